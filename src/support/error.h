@@ -1,0 +1,76 @@
+// Errors are values. An Error has a message and, optionally, a typed detail (an exit code, a
+// service reply's status...) and the error it wraps. Wrapping keeps the cause findable:
+// errorAs<ExitError>(err) searches the whole chain the way the exit-code rules need.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plovrin {
+
+// Base of the typed details an error may carry. Subclasses are plain records.
+class ErrorDetail {
+ public:
+  virtual ~ErrorDetail() = default;
+};
+
+class Error {
+ public:
+  explicit Error(std::string message, std::shared_ptr<const ErrorDetail> detail = nullptr);
+  Error(std::string message, std::shared_ptr<const ErrorDetail> detail, const Error& cause);
+
+  const std::string& message() const;
+  // The error this one wraps, if any.
+  std::optional<Error> cause() const;
+  // This link's own detail (not the chain's); use errorAs to search the chain.
+  const ErrorDetail* detail() const;
+
+ private:
+  struct Node {
+    std::string message;
+    std::shared_ptr<const ErrorDetail> detail;
+    std::shared_ptr<const Node> cause;
+  };
+  explicit Error(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+  std::shared_ptr<const Node> node_;
+};
+
+// The first detail of type T in the chain that starts at err, or nullptr.
+template <class T>
+const T* errorAs(const Error& err) {
+  std::optional<Error> link = err;
+  while (link) {
+    if (auto* found = dynamic_cast<const T*>(link->detail())) return found;
+    link = link->cause();
+  }
+  return nullptr;
+}
+
+// A plain error with a formatted message.
+template <class... Args>
+Error errorf(fmt::format_string<Args...> format, Args&&... args) {
+  return Error(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// "prefix" followed by the cause's message, keeping the cause in the chain
+// (the "%w" wrapping: wrap("read config: ", err)).
+Error wrap(std::string_view prefix, const Error& cause);
+
+// An error that decides the process's exit code.
+struct ExitError : ErrorDetail {
+  explicit ExitError(int code) : code(code) {}
+  int code;
+};
+
+// Wraps err so that its message stays the same and the exit code is `code`.
+Error exitError(int code, const Error& err);
+
+// The error of a cancelled context (Ctrl+C, or a caller that gave up).
+struct CancelledError : ErrorDetail {};
+Error cancelledError();
+
+}  // namespace plovrin

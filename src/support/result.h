@@ -1,0 +1,67 @@
+// Result<T>: a value or an Error. Functions return it; nothing throws across module borders.
+//
+//   Result<int> parse(std::string_view);
+//   auto n = parse(text);
+//   if (!n) return n.error();
+//   use(*n);
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "support/error.h"
+
+namespace plovrin {
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : error_(std::move(error)) {}  // NOLINT: implicit by design
+
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { return *error_; }
+
+ private:
+  std::optional<Error> error_;
+};
+
+using Status = Result<void>;
+
+inline Status ok() { return {}; }
+
+}  // namespace plovrin
+
+// Returns the error of a Result-valued expression from the enclosing function.
+#define PLOVRIN_CHECK(expr)                              \
+  do {                                                   \
+    if (auto plovrin_check_ = (expr); !plovrin_check_) { \
+      return plovrin_check_.error();                     \
+    }                                                    \
+  } while (0)
