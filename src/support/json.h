@@ -1,14 +1,14 @@
 // The JSON value type of the program and the one writer of every JSON it prints.
 // Only the forward declaration is included here; files that build or read values include
-// <nlohmann/json.hpp> themselves.
+// <nlohmann/json.hpp> themselves (or support/record_codec.h, which codes records).
 //
 // Json keeps members in insertion order: records are built in their member order, and maps
-// (std::map, sorted) are inserted in ascending key order, so the writer never reorders.
+// (std::map, sorted) are inserted in ascending key order, so the writer never reorders unless
+// asked to with JsonOrder::sorted (for values read generically, whose members have no order).
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -18,15 +18,25 @@ namespace plovrin {
 
 using Json = nlohmann::ordered_json;
 
+// How the writer orders the members of objects.
+enum class JsonOrder {
+  asBuilt,  // insertion order: records in member order, maps as inserted
+  sorted,   // every object's members by ascending name (byte order), at every level
+};
+
 // The JSON form: two-space indent, "<", ">" and "&" as they are, UTF-8 as is (invalid bytes
-// become U+FFFD), numbers in their shortest round-trip form with integral values written
-// without a fraction (8, not 8.0), followed by one newline.
-std::string jsonForm(const Json& value);
+// become U+FFFD), integers exactly, other numbers in their shortest round-trip form with
+// integral values written without a fraction (8, not 8.0) and an exponent only below 1e-6 or
+// from 1e21 up (1e-7, 1e+21), NaN and infinities as null; followed by one newline.
+std::string jsonForm(const Json& value, JsonOrder order = JsonOrder::asBuilt);
 
-// Writes jsonForm(value) to out; a failed write is an error.
-Status writeJson(std::ostream& out, const Json& value);
+// Writes jsonForm(value, order) to out; a failed write is an error.
+Status writeJson(std::ostream& out, const Json& value, JsonOrder order = JsonOrder::asBuilt);
 
-// Parses text; the parser's message on failure.
+// Parses text. Integers that fit 64 bits (signed or unsigned) stay exact; larger ones become
+// doubles. Nesting deeper than maxJsonDepth is refused, so that no walk over a value can run
+// out of stack. The parser's message on failure.
+inline constexpr int maxJsonDepth = 1000;
 Result<Json> parseJson(std::string_view text);
 
 }  // namespace plovrin

@@ -1,0 +1,42 @@
+// Records: plain structs that the generic JSON codec (support/record_codec.h) reads and writes.
+// A record's header includes only this file and declares the codec beside the struct, in the
+// struct's own namespace:
+//
+//   struct Dimension {
+//     std::string id;
+//     std::string name;
+//     std::optional<std::string> description;
+//     int weight = 0;
+//   };
+//   PLOVRIN_DECLARE_RECORD(Dimension);
+//
+// One .cpp (in the same namespace) describes it once with PLOVRIN_RECORD; every .cpp that
+// includes record_codec.h can then call toJson and fromJson on it, on lists of it, and on
+// records that hold it.
+#pragma once
+
+#include <string>
+
+#include "support/error.h"
+#include "support/json.h"
+#include "support/result.h"
+
+namespace plovrin {
+
+// The detail of a decoding error: where in the value it happened ("ratings[2].score"; empty at
+// the top) and what was wrong ("expected a string, got a number"). The error's message is
+// "<path>: <problem>", or the problem alone at the top.
+struct JsonDecodeError : ErrorDetail {
+  JsonDecodeError(std::string path, std::string problem)
+      : path(std::move(path)), problem(std::move(problem)) {}
+  std::string path;
+  std::string problem;
+};
+
+}  // namespace plovrin
+
+// Declares the two codec functions of a record (found by argument-dependent lookup). A type with
+// a hand-written pair of these functions is coded by them the same way.
+#define PLOVRIN_DECLARE_RECORD(Type)                        \
+  void encodeJson(::plovrin::Json& out, const Type& value); \
+  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value)

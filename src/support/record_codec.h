@@ -1,0 +1,299 @@
+// The generic JSON codec of records, lists, maps and plain values. Include it only from .cpp
+// files: it brings in <nlohmann/json.hpp>.
+//
+// Describing a record (in the record's namespace, once, in a .cpp):
+//
+//   PLOVRIN_RECORD(Category,
+//                  field("id", &Category::id),
+//                  field("description", &Category::description, omitEmpty),
+//                  field("coverUrl", &Category::coverUrl, nullWhenEmpty),
+//                  field("dimensions", &Category::dimensions))
+//
+// Members are written in the order described. What an empty member (empty text, false, zero,
+// no value, empty list or map, null raw value) becomes:
+//   field(...)                 written as it is: an absent optional as null, a list as [] (never
+//                              null), a map as {}
+//   field(..., omitEmpty)      left out
+//   field(..., nullWhenEmpty)  written as null
+// A plain nested record is never empty; make it std::optional to leave it out or write null.
+//
+// Member types: std::string, bool, integers, double, std::optional<T>, std::vector<T>,
+// std::map<std::string, T> (written in ascending key order), records, and Json (kept as it
+// came, undecoded).
+//
+// Decoding is lenient where the service is and strict elsewhere:
+//   - a number may come as a text holding one ("8.5"); an empty text reads as 0;
+//   - an empty list [] reads as an empty map;
+//   - null makes an optional, list, map or raw member empty and leaves any other member as it
+//     was (its default, in a fresh record); absent members are left as they were;
+//   - unknown members are ignored;
+//   - anything else of the wrong kind is an error naming the member's path
+//     ("ratings[2].score: not a number: true").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "support/record.h"
+
+namespace plovrin {
+
+namespace record_fields {
+
+struct Always {};
+struct OmitEmpty {};
+struct NullWhenEmpty {};
+inline constexpr OmitEmpty omitEmpty{};
+inline constexpr NullWhenEmpty nullWhenEmpty{};
+
+template <class R, class M, class Rule>
+struct Field {
+  std::string_view name;
+  M R::*member;
+};
+
+template <class R, class M, class Rule = Always>
+constexpr Field<R, M, Rule> field(std::string_view name, M R::*member, Rule = {}) {
+  return {name, member};
+}
+
+}  // namespace record_fields
+
+using record_fields::field;
+using record_fields::nullWhenEmpty;
+using record_fields::omitEmpty;
+
+namespace json_codec {
+
+template <class T>
+inline constexpr bool isOptional = false;
+template <class T>
+inline constexpr bool isOptional<std::optional<T>> = true;
+
+template <class T>
+inline constexpr bool isVector = false;
+template <class T, class A>
+inline constexpr bool isVector<std::vector<T, A>> = true;
+
+template <class T>
+inline constexpr bool isStringMap = false;
+template <class T, class C, class A>
+inline constexpr bool isStringMap<std::map<std::string, T, C, A>> = true;
+
+template <class>
+inline constexpr bool unsupported = false;
+
+// A record described with PLOVRIN_RECORD, or a type with hand-written codec functions.
+template <class T>
+concept Coded = requires(Json& out, const T& value, const Json& in, T& target) {
+  encodeJson(out, value);
+  { decodeJson(in, target) } -> std::same_as<Status>;
+};
+
+// Helpers that need no template (record_codec.cpp).
+Error problem(std::string what);
+Error atMember(const Error& err, std::string_view name);
+Error atIndex(const Error& err, std::size_t index);
+std::string kindOf(const Json& value);
+const Json* findMember(const Json::object_t& object, std::string_view name);
+Status readString(const Json& in, std::string& out);
+Status readBool(const Json& in, bool& out);
+Status readDouble(const Json& in, double& out);
+Status readSigned(const Json& in, std::int64_t& out, std::int64_t min, std::int64_t max);
+Status readUnsigned(const Json& in, std::uint64_t& out, std::uint64_t max);
+
+template <class T>
+void encodeValue(Json& out, const T& value) {
+  if constexpr (std::is_same_v<T, Json>) {
+    out = value;
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
+    out = value;
+  } else if constexpr (std::is_integral_v<T>) {
+    out = value;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    out = static_cast<double>(value);
+  } else if constexpr (isOptional<T>) {
+    if (value) {
+      encodeValue(out, *value);
+    } else {
+      out = nullptr;
+    }
+  } else if constexpr (isVector<T>) {
+    out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    items.reserve(value.size());
+    for (const auto& item : value) encodeValue(items.emplace_back(), item);
+  } else if constexpr (isStringMap<T>) {
+    out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    // Keys of a std::map are unique and already sorted: append without searching.
+    for (const auto& [key, item] : value) encodeValue(members.emplace_back(key, nullptr).second, item);
+  } else if constexpr (Coded<T>) {
+    encodeJson(out, value);
+  } else {
+    static_assert(unsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
+  }
+}
+
+template <class T>
+Status decodeValue(const Json& in, T& out) {
+  if constexpr (std::is_same_v<T, Json>) {
+    out = in;
+    return ok();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return readString(in, out);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return readBool(in, out);
+  } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+    std::int64_t number = out;
+    PLOVRIN_CHECK(readSigned(in, number, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    out = static_cast<T>(number);
+    return ok();
+  } else if constexpr (std::is_integral_v<T>) {
+    std::uint64_t number = out;
+    PLOVRIN_CHECK(readUnsigned(in, number, std::numeric_limits<T>::max()));
+    out = static_cast<T>(number);
+    return ok();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    double number = out;
+    PLOVRIN_CHECK(readDouble(in, number));
+    out = static_cast<T>(number);
+    return ok();
+  } else if constexpr (isOptional<T>) {
+    if (in.is_null()) {
+      out.reset();
+      return ok();
+    }
+    out.emplace();
+    return decodeValue(in, *out);
+  } else if constexpr (isVector<T>) {
+    out.clear();
+    if (in.is_null()) return ok();
+    if (!in.is_array()) return problem("expected a list, got " + kindOf(in));
+    const auto& items = in.get_ref<const Json::array_t&>();
+    out.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (auto status = decodeValue(items[i], out[i]); !status) return atIndex(status.error(), i);
+    }
+    return ok();
+  } else if constexpr (isStringMap<T>) {
+    out.clear();
+    // The service sends an empty map as [].
+    if (in.is_null() || (in.is_array() && in.empty())) return ok();
+    if (!in.is_object()) return problem("expected an object, got " + kindOf(in));
+    for (const auto& [key, item] : in.get_ref<const Json::object_t&>()) {
+      if (auto status = decodeValue(item, out[key]); !status) return atMember(status.error(), key);
+    }
+    return ok();
+  } else if constexpr (Coded<T>) {
+    return decodeJson(in, out);
+  } else {
+    static_assert(unsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
+  }
+}
+
+template <class T>
+bool isEmpty(const T& value) {
+  if constexpr (std::is_same_v<T, Json>) {
+    return value.is_null();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return !value;
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return value == 0;
+  } else if constexpr (isOptional<T>) {
+    return !value.has_value();
+  } else if constexpr (std::is_same_v<T, std::string> || isVector<T> || isStringMap<T>) {
+    return value.empty();
+  } else {
+    static_assert(unsupported<T>, "a plain record is never empty: make the member std::optional");
+    return false;
+  }
+}
+
+template <class R, class M, class Rule>
+void encodeField(Json::object_t& members, const R& record, const record_fields::Field<R, M, Rule>& field) {
+  const M& value = record.*field.member;
+  if constexpr (!std::is_same_v<Rule, record_fields::Always>) {
+    if (isEmpty(value)) {
+      if constexpr (std::is_same_v<Rule, record_fields::NullWhenEmpty>) {
+        members.emplace_back(std::string(field.name), nullptr);
+      }
+      return;
+    }
+  }
+  encodeValue(members.emplace_back(std::string(field.name), nullptr).second, value);
+}
+
+template <class R, class M, class Rule>
+Status decodeField(const Json::object_t& members, R& record, const record_fields::Field<R, M, Rule>& field) {
+  const Json* member = findMember(members, field.name);
+  if (member == nullptr) return ok();
+  if (auto status = decodeValue(*member, record.*field.member); !status)
+    return atMember(status.error(), field.name);
+  return ok();
+}
+
+template <class R, class... F>
+void encodeFields(Json& out, const R& record, const F&... fields) {
+  out = Json::object();
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(sizeof...(F));
+  // Member names of a description are unique: append without searching.
+  (encodeField(members, record, fields), ...);
+}
+
+template <class R, class... F>
+Status decodeFields(const Json& in, R& record, const F&... fields) {
+  if (in.is_null()) return ok();
+  if (!in.is_object()) return problem("expected an object, got " + kindOf(in));
+  const auto& members = in.get_ref<const Json::object_t&>();
+  Status status;
+  (void)((status = decodeField(members, record, fields), status.ok()) && ...);
+  return status;
+}
+
+}  // namespace json_codec
+
+// The JSON of a record, list, map or plain value.
+template <class T>
+Json toJson(const T& value) {
+  Json out;
+  json_codec::encodeValue(out, value);
+  return out;
+}
+
+// Decodes `in` into `out` (see the rules above). On an error, `out` may be partly filled.
+template <class T>
+Status fromJson(const Json& in, T& out) {
+  return json_codec::decodeValue(in, out);
+}
+
+// Decodes `in` into a fresh T.
+template <class T>
+Result<T> fromJson(const Json& in) {
+  T out{};
+  if (auto status = json_codec::decodeValue(in, out); !status) return status.error();
+  return out;
+}
+
+}  // namespace plovrin
+
+// Describes a record: its type and its fields in member order (see above). Use it in the
+// record's namespace, after the descriptions of the records it holds.
+#define PLOVRIN_RECORD(Type, ...)                                        \
+  void encodeJson(::plovrin::Json& out, const Type& value) {             \
+    using namespace ::plovrin::record_fields;                            \
+    ::plovrin::json_codec::encodeFields(out, value, __VA_ARGS__);        \
+  }                                                                      \
+  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value) { \
+    using namespace ::plovrin::record_fields;                            \
+    return ::plovrin::json_codec::decodeFields(in, value, __VA_ARGS__);  \
+  }
