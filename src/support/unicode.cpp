@@ -1,0 +1,176 @@
+#include "support/unicode.h"
+
+#include <utf8proc.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace plovrin {
+
+namespace {
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+Rune decodeRune(std::string_view text, std::size_t at) {
+  constexpr Rune invalid{replacementChar, 1, false};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const std::size_t left = text.size() - at;
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1, true};
+  // The second byte's range depends on the lead byte: that rules out overlong forms,
+  // surrogates and code points beyond U+10FFFF.
+  std::size_t size = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return invalid;
+  }
+  if (left < size) return invalid;
+  if (byte(1) < low || byte(1) > high) return invalid;
+  for (std::size_t i = 1; i < size; ++i) {
+    if (!isContinuation(byte(i))) return invalid;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  return {value, size, true};
+}
+
+void appendRune(std::string& out, char32_t value) {
+  if (value < 0x80) {
+    out += static_cast<char>(value);
+  } else if (value < 0x800) {
+    out += static_cast<char>(0xC0 | (value >> 6));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    out += static_cast<char>(0xE0 | (value >> 12));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (value >> 18));
+    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  }
+}
+
+std::string toValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Rune rune = decodeRune(text, at);
+    if (rune.valid) {
+      out.append(text.substr(at, rune.size));
+    } else {
+      appendRune(out, replacementChar);
+    }
+    at += rune.size;
+  }
+  return out;
+}
+
+std::size_t charCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    at += byte < 0x80 ? 1 : decodeRune(text, at).size;
+  }
+  return count;
+}
+
+std::string_view firstChars(std::string_view text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t count = 0; count < n && at < text.size(); ++count) at += decodeRune(text, at).size;
+  return text.substr(0, at);
+}
+
+bool isSpace(char32_t c) {
+  switch (c) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trimSpace(std::string_view text) {
+  std::size_t begin = text.size(), end = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Rune rune = decodeRune(text, at);
+    if (!isSpace(rune.value)) {
+      if (begin == text.size()) begin = at;
+      end = at + rune.size;
+    }
+    at += rune.size;
+  }
+  if (begin >= end) return text.substr(0, 0);
+  return text.substr(begin, end - begin);
+}
+
+bool isBlank(std::string_view text) { return trimSpace(text).empty(); }
+
+std::string foldCase(std::string_view text) {
+  if (text.empty()) return {};
+  constexpr auto options =
+      static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE);
+  const auto fold = [&](std::string_view valid, std::string& out) {
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t size = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                                               static_cast<utf8proc_ssize_t>(valid.size()), &folded, options);
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(folded, &std::free);
+    if (size < 0) return false;
+    out.assign(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(size));
+    return true;
+  };
+  std::string out;
+  if (fold(text, out)) return out;
+  // utf8proc refuses invalid UTF-8: fold the text with its bad bytes replaced instead.
+  const std::string valid = toValidUtf8(text);
+  if (fold(valid, out)) return out;
+  return valid;
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  return foldCase(a) == foldCase(b);
+}
+
+std::size_t displayWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Rune rune = decodeRune(text, at);
+    const int columns = rune.valid ? utf8proc_charwidth(static_cast<utf8proc_int32_t>(rune.value)) : 1;
+    if (columns > 0) width += static_cast<std::size_t>(columns);
+    at += rune.size;
+  }
+  return width;
+}
+
+}  // namespace plovrin
