@@ -1,3 +1,3 @@
+#include "cmd/app.h"
 
-
-int main(int argc, char** argv) { (void)argc; (void)argv; return 0; }
+int main(int argc, char** argv) { return plovrin::Execute(argc, argv); }

@@ -1,0 +1,13 @@
+#include "cmd/commands.h"
+
+#include "cmd/app.h"
+
+namespace plovrin {
+
+void addCommands(App& app, cli::Command& root) {
+  root.add(newUICommand(app));
+  root.add(newAPICommand(app));
+  root.add(newVersionCommand(app));
+}
+
+}  // namespace plovrin

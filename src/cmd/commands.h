@@ -1,0 +1,20 @@
+// The constructors of the top-level commands, one per command family, and the list that adds
+// them to the root in the order they are shown.
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+
+namespace plovrin {
+
+class App;
+
+// Adds every top-level command to the root, in order.
+void addCommands(App& app, cli::Command& root);
+
+std::unique_ptr<cli::Command> newUICommand(App& app);       // root.cpp
+std::unique_ptr<cli::Command> newVersionCommand(App& app);  // root.cpp
+std::unique_ptr<cli::Command> newAPICommand(App& app);      // api.cpp
+
+}  // namespace plovrin

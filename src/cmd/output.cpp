@@ -1,0 +1,101 @@
+// The three output forms: App::emit for lists and views, App::done for changes, tables with
+// their page hints, and App::save for bytes that go to a file or stdout.
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+#include "cmd/app.h"
+#include "platform/platform.h"
+#include "support/unicode.h"
+#include "ui/table.h"
+
+namespace plovrin {
+
+void App::quietFlag(cli::Command& command) {
+  command.flags().addBool("quiet", 'q', &quiet, false, "print only public ids, one per line, for piping into other commands");
+}
+
+Result<bool> App::printJSON(const Json& value) {
+  if (!asJSON) return false;
+  auto written = writeJson(Out, value);
+  if (!written) return written.error();
+  return true;
+}
+
+Status App::emit(const Json& value, const std::vector<std::string>& ids, const std::function<Status()>& render) {
+  if (asJSON) return writeJson(Out, value);
+  if (quiet) {
+    for (const auto& id : ids) Out << id << '\n';
+    Out.flush();
+    if (!Out) return Error("write stdout: failed");
+    return ok();
+  }
+  return render();
+}
+
+Status App::done(const changeReport& report) {
+  if (asJSON) {
+    // A map: members in ascending order of name.
+    std::map<std::string, Json> members;
+    members["message"] = report.Outcome.Message.empty() ? report.fallback : report.Outcome.Message;
+    if (!report.Outcome.TrashItem.empty()) members["trashItem"] = report.Outcome.TrashItem;
+    if (!report.kind.empty()) members[report.kind] = report.value ? *report.value : Json(nullptr);
+    Json object = Json::object();
+    for (auto& [name, value] : members) object[name] = std::move(value);
+    return writeJson(Out, object);
+  }
+  if (quiet) {
+    for (const auto& id : report.ids) Out << id << '\n';
+    Out.flush();
+    if (!Out) return Error("write stdout: failed");
+    return ok();
+  }
+  std::string sentence = report.text;
+  if (sentence.empty()) sentence = std::string(trimSpace(report.Outcome.Message));
+  if (sentence.empty()) sentence = report.fallback;
+  if (!sentence.empty()) Out << sentence << '\n';
+  if (report.after) PLOVRIN_CHECK(report.after());
+  Out.flush();
+  if (!Out) return Error("write stdout: failed");
+  if (!report.Outcome.TrashItem.empty()) {
+    Err << "It is in the trash. Undo: plovrin trash restore " << report.Outcome.TrashItem << '\n';
+  }
+  return ok();
+}
+
+Status App::table(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
+                  int current, int last, int total) {
+  if (rows.empty()) {
+    Err << "Nothing here.\n";
+    return ok();
+  }
+  PLOVRIN_CHECK(ui::Table(Out, header, rows));
+  printPageHint(current, last, total);
+  return ok();
+}
+
+void App::printPageHint(int current, int last, int total) {
+  if (last < 2) return;
+  Err << fmt::format("Page {} of {} ({} in all).", current, last, total);
+  if (current < last) Err << fmt::format(" Next: --page {}", current + 1);
+  Err << '\n';
+}
+
+void App::printCursorHint(const std::string& next) {
+  if (next.empty()) return;
+  Err << "More: --cursor " << next << '\n';
+}
+
+Status App::save(const std::string& path, std::string_view bytes) {
+  if (path.empty() || path == "-") {
+    Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Out.flush();
+    if (!Out) return Error("write stdout: failed");
+    return ok();
+  }
+  PLOVRIN_CHECK(platform::replaceFile(path, bytes, 0644, 0));
+  Err << "Saved " << path << ".\n";
+  return ok();
+}
+
+}  // namespace plovrin

@@ -1,0 +1,59 @@
+#include "config/config.h"
+
+#include <nlohmann/json.hpp>
+
+#include "build_info.h"
+#include "support/json.h"
+
+namespace plovrin {
+
+Result<std::string> Path(const platform::Environment& env) {
+  if (auto path = env("PLOVRIN_CONFIG"); !path.empty()) return path;
+  auto folder = platform::userConfigDir(env);
+  if (!folder) return folder.error();
+  return *folder + "/plovrin/config.json";
+}
+
+Result<Config> Load(const platform::Environment& env) {
+  auto path = Path(env);
+  if (!path) return path.error();
+  bool missing = false;
+  auto text = platform::readFile(*path, &missing);
+  if (!text) return text.error();
+  Config config;
+  if (!missing) {
+    auto parsed = parseJson(*text);
+    if (!parsed) return parsed.error();
+    if (!parsed->is_object()) return Error("the file does not hold a JSON object");
+    auto member = [&](const char* name, std::string& into) -> Status {
+      auto found = parsed->find(name);
+      if (found == parsed->end() || found->is_null()) return ok();
+      if (!found->is_string()) return errorf("\"{}\" is not a text", name);
+      into = found->get<std::string>();
+      return ok();
+    };
+    PLOVRIN_CHECK(member("host", config.Host));
+    PLOVRIN_CHECK(member("token", config.Token));
+    PLOVRIN_CHECK(member("refreshToken", config.RefreshToken));
+    PLOVRIN_CHECK(member("username", config.Username));
+  }
+  if (config.Host.empty()) config.Host = build::kDefaultEndpoint;
+  return config;
+}
+
+std::string encodeConfig(const Config& config) {
+  Json file = Json::object();
+  file["host"] = config.Host;
+  if (!config.Token.empty()) file["token"] = config.Token;
+  if (!config.RefreshToken.empty()) file["refreshToken"] = config.RefreshToken;
+  if (!config.Username.empty()) file["username"] = config.Username;
+  return jsonForm(file);
+}
+
+Status Config::Save(const platform::Environment& env) const {
+  auto path = Path(env);
+  if (!path) return path.error();
+  return platform::replaceFile(*path, encodeConfig(*this), 0600, 0700);
+}
+
+}  // namespace plovrin

@@ -1,0 +1,45 @@
+// The operating system, behind one interface: console tests, the browser, the user's
+// configuration folder, the running executable, the environment and safe file replacement.
+// posix.cpp implements it here; a Windows build supplies windows.cpp with the same functions.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/result.h"
+
+namespace plovrin::platform {
+
+// Looks up an environment variable; empty when unset. Injected everywhere so tests never touch
+// the real environment.
+using Environment = std::function<std::string(std::string_view name)>;
+
+// The process's own environment.
+Environment processEnvironment();
+
+// Whether standard input / standard output is a console (terminal).
+bool stdinIsTerminal();
+bool stdoutIsTerminal();
+
+// Starts the system's handler for an address (xdg-open here) without waiting for it. The address
+// is passed as one argument, never through a shell.
+Status openBrowser(const std::string& address);
+
+// The user's configuration folder: $XDG_CONFIG_HOME, else $HOME/.config (roaming application
+// data on Windows).
+Result<std::string> userConfigDir(const Environment& env);
+
+// The path of the running executable.
+Result<std::string> executablePath();
+
+// Replaces the file at `path` with `bytes` atomically: a temporary file in the same folder is
+// written whole and flushed, then renamed over the old one, so a crash or a concurrent writer
+// never leaves a truncated or interleaved file. The file gets `fileMode`. Missing folders are
+// created with `folderMode`, unless it is 0 (then a missing folder is an error).
+Status replaceFile(const std::string& path, std::string_view bytes, unsigned fileMode, unsigned folderMode);
+
+// Reads a whole file. `missing` is set (and the result empty) when the file does not exist.
+Result<std::string> readFile(const std::string& path, bool* missing = nullptr);
+
+}  // namespace plovrin::platform

@@ -1,0 +1,182 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace plovrin::platform {
+namespace {
+
+Error systemError(std::string_view what, const std::string& path, int err) {
+  return errorf("{} {}: {}", what, path, std::strerror(err));
+}
+
+std::string parentOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// mkdir -p with `mode` for each folder it creates.
+Status makeFolders(const std::string& folder, unsigned mode) {
+  if (folder.empty() || folder == "." || folder == "/") return ok();
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return ok();
+    return errorf("mkdir {}: not a directory", folder);
+  }
+  PLOVRIN_CHECK(makeFolders(parentOf(folder), mode));
+  if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return systemError("mkdir", folder, errno);
+  return ok();
+}
+
+}  // namespace
+
+Environment processEnvironment() {
+  return [](std::string_view name) -> std::string {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value ? value : "";
+  };
+}
+
+bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Status openBrowser(const std::string& address) {
+  // Fork twice so the handler is not our child: we neither wait for it nor leave a zombie.
+  // A close-on-exec pipe tells whether the handler could be started: it reaches end of file
+  // when exec succeeds, and carries errno when it fails.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return systemError("start", "xdg-open", errno);
+  pid_t child = ::fork();
+  if (child < 0) {
+    int err = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return systemError("start", "xdg-open", err);
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    if (::fork() == 0) {
+      int devnull = ::open("/dev/null", O_RDWR);
+      if (devnull >= 0) {
+        ::dup2(devnull, STDIN_FILENO);
+        ::dup2(devnull, STDOUT_FILENO);
+        ::dup2(devnull, STDERR_FILENO);
+      }
+      char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(address.c_str()), nullptr};
+      ::execvp("xdg-open", argv);
+      int err = errno;
+      [[maybe_unused]] auto n = ::write(report[1], &err, sizeof err);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof err)) return systemError("start", "xdg-open", err);
+  return ok();
+}
+
+Result<std::string> userConfigDir(const Environment& env) {
+  if (auto xdg = env("XDG_CONFIG_HOME"); !xdg.empty()) return xdg;
+  auto home = env("HOME");
+  if (home.empty()) return Error("neither $XDG_CONFIG_HOME nor $HOME is defined");
+  return home + "/.config";
+}
+
+Result<std::string> executablePath() {
+  char buffer[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length < 0) return systemError("readlink", "/proc/self/exe", errno);
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+Status replaceFile(const std::string& path, std::string_view bytes, unsigned fileMode, unsigned folderMode) {
+  auto folder = parentOf(path);
+  if (folderMode != 0) PLOVRIN_CHECK(makeFolders(folder, folderMode));
+
+  std::random_device random;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = fmt::format("{}.tmp-{:08x}", path, random());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
+    if (fd < 0 && errno != EEXIST) return systemError("open", temporary, errno);
+  }
+  if (fd < 0) return systemError("open", temporary, EEXIST);
+
+  auto fail = [&](std::string_view what, int err) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return systemError(what, path, err);
+  };
+  // open() applies the umask; the file's mode is the one asked for.
+  if (::fchmod(fd, fileMode) != 0) return fail("chmod", errno);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write", errno);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail("sync", errno);
+  if (::close(fd) != 0) {
+    ::unlink(temporary.c_str());
+    return systemError("close", path, errno);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temporary.c_str());
+    return systemError("rename", path, err);
+  }
+  return ok();
+}
+
+Result<std::string> readFile(const std::string& path, bool* missing) {
+  if (missing) *missing = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && missing) {
+      *missing = true;
+      return std::string();
+    }
+    return systemError("open", path, errno);
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return systemError("read", path, err);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+}  // namespace plovrin::platform

@@ -1,0 +1,38 @@
+#include "support/runner.h"
+
+#include <sstream>
+
+#include "cmd/app.h"
+
+namespace plovrin {
+
+RunResult runPlovrin(const std::vector<std::string>& args, const RunOptions& options) {
+  std::istringstream in(options.stdinText);
+  std::ostringstream out;
+  std::ostringstream err;
+  auto env = options.env;
+  App app(in, out, err, [env](std::string_view name) {
+    auto found = env.find(std::string(name));
+    return found == env.end() ? std::string() : found->second;
+  });
+  app.OpenBrowser = [](const std::string&) -> Status { return Error("no browser in tests"); };
+  // Tests never wait for real: a wait ends at once unless the context was cancelled.
+  app.Wait = [](const Context& ctx, std::chrono::milliseconds) -> Status {
+    if (ctx.cancelled()) return cancelledError();
+    return ok();
+  };
+  bool stdinTerminal = options.stdinIsTerminal;
+  bool stdoutTerminal = options.stdoutIsTerminal;
+  app.InputIsTerminal = [stdinTerminal] { return stdinTerminal; };
+  app.OutputIsTerminal = [stdoutTerminal] { return stdoutTerminal; };
+  if (options.setup) options.setup(app);
+
+  auto root = NewRootCommand(app);
+  RunResult result;
+  result.code = run(app, *root, Context::background(), args);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+}  // namespace plovrin
