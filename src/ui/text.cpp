@@ -60,7 +60,7 @@ std::string firstLine(const std::optional<std::string>& text) {
   return text ? firstLine(*text) : std::string();
 }
 
-std::string oneLine(std::initializer_list<std::string_view> texts) {
+std::string oneLine(std::span<const std::string_view> texts) {
   std::string joined;
   for (const auto text : texts) {
     const std::string part = collapseSpace(text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,10 @@ inline std::string firstLine(const char* text) { return firstLine(std::string_vi
 
 // Each text with its runs of white space made one blank and its ends trimmed, empty ones
 // dropped, the rest joined by ": "; longer than 90 characters, the first 87 and "...".
-std::string oneLine(std::initializer_list<std::string_view> texts);
+std::string oneLine(std::span<const std::string_view> texts);
+inline std::string oneLine(std::initializer_list<std::string_view> texts) {
+  return oneLine(std::span(texts.begin(), texts.size()));
+}
 
 // "1 topic", "0 topics", "12 topics": the noun with a plain "s" for any number but one.
 std::string count(std::int64_t number, std::string_view noun);
