@@ -25,6 +25,8 @@
 
 namespace plovrin {
 
+struct paging;  // cmd/paging.h
+
 // Runs plovrin with the process's arguments, streams and environment; returns the exit code.
 int Execute(int argc, char** argv);
 
@@ -97,6 +99,8 @@ class App {
   Status save(const std::string& path, std::string_view bytes);
 
   // ---- Paging (paging.cpp) ---------------------------------------------------------------
+  // The first step of every list command: the page flags' check, then the sign-in check.
+  Status ready(const cli::Command& command, const paging& flags) const;
 
   // ---- Name resolution (resolve.cpp) -------------------------------------------------------
 

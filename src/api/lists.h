@@ -1,0 +1,104 @@
+// Lists as the service sends them: numbered pages with page information (List) and cursor
+// pages (CursorPage); the lenient values found in its records (Number, Tally); and the building
+// of request paths and list queries.
+//
+// The typed readers list<T> and cursorList<T> are declared here and defined in list_decode.h,
+// which a .cpp that calls them includes (it brings in the record codec):
+//   auto got = list<Category>(client, ctx, "categories", query.values(), {"categories", "data"});
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/url.h"
+#include "support/context.h"
+#include "support/json.h"
+#include "support/record.h"
+#include "support/result.h"
+
+namespace plovrin::api {
+
+class Client;
+
+// Where a numbered list stands (JSON "currentPage", "lastPage", "total").
+struct Page {
+  int Current = 0;
+  int Last = 0;
+  int Total = 0;  // items in all pages
+
+  bool HasMore() const { return Current < Last; }
+};
+PLOVRIN_DECLARE_RECORD(Page);
+
+// One numbered page of records. Items is never absent: a reply without items gives [].
+template <class T>
+struct List {
+  std::vector<T> Items;
+  api::Page Page;
+};
+
+// One cursor page of records; Next is empty on the last page.
+template <class T>
+struct CursorPage {
+  std::vector<T> Items;
+  std::string Next;
+};
+
+// What a list request asks for.
+struct ListQuery {
+  std::string Search;
+  std::string Sort;
+  std::string Direction;
+  int Page = 0;  // 0: the service's first page (not sent)
+  Query Filters;
+
+  // Filters, with "direction", "search", "sort" and "page" set from the fields that are given
+  // (each replaces a filter of the same key).
+  Query values() const;
+};
+
+// A number that the service sends either as a JSON number or as a text holding one; null and ""
+// read as 0. Written back as a plain JSON number.
+struct Number {
+  double value = 0;
+
+  Number() = default;
+  Number(double v) : value(v) {}  // NOLINT: a Number is used as a double
+  operator double() const { return value; }
+  bool operator==(const Number&) const = default;
+};
+void encodeJson(Json& out, const Number& value);
+Status decodeJson(const Json& in, Number& value);
+
+// Counts by kind. The service sends an empty one as [], which reads as an empty map.
+struct Tally : std::map<std::string, int> {
+  using std::map<std::string, int>::map;
+};
+void encodeJson(Json& out, const Tally& value);
+Status decodeJson(const Json& in, Tally& value);
+
+// The parts joined by "/"; parts at odd places (the second, fourth, ...) are ids and are escaped
+// as one path segment each: pathOf({"categories", id, "topics"}).
+std::string pathOf(std::initializer_list<std::string_view> parts);
+
+// One path segment: letters, digits and "-_.~$&+:=@" stay, every other byte becomes "%XX".
+std::string escapePathSegment(std::string_view segment);
+
+// "per_page" when size is above 0 and "cursor" when cursor is non-empty.
+Query cursorQuery(int size, const std::string& cursor);
+
+// GET path with the query; the items are the first present of the member names, the page
+// information is read from the same reply (either wire form).
+template <class T>
+Result<List<T>> list(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                     const std::vector<std::string>& names);
+
+// GET path with the query, read as {"data": [...], "meta": {"nextCursor": ...}}.
+template <class T>
+Result<CursorPage<T>> cursorList(Client& client, const Context& ctx, std::string_view path,
+                                 const Query& query);
+
+}  // namespace plovrin::api
