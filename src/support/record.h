@@ -15,6 +15,7 @@
 // records that hold it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "support/error.h"
@@ -31,6 +32,25 @@ struct JsonDecodeError : ErrorDetail {
       : path(std::move(path)), problem(std::move(problem)) {}
   std::string path;
   std::string problem;
+};
+
+// A JSON value kept as the service sent it, for members the program passes through without
+// decoding. It holds the value behind a shared pointer so that record headers need only the
+// forward declaration of Json, and copies are cheap. Absent (the default) differs from a
+// present null: an absent one is what omitEmpty leaves out; written without that rule it is null.
+class RawJson {
+ public:
+  RawJson() = default;
+  explicit RawJson(Json value);
+
+  bool absent() const { return value_ == nullptr; }
+  // The value; null when absent.
+  const Json& value() const;
+
+  friend bool operator==(const RawJson& a, const RawJson& b);
+
+ private:
+  std::shared_ptr<const Json> value_;
 };
 
 }  // namespace plovrin

@@ -7,7 +7,21 @@
 
 #include "support/unicode.h"
 
-namespace plovrin::json_codec {
+namespace plovrin {
+
+RawJson::RawJson(Json value) : value_(std::make_shared<const Json>(std::move(value))) {}
+
+const Json& RawJson::value() const {
+  static const Json null;
+  return value_ ? *value_ : null;
+}
+
+bool operator==(const RawJson& a, const RawJson& b) {
+  if (a.absent() || b.absent()) return a.absent() == b.absent();
+  return a.value_ == b.value_ || *a.value_ == *b.value_;
+}
+
+namespace json_codec {
 
 namespace {
 
@@ -188,4 +202,5 @@ Status readUnsigned(const Json& in, std::uint64_t& out, std::uint64_t max) {
   return readInteger<std::uint64_t>(in, out, 0, max);
 }
 
-}  // namespace plovrin::json_codec
+}  // namespace json_codec
+}  // namespace plovrin

@@ -18,14 +18,15 @@
 // A plain nested record is never empty; make it std::optional to leave it out or write null.
 //
 // Member types: std::string, bool, integers, double, std::optional<T>, std::vector<T>,
-// std::map<std::string, T> (written in ascending key order), records, and Json (kept as it
-// came, undecoded).
+// std::map<std::string, T> (written in ascending key order), records, and RawJson or Json (kept
+// as it came, undecoded; RawJson keeps the record's header free of the JSON library).
 //
 // Decoding is lenient where the service is and strict elsewhere:
 //   - a number may come as a text holding one ("8.5"); an empty text reads as 0;
 //   - an empty list [] reads as an empty map;
-//   - null makes an optional, list, map or raw member empty and leaves any other member as it
-//     was (its default, in a fresh record); absent members are left as they were;
+//   - null makes an optional, list, map or Json member empty (a RawJson keeps the null) and
+//     leaves any other member as it was (its default, in a fresh record); absent members are
+//     left as they were;
 //   - unknown members are ignored;
 //   - anything else of the wrong kind is an error naming the member's path
 //     ("ratings[2].score: not a number: true").
@@ -66,10 +67,6 @@ constexpr Field<R, M, Rule> field(std::string_view name, M R::*member, Rule = {}
 }
 
 }  // namespace record_fields
-
-using record_fields::field;
-using record_fields::nullWhenEmpty;
-using record_fields::omitEmpty;
 
 namespace json_codec {
 
@@ -114,6 +111,8 @@ template <class T>
 void encodeValue(Json& out, const T& value) {
   if constexpr (std::is_same_v<T, Json>) {
     out = value;
+  } else if constexpr (std::is_same_v<T, RawJson>) {
+    out = value.value();
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
     out = value;
   } else if constexpr (std::is_integral_v<T>) {
@@ -147,6 +146,9 @@ template <class T>
 Status decodeValue(const Json& in, T& out) {
   if constexpr (std::is_same_v<T, Json>) {
     out = in;
+    return ok();
+  } else if constexpr (std::is_same_v<T, RawJson>) {
+    out = RawJson(in);
     return ok();
   } else if constexpr (std::is_same_v<T, std::string>) {
     return readString(in, out);
@@ -204,6 +206,8 @@ template <class T>
 bool isEmpty(const T& value) {
   if constexpr (std::is_same_v<T, Json>) {
     return value.is_null();
+  } else if constexpr (std::is_same_v<T, RawJson>) {
+    return value.absent();
   } else if constexpr (std::is_same_v<T, bool>) {
     return !value;
   } else if constexpr (std::is_arithmetic_v<T>) {

@@ -38,6 +38,8 @@ struct Sample {
   std::map<std::string, int> tally;
   std::optional<Work> work;
   Json extra;
+  RawJson event;
+  std::vector<RawJson> loved;
   bool operator==(const Sample&) const = default;
 };
 PLOVRIN_DECLARE_RECORD(Sample);
@@ -52,7 +54,8 @@ PLOVRIN_RECORD(Sample, field("name", &Sample::name), field("note", &Sample::note
                field("rating", &Sample::rating), field("color", &Sample::color, omitEmpty),
                field("tags", &Sample::tags), field("works", &Sample::works, omitEmpty),
                field("tally", &Sample::tally), field("work", &Sample::work, omitEmpty),
-               field("extra", &Sample::extra, omitEmpty))
+               field("extra", &Sample::extra, omitEmpty), field("event", &Sample::event, omitEmpty),
+               field("loved", &Sample::loved))
 
 Json parsed(std::string_view text) {
   auto value = parseJson(text);
@@ -70,7 +73,8 @@ TEST(RecordCodec, EncodesEmptyMembersByTheirRule) {
   "score": 0,
   "rating": null,
   "tags": [],
-  "tally": {}
+  "tally": {},
+  "loved": []
 }
 )");
 }
@@ -92,6 +96,8 @@ Sample full() {
   s.tally = {{"zeta", 1}, {"alpha", 2}};
   s.work = Work{"w1", "Past Lives", std::nullopt};
   s.extra = parsed(R"({"z": [1, 2.5], "a": null})");
+  s.event = RawJson(parsed(R"({"to": "in_progress", "total": 12})"));
+  s.loved = {RawJson(Json(1)), RawJson(Json("x"))};
   return s;
 }
 
@@ -138,7 +144,15 @@ TEST(RecordCodec, EncodesMembersInOrderAndMapsSorted) {
       2.5
     ],
     "a": null
-  }
+  },
+  "event": {
+    "to": "in_progress",
+    "total": 12
+  },
+  "loved": [
+    1,
+    "x"
+  ]
 }
 )");
 }
@@ -194,6 +208,16 @@ TEST(RecordCodec, DecodesLeniently) {
          EXPECT_EQ(s.name, "");
          EXPECT_EQ(s.works, (std::vector<Work>{{"a", "", std::nullopt}}));
          EXPECT_TRUE(s.extra.is_null());
+         EXPECT_TRUE(s.event.absent());
+       }},
+      // A raw member keeps a null the service sent, which omitEmpty then writes.
+      {R"({"event": null, "loved": [null, {"b": 1, "a": 2}]})",
+       [](const Sample& s) {
+         EXPECT_FALSE(s.event.absent());
+         EXPECT_TRUE(s.event.value().is_null());
+         EXPECT_EQ(toJson(s).at("event"), Json());
+         ASSERT_EQ(s.loved.size(), 2u);
+         EXPECT_EQ(jsonForm(s.loved[1].value()), "{\n  \"b\": 1,\n  \"a\": 2\n}\n");
        }},
       {R"({"extra": {"b": 1, "a": [true]}, "work": {"year": "1999"}})",
        [](const Sample& s) {
