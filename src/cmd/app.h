@@ -25,7 +25,12 @@
 
 namespace plovrin {
 
-struct paging;  // cmd/paging.h
+struct paging;       // cmd/paging.h
+struct topicIDs;     // cmd/resolve.h
+struct openedTopic;  // cmd/resolve.h
+namespace api {
+struct CollectionDetail;
+}  // namespace api
 
 // Runs plovrin with the process's arguments, streams and environment; returns the exit code.
 int Execute(int argc, char** argv);
@@ -103,8 +108,31 @@ class App {
   Status ready(const cli::Command& command, const paging& flags) const;
 
   // ---- Name resolution (resolve.cpp) -------------------------------------------------------
+  // Things are named by id, by whole name ignoring case, or by slug (cmd/resolve.h). Categories
+  // and collections are looked up among one's own first, then in one's spaces; with a space
+  // name, only in that space.
+  Result<std::string> categoryID(const Context& ctx, const std::string& given, const std::string& space = "");
+  Result<std::string> topicID(const Context& ctx, const std::string& categoryID, const std::string& given);
+  Result<std::string> collectionID(const Context& ctx, const std::string& given,
+                                   const std::string& space = "");
+  Result<std::string> spaceID(const Context& ctx, const std::string& given);
+  // The category and then the topic within it.
+  Result<topicIDs> topicRef(const Context& ctx, const std::string& category, const std::string& topic);
+  // The sign-in check first, then the resolution (and for openTopic and openCollection, the read).
+  Result<topicIDs> resolveTopic(const cli::Command& command, const std::string& category,
+                                const std::string& topic);
+  Result<openedTopic> openTopic(const cli::Command& command, const std::string& category,
+                                const std::string& topic);
+  Result<api::CollectionDetail> openCollection(const cli::Command& command, const std::string& collection);
+  Result<std::string> resolveSpace(const cli::Command& command, const std::string& space);
 
   // ---- Argument values (input.cpp) ---------------------------------------------------------
+  // The value, or stdin's text (trailing line ends stripped) when it is exactly "-".
+  Result<std::string> text(const std::string& value);
+  // The arguments, or the words on stdin when they are exactly one "-".
+  Result<std::vector<std::string>> lines(const std::vector<std::string>& args);
+  // A file to upload: "-" reads stdin, an http(s) address is downloaded, anything else is a path.
+  Result<api::File> upload(const Context& ctx, const std::string& value, const std::string& field);
 };
 
 // ---- Exit codes and errors (root.cpp) ------------------------------------------------------
