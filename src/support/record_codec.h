@@ -15,7 +15,8 @@
 //                              null), a map as {}
 //   field(..., omitEmpty)      left out
 //   field(..., nullWhenEmpty)  written as null
-// A plain nested record is never empty; make it std::optional to leave it out or write null.
+// A plain nested record is never empty; make it std::optional to leave it out or write null. A
+// hand-coded type may say when it is empty with a member empty().
 //
 // Member types: std::string, bool, integers, double, std::optional<T>, std::vector<T>,
 // std::map<std::string, T> (written in ascending key order), records, and RawJson or Json (kept
@@ -32,6 +33,7 @@
 //     ("ratings[2].score: not a number: true").
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -214,8 +216,10 @@ bool isEmpty(const T& value) {
     return value == 0;
   } else if constexpr (isOptional<T>) {
     return !value.has_value();
-  } else if constexpr (std::is_same_v<T, std::string> || isVector<T> || isStringMap<T>) {
-    return value.empty();
+  } else if constexpr (requires {
+                         { value.empty() } -> std::convertible_to<bool>;
+                       }) {
+    return value.empty();  // texts, lists, maps, and hand-coded types that say when they are empty
   } else {
     static_assert(unsupported<T>, "a plain record is never empty: make the member std::optional");
     return false;

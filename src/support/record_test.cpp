@@ -288,5 +288,37 @@ TEST(RecordCodec, CodesListsAndMapsAtTheTop) {
   EXPECT_EQ(wrong.error().message(), "[0].id: expected a string, got a number");
 }
 
+// A type with a hand-written codec: a grade written as "A" to "F".
+struct Grade {
+  char letter = 0;
+  bool empty() const { return letter == 0; }
+  bool operator==(const Grade&) const = default;
+};
+void encodeJson(Json& out, const Grade& grade) { out = std::string(1, grade.letter); }
+Status decodeJson(const Json& in, Grade& grade) {
+  if (!in.is_string() || in.get_ref<const std::string&>().size() != 1) return Error("not a grade");
+  grade.letter = in.get_ref<const std::string&>()[0];
+  return ok();
+}
+
+struct Report {
+  Grade overall;
+  std::vector<Grade> grades;
+  bool operator==(const Report&) const = default;
+};
+PLOVRIN_RECORD(Report, field("overall", &Report::overall, omitEmpty), field("grades", &Report::grades))
+
+TEST(RecordCodec, UsesHandWrittenCodecs) {
+  EXPECT_EQ(jsonForm(toJson(Report{})), "{\n  \"grades\": []\n}\n");
+  const Report report{{'B'}, {{'A'}, {'C'}}};
+  EXPECT_EQ(jsonForm(toJson(report)),
+            "{\n  \"overall\": \"B\",\n  \"grades\": [\n    \"A\",\n    \"C\"\n  ]\n}\n");
+  EXPECT_EQ(fromJson<Report>(toJson(report)).value(), report);
+
+  const auto wrong = fromJson<Report>(parsed(R"({"grades": ["A", "BB"]})"));
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().message(), "grades[1]: not a grade");
+}
+
 }  // namespace
 }  // namespace plovrin
