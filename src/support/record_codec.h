@@ -10,7 +10,8 @@
 //                  field("dimensions", &Category::dimensions))
 //
 // Members are written in the order described. What an empty member (empty text, false, zero,
-// no value, empty list or map, null raw value) becomes:
+// an optional without a value, an empty list or map, an absent RawJson, a null Json) becomes;
+// an optional that holds a value is not empty, whatever the value:
 //   field(...)                 written as it is: an absent optional as null, a list as [] (never
 //                              null), a map as {}
 //   field(..., omitEmpty)      left out
