@@ -6,6 +6,7 @@ namespace plovrin {
 
 void addCommands(App& app, cli::Command& root) {
   root.add(newUICommand(app));
+  root.add(newAuthCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
 }

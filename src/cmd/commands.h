@@ -16,5 +16,6 @@ void addCommands(App& app, cli::Command& root);
 std::unique_ptr<cli::Command> newUICommand(App& app);       // root.cpp
 std::unique_ptr<cli::Command> newVersionCommand(App& app);  // root.cpp
 std::unique_ptr<cli::Command> newAPICommand(App& app);      // api.cpp
+std::unique_ptr<cli::Command> newAuthCommand(App& app);     // auth.cpp
 
 }  // namespace plovrin

@@ -1,0 +1,43 @@
+// The typed list readers declared in lists.h: list<T> and cursorList<T> read the items with the
+// record codec. Include this from the .cpp that calls them (it brings in <nlohmann/json.hpp>).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.h"
+#include "api/lists.h"
+#include "support/record_codec.h"
+
+namespace plovrin::api {
+
+// GET path with the query; the first present member of names goes to items, the page
+// information (either wire form) to page. An absent item list leaves items uncalled.
+Status readListReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                     const std::vector<std::string>& names, const Decoder& items, Page& page);
+
+// GET path with the query; "data" goes to items, "meta"."nextCursor" to next ("" when absent or null).
+Status readCursorReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                       const Decoder& items, std::string& next);
+
+template <class T>
+Result<List<T>> list(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                     const std::vector<std::string>& names) {
+  List<T> out;
+  PLOVRIN_CHECK(readListReply(
+      client, ctx, path, query, names, [&out](const Json& items) { return fromJson(items, out.Items); },
+      out.Page));
+  return out;
+}
+
+template <class T>
+Result<CursorPage<T>> cursorList(Client& client, const Context& ctx, std::string_view path,
+                                 const Query& query) {
+  CursorPage<T> out;
+  PLOVRIN_CHECK(readCursorReply(
+      client, ctx, path, query, [&out](const Json& items) { return fromJson(items, out.Items); }, out.Next));
+  return out;
+}
+
+}  // namespace plovrin::api

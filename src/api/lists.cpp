@@ -1,0 +1,191 @@
+#include "api/lists.h"
+
+#include <string>
+
+#include "api/client.h"
+#include "api/list_decode.h"
+#include "support/record_codec.h"
+
+namespace plovrin::api {
+
+PLOVRIN_RECORD(Page, field("currentPage", &Page::Current), field("lastPage", &Page::Last),
+               field("total", &Page::Total))
+
+namespace {
+
+// The page information of the "meta" wire form, in the service's snake case.
+struct metaPage {
+  int current_page = 0;
+  int last_page = 0;
+  int total = 0;
+};
+PLOVRIN_DECLARE_RECORD(metaPage);
+PLOVRIN_RECORD(metaPage, field("current_page", &metaPage::current_page),
+               field("last_page", &metaPage::last_page), field("total", &metaPage::total))
+
+const Json* presentMember(const Json& object, std::string_view name) {
+  auto found = object.find(name);
+  if (found == object.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+Status requireObject(const Json& body) {
+  if (!body.is_object()) return errorf("expected a JSON object, got {}", body.type_name());
+  return ok();
+}
+
+// "pagination" wins over "meta"; with neither the page stays all zeros.
+Status readPageInfo(const Json& body, Page& page) {
+  if (const Json* pagination = presentMember(body, "pagination")) {
+    if (auto read = fromJson(*pagination, page); !read)
+      return json_codec::atMember(read.error(), "pagination");
+    return ok();
+  }
+  if (const Json* meta = presentMember(body, "meta")) {
+    metaPage wire;
+    if (auto read = fromJson(*meta, wire); !read) return json_codec::atMember(read.error(), "meta");
+    page = Page{wire.current_page, wire.last_page, wire.total};
+  }
+  return ok();
+}
+
+bool keptInPathSegment(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '-':
+    case '_':
+    case '.':
+    case '~':
+    case '$':
+    case '&':
+    case '+':
+    case ':':
+    case '=':
+    case '@':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---- Lenient values ----
+
+void encodeJson(Json& out, const Number& value) { out = value.value; }
+
+Status decodeJson(const Json& in, Number& value) {
+  // null, and a text "null" as a quoted null, read as 0; the codec's reading of plain numbers
+  // does the rest (texts holding a number, "" as 0, "not a number: ..." otherwise).
+  if (in.is_null() || (in.is_string() && in.get_ref<const std::string&>() == "null")) {
+    value = 0;
+    return ok();
+  }
+  value = 0;
+  return json_codec::readDouble(in, value.value);
+}
+
+void encodeJson(Json& out, const Tally& value) {
+  out = toJson(static_cast<const std::map<std::string, int>&>(value));
+}
+
+Status decodeJson(const Json& in, Tally& value) {
+  // The codec of maps already reads [] as an empty map.
+  return fromJson(in, static_cast<std::map<std::string, int>&>(value));
+}
+
+// ---- Paths and queries ----
+
+std::string escapePathSegment(std::string_view segment) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(segment.size());
+  for (unsigned char c : segment) {
+    if (keptInPathSegment(c)) {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += hex[c >> 4];
+      escaped += hex[c & 0x0F];
+    }
+  }
+  return escaped;
+}
+
+std::string pathOf(std::initializer_list<std::string_view> parts) {
+  std::string path;
+  std::size_t place = 0;
+  for (std::string_view part : parts) {
+    if (place > 0) path += '/';
+    if (place % 2 == 1) {
+      path += escapePathSegment(part);
+    } else {
+      path += part;
+    }
+    ++place;
+  }
+  return path;
+}
+
+Query ListQuery::values() const {
+  Query query = Filters;
+  if (!Direction.empty()) query["direction"] = {Direction};
+  if (!Search.empty()) query["search"] = {Search};
+  if (!Sort.empty()) query["sort"] = {Sort};
+  if (Page > 0) query["page"] = {std::to_string(Page)};
+  return query;
+}
+
+Query cursorQuery(int size, const std::string& cursor) {
+  Query query;
+  if (size > 0) query["per_page"] = {std::to_string(size)};
+  if (!cursor.empty()) query["cursor"] = {cursor};
+  return query;
+}
+
+// ---- Reading lists ----
+
+Status readListReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                     const std::vector<std::string>& names, const Decoder& items, Page& page) {
+  auto response = client.Do(ctx, "GET", path, query);
+  if (!response) return response.error();
+  // One parse of the body serves both the items and the page information.
+  return response->Decode([&](const Json& body) -> Status {
+    PLOVRIN_CHECK(requireObject(body));
+    for (const auto& name : names) {
+      if (const Json* member = presentMember(body, name)) {
+        if (auto read = items(*member); !read) return json_codec::atMember(read.error(), name);
+        break;
+      }
+    }
+    return readPageInfo(body, page);
+  });
+}
+
+Status readCursorReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                       const Decoder& items, std::string& next) {
+  return client.get(ctx, path, query, [&](const Json& body) -> Status {
+    PLOVRIN_CHECK(requireObject(body));
+    if (const Json* data = presentMember(body, "data")) {
+      if (auto read = items(*data); !read) return json_codec::atMember(read.error(), "data");
+    }
+    next.clear();
+    if (const Json* meta = presentMember(body, "meta")) {
+      std::optional<std::string> cursor;
+      if (meta->is_object()) {
+        if (const Json* found = presentMember(*meta, "nextCursor")) {
+          if (auto read = fromJson(*found, cursor); !read) {
+            return json_codec::atMember(json_codec::atMember(read.error(), "nextCursor"), "meta");
+          }
+        }
+      } else {
+        return json_codec::atMember(
+            json_codec::problem("expected an object, got " + json_codec::kindOf(*meta)), "meta");
+      }
+      if (cursor) next = std::move(*cursor);
+    }
+    return ok();
+  });
+}
+
+}  // namespace plovrin::api
