@@ -40,7 +40,6 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,7 +94,7 @@ class Command {
   // The command's words after its name are all positional arguments, flags included.
   bool disableFlagParsing = false;
 
-  Command() = default;
+  Command();
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
   ~Command();
@@ -160,7 +159,7 @@ class Command {
   bool builtinsAdded_ = false;
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
-  std::optional<Context> context_;
+  Context context_ = Context::background();
 };
 
 // Go's %q of a text: double quotes, with \" \\ \n \t ... and \xNN for bytes that are not
