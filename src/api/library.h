@@ -63,13 +63,12 @@ Result<TopicDetail> GetTopic(Client& client, const Context& ctx, const std::stri
 Result<Changed<TopicDetail>> AddTopic(Client& client, const Context& ctx, const std::string& categoryID,
                                       const std::string& name, const std::string& description,
                                       const std::string& visibility, const std::string& status,
-                                      const std::optional<File>& cover,
-                                      const std::optional<RatingInput>& rating);
+                                      std::optional<File> cover, const std::optional<RatingInput>& rating);
 // PUT of the topic with an id, else POST of a new one; the fields as JSON, or as a multipart
 // form (an edit then posts with "_method" PUT) when a file goes with them.
 Result<Changed<TopicDetail>> SaveTopic(Client& client, const Context& ctx, const std::string& categoryID,
                                        const std::string& topicID, const TopicFields& fields,
-                                       const std::optional<File>& file);
+                                       std::optional<File> file);
 // Moves a topic to another category. The outcome carries the service's message.
 Result<Changed<TopicDetail>> MoveTopic(Client& client, const Context& ctx, const std::string& categoryID,
                                        const std::string& topicID, const std::string& targetCategoryID);

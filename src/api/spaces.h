@@ -31,8 +31,7 @@ Result<Changed<Space>> SaveSpace(Client& client, const Context& ctx, const std::
 Result<Outcome> DeleteSpace(Client& client, const Context& ctx, const std::string& spaceID);
 Result<Outcome> LeaveSpace(Client& client, const Context& ctx, const std::string& spaceID);
 // Uploads the space's picture; the file goes as the form field "avatar" whatever its Field says.
-Result<Outcome> SetSpaceAvatar(Client& client, const Context& ctx, const std::string& spaceID,
-                               const File& file);
+Result<Outcome> SetSpaceAvatar(Client& client, const Context& ctx, const std::string& spaceID, File file);
 Result<Outcome> RemoveSpaceAvatar(Client& client, const Context& ctx, const std::string& spaceID);
 
 Result<Members> GetMembers(Client& client, const Context& ctx, const std::string& spaceID);

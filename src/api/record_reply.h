@@ -1,0 +1,36 @@
+// Reading replies into records with the record codec, for the endpoint files:
+//   client.get(ctx, path, {}, intoRecord(space), {"data", "space"});
+//   return changeInto<Space>(client, ctx, "PUT", path, body, {"data", "space"});
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "api/changed.h"
+#include "api/client.h"
+#include "support/record_codec.h"
+
+namespace plovrin::api {
+
+template <class T>
+Decoder intoRecord(T& destination) {
+  return [&destination](const Json& value) { return plovrin::fromJson(value, destination); };
+}
+
+// A change (Client::change) whose reply carries a record under the first present of names; a
+// reply without one gives a fresh record.
+template <class T>
+Result<Changed<T>> changeInto(Client& client, const Context& ctx, std::string_view method,
+                              std::string_view path, const std::optional<Json>& body,
+                              const std::vector<std::string>& names) {
+  Changed<T> changed{};
+  auto outcome = client.change(ctx, method, path, body, intoRecord(changed.Value), names);
+  if (!outcome) return outcome.error();
+  changed.Outcome = std::move(*outcome);
+  return changed;
+}
+
+}  // namespace plovrin::api
