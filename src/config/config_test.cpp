@@ -62,6 +62,7 @@ TEST_F(ConfigFile, LoadFillsTheDefaultHostWhenMissingOrEmpty) {
     EXPECT_EQ(config->Host, build::kDefaultEndpoint);
     EXPECT_EQ(config->RefreshToken, "");
     EXPECT_EQ(fs::exists(path()), c.file.has_value()) << "loading never creates the file";
+  }
 }
 
 TEST_F(ConfigFile, LoadReadsKnownMembersAndIgnoresOthers) {
