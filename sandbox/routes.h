@@ -1,0 +1,32 @@
+// The service's routes by domain. Each function adds its domain's routes to the router.
+#pragma once
+
+#include "sandbox/router.h"
+
+namespace plovrin::sandbox {
+
+void addSignInRoutes(Router& router);      // /oauth/device/code, /oauth/token, me, session
+void addApprovalRoutes(Router& router);    // the approval page at /device
+void addCategoryRoutes(Router& router);    // categories, their forms and duplicates
+void addTopicRoutes(Router& router);       // topics, covers, move
+void addRatingRoutes(Router& router);      // a topic's ratings
+void addTrackingRoutes(Router& router);    // status, progress and the tracking queue
+void addNoteRoutes(Router& router);        // notes and replies
+void addSpaceRoutes(Router& router);       // spaces, their members, categories and collections
+void addCollectionRoutes(Router& router);  // collections
+void addReleaseRoutes(Router& router);     // downloads/cli and the release files
+
+inline void addAllRoutes(Router& router) {
+  addSignInRoutes(router);
+  addApprovalRoutes(router);
+  addCategoryRoutes(router);
+  addTopicRoutes(router);
+  addRatingRoutes(router);
+  addTrackingRoutes(router);
+  addNoteRoutes(router);
+  addSpaceRoutes(router);
+  addCollectionRoutes(router);
+  addReleaseRoutes(router);
+}
+
+}  // namespace plovrin::sandbox

@@ -1,0 +1,47 @@
+// Sandbox: the whole local service in one object: its store, its routes and its HTTP server.
+// main() runs one; tests start one in-process on a free port.
+//
+//   auto sandbox = Sandbox::open(":memory:", settings);
+//   auto port = (*sandbox)->bind("127.0.0.1", 0);
+//   std::thread server([&] { (*sandbox)->serve(); });
+//   ...
+//   (*sandbox)->stop();
+//   server.join();
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "sandbox/router.h"
+#include "sandbox/settings.h"
+
+namespace plovrin::sandbox {
+
+class Sandbox {
+ public:
+  // Opens (or creates) the database at path (":memory:" for one that lives as long as the
+  // sandbox) and makes sure the primary account exists.
+  static Result<std::unique_ptr<Sandbox>> open(const std::string& path, Settings settings);
+
+  // Fills the demo library (once per database).
+  Status seedDemo();
+
+  // Binds to host and port (0: a free port) and gives the port bound.
+  Result<int> bind(const std::string& host, int port);
+
+  // Answers requests until stop(); false when serving could not start.
+  bool serve();
+
+  // Ends serve(); safe to call from another thread.
+  void stop();
+
+ private:
+  Sandbox() = default;
+  Store store_;
+  Router router_;
+  httplib::Server server_;
+};
+
+}  // namespace plovrin::sandbox

@@ -1,0 +1,188 @@
+#include "sandbox/schema.h"
+
+namespace plovrin::sandbox {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  name TEXT NOT NULL,
+  email TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS device_codes (
+  id INTEGER PRIMARY KEY,
+  device_code TEXT NOT NULL UNIQUE,
+  user_code TEXT NOT NULL UNIQUE,
+  client_id TEXT NOT NULL,
+  scope TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  interval INTEGER NOT NULL,
+  last_poll_at INTEGER,
+  state TEXT NOT NULL,
+  user_id INTEGER REFERENCES users(id)
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  client_id TEXT NOT NULL,
+  access_token TEXT NOT NULL UNIQUE,
+  access_expires_at INTEGER NOT NULL,
+  refresh_token TEXT NOT NULL UNIQUE,
+  refresh_expires_at INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS spaces (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  description TEXT,
+  visibility TEXT NOT NULL,
+  created_by INTEGER NOT NULL REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS space_members (
+  space_id INTEGER NOT NULL REFERENCES spaces(id),
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  role TEXT NOT NULL,
+  joined_at INTEGER NOT NULL,
+  PRIMARY KEY (space_id, user_id)
+);
+CREATE TABLE IF NOT EXISTS categories (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  owner_id INTEGER NOT NULL REFERENCES users(id),
+  space_id INTEGER REFERENCES spaces(id),
+  name TEXT NOT NULL,
+  description TEXT,
+  icon TEXT NOT NULL,
+  color TEXT,
+  kind TEXT,
+  scale_min INTEGER NOT NULL,
+  scale_max INTEGER NOT NULL,
+  visibility TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS dimensions (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  category_id INTEGER NOT NULL REFERENCES categories(id),
+  name TEXT NOT NULL,
+  description TEXT,
+  weight INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  removed_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS topics (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  category_id INTEGER NOT NULL REFERENCES categories(id),
+  owner_id INTEGER NOT NULL REFERENCES users(id),
+  name TEXT NOT NULL,
+  description TEXT,
+  visibility TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS covers (
+  topic_id INTEGER PRIMARY KEY REFERENCES topics(id),
+  name TEXT NOT NULL,
+  content_type TEXT NOT NULL,
+  bytes BLOB NOT NULL,
+  version INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS ratings (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  topic_id INTEGER NOT NULL REFERENCES topics(id),
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  score REAL NOT NULL,
+  experienced_at TEXT,
+  notes TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS rating_scores (
+  rating_id INTEGER NOT NULL REFERENCES ratings(id),
+  dimension_id INTEGER NOT NULL REFERENCES dimensions(id),
+  score REAL NOT NULL,
+  PRIMARY KEY (rating_id, dimension_id)
+);
+CREATE TABLE IF NOT EXISTS tracking (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  topic_id INTEGER NOT NULL REFERENCES topics(id),
+  status TEXT,
+  progress_current REAL,
+  progress_total REAL,
+  progress_unit TEXT,
+  started_at TEXT,
+  finished_at TEXT,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, topic_id)
+);
+CREATE TABLE IF NOT EXISTS notes (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  topic_id INTEGER NOT NULL REFERENCES topics(id),
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  parent_id INTEGER REFERENCES notes(id),
+  kind TEXT NOT NULL,
+  body TEXT,
+  spoiler INTEGER NOT NULL DEFAULT 0,
+  visibility TEXT NOT NULL,
+  event TEXT,
+  rating_id INTEGER REFERENCES ratings(id),
+  created_at INTEGER NOT NULL,
+  edited_at INTEGER,
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS notes_by_topic ON notes(topic_id, parent_id, id);
+CREATE TABLE IF NOT EXISTS collections (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  owner_id INTEGER NOT NULL REFERENCES users(id),
+  space_id INTEGER REFERENCES spaces(id),
+  name TEXT NOT NULL,
+  description TEXT,
+  visibility TEXT NOT NULL,
+  is_smart INTEGER NOT NULL DEFAULT 0,
+  rules TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS collection_topics (
+  collection_id INTEGER NOT NULL REFERENCES collections(id),
+  topic_id INTEGER NOT NULL REFERENCES topics(id),
+  position INTEGER NOT NULL,
+  PRIMARY KEY (collection_id, topic_id)
+);
+CREATE TABLE IF NOT EXISTS trash (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  kind TEXT NOT NULL,
+  target_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+)sql";
+
+}  // namespace
+
+Status createSchema(Database& db) { return db.script(kSchema); }
+
+}  // namespace plovrin::sandbox

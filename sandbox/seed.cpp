@@ -1,0 +1,280 @@
+#include "sandbox/seed.h"
+
+#include <fmt/format.h>
+
+#include "sandbox/accounts.h"
+#include "sandbox/ids.h"
+#include "sandbox/notes.h"
+#include "sandbox/ratings.h"
+#include "sandbox/records.h"
+#include "sandbox/router.h"
+#include "sandbox/tracking.h"
+
+namespace plovrin::sandbox {
+
+namespace {
+
+constexpr int64_t kDay = 24 * 3600;
+
+struct DimensionSpec {
+  const char* name;
+  int weight;
+  const char* description;
+};
+
+// Writes the demo records as their owners would have made them over the past months: each
+// step runs as `user` at `when`, through the same code that the routes use where there is one.
+class DemoWriter {
+ public:
+  DemoWriter(Database& db, const Settings& settings) : call_(db, settings), today_(settings.clock()) {}
+
+  void as(const User& user, int daysAgo) {
+    call_.user = user;
+    call_.now = today_ - daysAgo * kDay;
+  }
+
+  Result<int64_t> space(const std::string& name, const std::string& description) {
+    auto pid = newPublicId(call_.db, "spaces", name);
+    if (!pid) return pid.error();
+    return call_.db.insert(
+        "INSERT INTO spaces (pid, name, description, visibility, created_by, created_at, updated_at) "
+        "VALUES (?, ?, ?, 'space_members', ?, ?, ?)",
+        {*pid, name, description, call_.me().id, call_.now, call_.now});
+  }
+
+  Status member(int64_t spaceId, const std::string& role) {
+    return call_.db.exec("INSERT INTO space_members (space_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)",
+                         {spaceId, call_.me().id, role, call_.now});
+  }
+
+  Result<CategoryRow> category(const std::string& name, const std::string& description,
+                               const std::string& icon, const std::string& kind, Scale scale,
+                               const std::string& visibility, std::optional<int64_t> spaceId,
+                               const std::vector<DimensionSpec>& dimensions = {}) {
+    auto pid = newPublicId(call_.db, "categories", name);
+    if (!pid) return pid.error();
+    auto id = call_.db.insert(
+        "INSERT INTO categories (pid, owner_id, space_id, name, description, icon, color, kind, scale_min, "
+        "scale_max, visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, '#c2410c', ?, ?, ?, ?, ?, "
+        "?)",
+        {*pid, call_.me().id, spaceId, name, description, icon, kind, scale.min, scale.max, visibility,
+         call_.now, call_.now});
+    if (!id) return id.error();
+    int position = 0;
+    for (const auto& d : dimensions) {
+      auto dimensionPid = newPublicId(call_.db, "dimensions", d.name);
+      if (!dimensionPid) return dimensionPid.error();
+      PLOVRIN_CHECK(
+          call_.db.exec("INSERT INTO dimensions (pid, category_id, name, description, weight, position) "
+                        "VALUES (?, ?, ?, ?, ?, ?)",
+                        {*dimensionPid, *id, d.name, d.description, d.weight, position++}));
+    }
+    CategoryRow row;
+    row.id = *id;
+    row.pid = *pid;
+    row.name = name;
+    row.scale = scale;
+    row.visibility = visibility;
+    return row;
+  }
+
+  Result<TopicRow> topic(const CategoryRow& category, const std::string& name,
+                         const std::string& description = "") {
+    auto pid = newPublicId(call_.db, "topics", name);
+    if (!pid) return pid.error();
+    std::optional<std::string> text =
+        description.empty() ? std::nullopt : std::optional<std::string>(description);
+    auto id = call_.db.insert(
+        "INSERT INTO topics (pid, category_id, owner_id, name, description, visibility, created_at, "
+        "updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {*pid, category.id, call_.me().id, name, text, category.visibility, call_.now, call_.now});
+    if (!id) return id.error();
+    return TopicRow{*id,       *pid,     category.id, call_.me().id, name, text, category.visibility,
+                    call_.now, call_.now};
+  }
+
+  Status rate(const TopicRow& topic, double score, const std::string& date, const std::string& notes = "") {
+    RatingValues values;
+    values.score = score;
+    values.experiencedAt = date;
+    if (!notes.empty()) values.notes = notes;
+    auto id = addRating(call_, topic, values);
+    if (!id) return id.error();
+    return ok();
+  }
+
+  // Dimension scores in the order of the category's dimensions.
+  Status rateDimensions(const CategoryRow& category, const TopicRow& topic, const std::vector<double>& scores,
+                        const std::string& date) {
+    auto dimensions = dimensionsOf(call_.db, category.id);
+    if (!dimensions) return dimensions.error();
+    RatingValues values;
+    values.experiencedAt = date;
+    std::vector<WeightedScore> weighted;
+    for (size_t i = 0; i < dimensions->size() && i < scores.size(); ++i) {
+      values.dimensionScores.emplace_back((*dimensions)[i].id, scores[i]);
+      weighted.push_back(WeightedScore{scores[i], (*dimensions)[i].weight});
+    }
+    values.score = weightedAverage(weighted);
+    auto id = addRating(call_, topic, values);
+    if (!id) return id.error();
+    return ok();
+  }
+
+  Status status(const TopicRow& topic, const std::string& status) {
+    return applyStatus(call_, topic, status);
+  }
+
+  Status progress(const TopicRow& topic, double current, std::optional<double> total,
+                  const std::string& unit) {
+    PLOVRIN_CHECK(
+        call_.db.exec("UPDATE tracking SET progress_current = ?, progress_total = ?, progress_unit = ? "
+                      "WHERE user_id = ? AND topic_id = ?",
+                      {current, total, unit, call_.me().id, topic.id}));
+    return recordEvent(
+        call_, topic.id, "progress",
+        Json{{"to", current}, {"total", total ? Json(*total) : Json(nullptr)}, {"unit", unit}});
+  }
+
+  Result<int64_t> note(const TopicRow& topic, const std::string& body,
+                       std::optional<int64_t> parent = std::nullopt, const std::string& visibility = "topic",
+                       bool spoiler = false) {
+    auto pid = newBareId(call_.db, "notes");
+    if (!pid) return pid.error();
+    return call_.db.insert(
+        "INSERT INTO notes (pid, topic_id, user_id, parent_id, kind, body, spoiler, visibility, created_at) "
+        "VALUES (?, ?, ?, ?, 'note', ?, ?, ?, ?)",
+        {*pid, topic.id, call_.me().id, parent, body, spoiler, visibility, call_.now});
+  }
+
+  Status collection(const std::string& name, const std::string& visibility, std::optional<int64_t> spaceId,
+                    const std::vector<TopicRow>& topics, const std::string& rules = "") {
+    auto pid = newPublicId(call_.db, "collections", name);
+    if (!pid) return pid.error();
+    std::optional<std::string> rulesText = rules.empty() ? std::nullopt : std::optional<std::string>(rules);
+    auto id = call_.db.insert(
+        "INSERT INTO collections (pid, owner_id, space_id, name, visibility, is_smart, rules, created_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {*pid, call_.me().id, spaceId, name, visibility, rulesText.has_value(), rulesText, call_.now,
+         call_.now});
+    if (!id) return id.error();
+    int position = 0;
+    for (const auto& topic : topics) {
+      PLOVRIN_CHECK(
+          call_.db.exec("INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
+                        {*id, topic.id, position++}));
+    }
+    return ok();
+  }
+
+ private:
+  Call call_;
+  int64_t today_;
+};
+
+#define SEED_TRY(name, expr) \
+  auto name = (expr);        \
+  if (!name) return name.error()
+
+Status writeDemo(Database& db, const Settings& settings) {
+  int64_t now = settings.clock();
+  auto me = primaryUser(db, now);
+  if (!me) return me.error();
+  auto robin = userNamed(db, "robin");
+  if (!robin) return robin.error();
+  User friendUser;
+  if (*robin) {
+    friendUser = **robin;
+  } else {
+    SEED_TRY(added, addUser(db, "robin", "Robin Vale", "robin@example.com", now - 400 * kDay));
+    friendUser = *added;
+  }
+
+  DemoWriter w(db, settings);
+  w.as(*me, 420);
+  SEED_TRY(films, w.category("Films", "Everything I watch, at the cinema or at home.", "ph-duotone ph-film",
+                             "movie", Scale{1, 10}, "friends", std::nullopt));
+  SEED_TRY(games, w.category("Games", "Played to the end, or at least far enough to judge.",
+                             "ph-duotone ph-game-controller", "game", Scale{0, 100}, "private", std::nullopt,
+                             {{"Story", 3, "Writing, characters and the world"},
+                              {"Gameplay", 4, "How it plays, minute to minute"},
+                              {"Look", 2, "Art direction and sound"}}));
+  SEED_TRY(books,
+           w.category("Books", "", "ph-duotone ph-book-open", "book", Scale{1, 5}, "everyone", std::nullopt));
+
+  w.as(*me, 400);
+  SEED_TRY(pastLives, w.topic(*films, "Past Lives", "Two childhood friends meet again, decades later."));
+  SEED_TRY(arrival, w.topic(*films, "Arrival"));
+  SEED_TRY(dune, w.topic(*films, "Dune: Part Two"));
+  SEED_TRY(aftersun, w.topic(*films, "Aftersun"));
+  SEED_TRY(outerWilds, w.topic(*games, "Outer Wilds"));
+  SEED_TRY(hades, w.topic(*games, "Hades"));
+  SEED_TRY(eldenRing, w.topic(*games, "Elden Ring"));
+  SEED_TRY(leftHand, w.topic(*books, "The Left Hand of Darkness"));
+  SEED_TRY(piranesi, w.topic(*books, "Piranesi"));
+  SEED_TRY(middlemarch, w.topic(*books, "Middlemarch"));
+
+  w.as(*me, 390);
+  PLOVRIN_CHECK(w.rate(*arrival, 9.5, dateOf(now - 390 * kDay), "The heptapods' writing is the whole film."));
+  PLOVRIN_CHECK(w.rate(*leftHand, 5, dateOf(now - 388 * kDay)));
+  PLOVRIN_CHECK(w.rateDimensions(*games, *outerWilds, {95, 90, 85}, dateOf(now - 380 * kDay)));
+  w.as(*me, 300);
+  PLOVRIN_CHECK(w.rate(*pastLives, 8.5, dateOf(now - 300 * kDay), "Quiet, and it stays with you."));
+  PLOVRIN_CHECK(w.rateDimensions(*games, *hades, {80, 95, 90}, dateOf(now - 298 * kDay)));
+  w.as(*me, 200);
+  PLOVRIN_CHECK(w.rate(*piranesi, 4.5, dateOf(now - 200 * kDay)));
+  PLOVRIN_CHECK(w.rate(*aftersun, 8, dateOf(now - 190 * kDay)));
+  w.as(*me, 120);
+  PLOVRIN_CHECK(w.status(*dune, "planned"));
+  PLOVRIN_CHECK(w.status(*eldenRing, "in_progress"));
+  PLOVRIN_CHECK(w.progress(*eldenRing, 62, std::nullopt, "hour"));
+  PLOVRIN_CHECK(w.status(*middlemarch, "in_progress"));
+  PLOVRIN_CHECK(w.progress(*middlemarch, 120, 880, "page"));
+  w.as(*me, 30);
+  PLOVRIN_CHECK(w.rate(*pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
+  SEED_TRY(pastLivesNote,
+           w.note(*pastLives, "Seen twice now. The bar scene does all the work without a word."));
+  SEED_TRY(spoilerNote,
+           w.note(*pastLives, "The last walk to the taxi: they both know.", std::nullopt, "topic", true));
+  PLOVRIN_CHECK(w.collection("Favourites", "friends", std::nullopt, {*pastLives, *outerWilds, *piranesi}));
+  PLOVRIN_CHECK(w.collection("Up next", "private", std::nullopt, {*dune}, R"({"statuses":["planned"]})"));
+
+  w.as(*me, 200);
+  SEED_TRY(club, w.space("Film Club", "A film a month, rated by all of us."));
+  PLOVRIN_CHECK(w.member(*club, "admin"));
+  w.as(friendUser, 199);
+  PLOVRIN_CHECK(w.member(*club, "member"));
+  w.as(*me, 198);
+  SEED_TRY(picks, w.category("Club Picks", "What the club watched.", "ph-duotone ph-popcorn", "movie",
+                             Scale{1, 10}, "space_members", *club));
+  SEED_TRY(perfectDays, w.topic(*picks, "Perfect Days"));
+  SEED_TRY(driveMyCar, w.topic(*picks, "Drive My Car"));
+  w.as(friendUser, 150);
+  PLOVRIN_CHECK(w.rate(*perfectDays, 9, dateOf(now - 150 * kDay)));
+  SEED_TRY(robinNote, w.note(*perfectDays, "The cassette tapes! I want every one of them."));
+  PLOVRIN_CHECK(w.rate(*driveMyCar, 8, dateOf(now - 140 * kDay)));
+  w.as(*me, 149);
+  PLOVRIN_CHECK(w.rate(*perfectDays, 8.5, dateOf(now - 149 * kDay)));
+  SEED_TRY(reply, w.note(*perfectDays, "And the trees in the light, every morning.", *robinNote));
+  SEED_TRY(privateNote, w.note(*perfectDays, "Watch it again on a quiet Sunday.", std::nullopt, "private"));
+  PLOVRIN_CHECK(w.status(*driveMyCar, "planned"));
+  PLOVRIN_CHECK(w.collection("Club canon", "space_members", *club, {*perfectDays}));
+  return ok();
+}
+
+}  // namespace
+
+Status seedDemo(Database& db, const Settings& settings) {
+  auto seeded = db.one("SELECT value FROM meta WHERE key = 'seeded'");
+  if (!seeded) return seeded.error();
+  if (*seeded) return ok();
+  PLOVRIN_CHECK(db.begin());
+  Status written = writeDemo(db, settings);
+  if (written) written = db.exec("INSERT INTO meta (key, value) VALUES ('seeded', 'demo')");
+  if (written) written = db.commit();
+  if (!written) db.rollback();
+  return written;
+}
+
+}  // namespace plovrin::sandbox

@@ -1,0 +1,114 @@
+#include "sandbox/test_sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace plovrin::sandbox {
+
+namespace {
+
+Answer answerOf(const httplib::Result& result) {
+  Answer answer;
+  if (!result) {
+    ADD_FAILURE() << "no reply: " << httplib::to_string(result.error());
+    return answer;
+  }
+  answer.status = result->status;
+  answer.text = result->body;
+  answer.headers = result->headers;
+  answer.body = Json::parse(result->body, nullptr, false);
+  if (answer.body.is_discarded()) answer.body = nullptr;
+  return answer;
+}
+
+httplib::Headers headersWith(const std::string& token) {
+  httplib::Headers headers{{"Accept", "application/json"}};
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  return headers;
+}
+
+}  // namespace
+
+std::string Answer::header(const std::string& name) const {
+  auto found = headers.find(name);
+  return found == headers.end() ? "" : found->second;
+}
+
+TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed)
+    : clock_(std::make_shared<std::atomic<int64_t>>(1767225600)) {  // 2026-01-01T00:00:00Z
+  Settings settings;
+  settings.clock = [clock = clock_] { return clock->load(); };
+  if (adjust) adjust(settings);
+  auto opened = Sandbox::open(":memory:", settings);
+  if (!opened) throw std::runtime_error(opened.error().message());
+  sandbox_ = std::move(*opened);
+  if (seed) {
+    if (auto seeded = sandbox_->seedDemo(); !seeded) throw std::runtime_error(seeded.error().message());
+  }
+  auto port = sandbox_->bind(host_, 0);
+  if (!port) throw std::runtime_error(port.error().message());
+  port_ = *port;
+  baseUrl_ = "http://" + host_ + ":" + std::to_string(port_);
+  server_ = std::thread([this] { sandbox_->serve(); });
+}
+
+TestSandbox::~TestSandbox() {
+  sandbox_->stop();
+  server_.join();
+}
+
+Answer TestSandbox::send(const std::string& method, const std::string& path, const Json* body,
+                         const std::string& bearer) {
+  httplib::Client client(host_, port_);
+  httplib::Headers headers = headersWith(bearer);
+  std::string payload = body ? body->dump() : "";
+  const char* type = "application/json";
+  if (method == "GET") return answerOf(client.Get(path, headers));
+  if (method == "DELETE") return answerOf(client.Delete(path, headers, payload, type));
+  if (method == "PUT") return answerOf(client.Put(path, headers, payload, type));
+  if (method == "PATCH") return answerOf(client.Patch(path, headers, payload, type));
+  return answerOf(client.Post(path, headers, payload, type));
+}
+
+Answer TestSandbox::form(const std::string& path, const httplib::Params& fields) {
+  httplib::Client client(host_, port_);
+  return answerOf(client.Post(path, headersWith(""), fields));
+}
+
+Answer TestSandbox::multipart(const std::string& path, const httplib::MultipartFormDataItems& items) {
+  httplib::Client client(host_, port_);
+  return answerOf(client.Post(path, headersWith(token), items));
+}
+
+Answer TestSandbox::raw(const std::string& method, const std::string& path, const std::string& body,
+                        const std::string& contentType) {
+  httplib::Client client(host_, port_);
+  if (method == "PUT") return answerOf(client.Put(path, headersWith(token), body, contentType.c_str()));
+  return answerOf(client.Post(path, headersWith(token), body, contentType.c_str()));
+}
+
+SignIn TestSandbox::signIn(const std::string& username) {
+  const std::string clientId = "6f1c2a9e-4b7d-4e25-9c3a-8d2f0b5e7a14";
+  Answer code = form("/oauth/device/code", {{"client_id", clientId}, {"scope", "cli:use"}});
+  EXPECT_EQ(code.status, 200) << code.text;
+  std::string userCode = code.body.value("user_code", "");
+  Answer approved =
+      form("/device", {{"user_code", userCode}, {"username", username}, {"decision", "approve"}});
+  EXPECT_EQ(approved.status, 200) << approved.text;
+  Answer tokens = form("/oauth/token", {{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
+                                        {"client_id", clientId},
+                                        {"device_code", code.body.value("device_code", "")}});
+  EXPECT_EQ(tokens.status, 200) << tokens.text;
+  SignIn signIn{tokens.body.value("access_token", ""), tokens.body.value("refresh_token", "")};
+  token = signIn.access;
+  return signIn;
+}
+
+std::string idNamed(const Json& list, const std::string& name) {
+  for (const auto& item : list) {
+    if (item.value("name", "") == name) return item.value("id", "");
+  }
+  ADD_FAILURE() << "nothing named " << name << " in " << list.dump();
+  return "";
+}
+
+}  // namespace plovrin::sandbox

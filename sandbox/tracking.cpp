@@ -1,0 +1,218 @@
+// Tracking: a topic's status and progress for the caller, and the tracking queue across the
+// caller's library and spaces.
+#include "sandbox/tracking.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "sandbox/fields.h"
+#include "sandbox/notes.h"
+#include "sandbox/paging.h"
+#include "sandbox/records.h"
+#include "sandbox/routes.h"
+#include "sandbox/text.h"
+
+namespace plovrin::sandbox {
+
+namespace {
+
+struct TrackedTarget {
+  CategoryRow category;
+  TopicRow topic;
+};
+
+Result<TrackedTarget> trackedTarget(const Call& call) {
+  auto category = visibleCategory(call, call.param("category"));
+  if (!category) return category.error();
+  auto topic = visibleTopic(call, *category, call.param("topic"));
+  if (!topic) return topic.error();
+  return TrackedTarget{std::move(*category), std::move(*topic)};
+}
+
+Result<std::optional<Row>> trackingRow(const Call& call, int64_t topicId) {
+  return call.db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {call.me().id, topicId});
+}
+
+Result<Reply> trackingReply(const Call& call, int64_t topicId, const std::string& message) {
+  auto tracking = trackingJson(call.db, call.me().id, topicId);
+  if (!tracking) return tracking.error();
+  return jsonReply(Json{{"message", message}, {"data", std::move(*tracking)}});
+}
+
+Result<Reply> setStatus(Call& call) {
+  auto target = trackedTarget(call);
+  if (!target) return target.error();
+  Problems problems;
+  Fields fields(call.body, problems);
+  std::string status = fields.text("status").value_or("");
+  if (!problems.any() && !isOneOf(status, kStatuses)) {
+    problems.add("status", fmt::format("The status must be {}.", listed(kStatuses)));
+  }
+  PLOVRIN_CHECK(problems.status());
+  PLOVRIN_CHECK(applyStatus(call, target->topic, status));
+  return trackingReply(call, target->topic.id, "Status saved.");
+}
+
+Result<Reply> clearStatus(Call& call) {
+  auto target = trackedTarget(call);
+  if (!target) return target.error();
+  auto row = trackingRow(call, target->topic.id);
+  if (!row) return row.error();
+  if (!*row) return jsonReply(Json{{"message", "The topic was not tracked."}});
+  PLOVRIN_CHECK(call.db.exec("DELETE FROM tracking WHERE user_id = ? AND topic_id = ?",
+                             {call.me().id, target->topic.id}));
+  PLOVRIN_CHECK(recordEvent(call, target->topic.id, "status",
+                            Json{{"from", optionalText((*row)->optText("status"))}, {"to", "none"}}));
+  return jsonReply(Json{{"message", "No longer tracked."}});
+}
+
+Result<Reply> setProgress(Call& call) {
+  auto target = trackedTarget(call);
+  if (!target) return target.error();
+  auto row = trackingRow(call, target->topic.id);
+  if (!row) return row.error();
+  std::optional<double> current = *row ? (*row)->optReal("progress_current") : std::nullopt;
+  std::optional<double> total = *row ? (*row)->optReal("progress_total") : std::nullopt;
+  std::optional<std::string> unit = *row ? (*row)->optText("progress_unit") : std::nullopt;
+
+  Problems problems;
+  Fields fields(call.body, problems);
+  if (!fields.has("current") && !fields.has("total") && !fields.has("unit")) {
+    problems.add("current", "Give the current progress, the total or the unit.");
+  }
+  if (fields.has("current")) {
+    current = fields.number("current");
+    if (current && *current < 0) problems.add("current", "The current progress cannot be below 0.");
+  }
+  if (fields.has("total")) {
+    total = fields.number("total");
+    if (total && *total <= 0) problems.add("total", "The total must be above 0.");
+  }
+  if (fields.has("unit")) {
+    unit = fields.text("unit");
+    if (unit && !isOneOf(*unit, kProgressUnits)) {
+      problems.add("unit", fmt::format("The unit must be {}.", listed(kProgressUnits)));
+    }
+  }
+  if (!problems.any() && current && total && *current > *total) {
+    problems.add("current",
+                 fmt::format("The current progress cannot pass the total ({}).", scoreJson(*total).dump()));
+  }
+  if (!problems.any() && current && unit == "percent" && !total && *current > 100) {
+    problems.add("current", "A share cannot pass 100 percent.");
+  }
+  PLOVRIN_CHECK(problems.status());
+
+  if (!*row) PLOVRIN_CHECK(applyStatus(call, target->topic, "in_progress"));
+  PLOVRIN_CHECK(call.db.exec(
+      "UPDATE tracking SET progress_current = ?, progress_total = ?, progress_unit = ?, updated_at = ? "
+      "WHERE user_id = ? AND topic_id = ?",
+      {current, total, unit, call.now, call.me().id, target->topic.id}));
+  if (fields.has("current") && current) {
+    PLOVRIN_CHECK(recordEvent(call, target->topic.id, "progress",
+                              Json{{"to", scoreJson(*current)},
+                                   {"total", total ? scoreJson(*total) : Json(nullptr)},
+                                   {"unit", optionalText(unit)}}));
+  }
+  return trackingReply(call, target->topic.id, "Progress saved.");
+}
+
+struct QueueItem {
+  Json json;
+  std::string name;
+  int64_t updatedAt;
+  double rating;
+};
+
+Result<Reply> queue(Call& call) {
+  auto page = pageRequest(call);
+  if (!page) return page.error();
+  auto order = listOrder(call, {{"updated", true}, {"name", false}, {"rating", true}});
+  if (!order) return order.error();
+  std::string status = call.queryValue("status").value_or("");
+  if (status.empty()) status = "planned";
+  if (!isOneOf(status, kStatuses)) {
+    return fieldError("status", fmt::format("The status must be {}.", listed(kStatuses)));
+  }
+  std::string kind = call.queryValue("kind").value_or("");
+  std::string only = call.queryValue("category").value_or("");
+  std::string search = searchOf(call);
+
+  auto categories = allVisibleCategories(call);
+  if (!categories) return categories.error();
+  std::vector<QueueItem> items;
+  for (const auto& category : *categories) {
+    if (!only.empty() && category.pid != only) continue;
+    if (!kind.empty() && category.kind.value_or("") != kind) continue;
+    auto rows = call.db.query(
+        "SELECT t.*, k.updated_at AS tracked_at FROM tracking k JOIN topics t ON t.id = k.topic_id "
+        "WHERE k.user_id = ? AND k.status = ? AND t.category_id = ? AND t.deleted_at IS NULL ORDER BY t.id",
+        {call.me().id, status, category.id});
+    if (!rows) return rows.error();
+    for (const auto& row : *rows) {
+      std::string name = row.text("name");
+      if (!containsIgnoringCase(name, search)) continue;
+      int64_t topicId = row.integer("id");
+      auto score = latestScore(call.db, topicId, call.me().id);
+      if (!score) return score.error();
+      auto tracking = trackingJson(call.db, call.me().id, topicId);
+      if (!tracking) return tracking.error();
+      Json json{{"id", row.text("pid")},
+                {"name", name},
+                {"categoryId", category.pid},
+                {"categoryName", category.name},
+                {"kind", optionalText(category.kind)},
+                {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)},
+                {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)},
+                {"rating", *score ? scoreJson(**score) : Json(nullptr)},
+                {"scaleMax", category.scale.max},
+                {"tracking", std::move(*tracking)},
+                {"updatedAt", isoTime(row.integer("tracked_at"))}};
+      items.push_back(
+          QueueItem{std::move(json), folded(name), row.integer("tracked_at"), score->value_or(-1)});
+    }
+  }
+  auto before = [&](const QueueItem& a, const QueueItem& b) {
+    if (order->sort == "name") return a.name < b.name;
+    if (order->sort == "rating") return a.rating < b.rating;
+    return a.updatedAt < b.updatedAt;
+  };
+  std::stable_sort(items.begin(), items.end(), [&](const QueueItem& a, const QueueItem& b) {
+    return order->descending ? before(b, a) : before(a, b);
+  });
+  size_t total = items.size();
+  Json list = Json::array();
+  for (auto& item : pageOf(std::move(items), *page)) list.push_back(std::move(item.json));
+  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(*page, total)}});
+}
+
+}  // namespace
+
+Status applyStatus(const Call& call, const TopicRow& topic, const std::string& status) {
+  auto row = trackingRow(call, topic.id);
+  if (!row) return row.error();
+  std::optional<std::string> before = *row ? (*row)->optText("status") : std::nullopt;
+  std::string today = dateOf(call.now);
+  if (!*row) {
+    PLOVRIN_CHECK(call.db.exec("INSERT INTO tracking (user_id, topic_id, updated_at) VALUES (?, ?, ?)",
+                               {call.me().id, topic.id, call.now}));
+  }
+  PLOVRIN_CHECK(call.db.exec(
+      "UPDATE tracking SET status = ?, updated_at = ?, "
+      "started_at = CASE WHEN ? = 'in_progress' AND started_at IS NULL THEN ? ELSE started_at END, "
+      "finished_at = CASE WHEN ? = 'finished' AND status IS NOT 'finished' THEN ? ELSE finished_at END "
+      "WHERE user_id = ? AND topic_id = ?",
+      {status, call.now, status, today, status, today, call.me().id, topic.id}));
+  if (before == status) return ok();
+  return recordEvent(call, topic.id, "status", Json{{"from", optionalText(before)}, {"to", status}});
+}
+
+void addTrackingRoutes(Router& router) {
+  router.add("PUT", "/v1/categories/{category}/topics/{topic}/status", Access::signedIn, setStatus);
+  router.add("DELETE", "/v1/categories/{category}/topics/{topic}/status", Access::signedIn, clearStatus);
+  router.add("PUT", "/v1/categories/{category}/topics/{topic}/progress", Access::signedIn, setProgress);
+  router.add("GET", "/v1/tracking", Access::signedIn, queue);
+}
+
+}  // namespace plovrin::sandbox
