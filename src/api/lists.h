@@ -68,6 +68,7 @@ struct Number {
   Number() = default;
   Number(double v) : value(v) {}  // NOLINT: a Number is used as a double
   operator double() const { return value; }
+  bool empty() const { return value == 0; }  // for members left out when empty
   bool operator==(const Number&) const = default;
 };
 void encodeJson(Json& out, const Number& value);
