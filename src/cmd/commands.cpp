@@ -7,6 +7,11 @@ namespace plovrin {
 void addCommands(App& app, cli::Command& root) {
   root.add(newUICommand(app));
   root.add(newAuthCommand(app));
+  root.add(newTopicsCommand(app));
+  root.add(newRateCommand(app));
+  root.add(newRatingsCommand(app));
+  root.add(newNotesCommand(app));
+  root.add(newTrackingCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
 }

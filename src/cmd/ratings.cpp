@@ -1,0 +1,183 @@
+// `rate` and the `ratings` group: rating a topic (again), and listing, changing and deleting the
+// ratings of one topic.
+#include <fmt/format.h>
+
+#include <ostream>
+
+#include "api/library.h"
+#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "cmd/rating_flags.h"
+#include "cmd/resolve.h"
+#include "cmd/topic_print.h"
+#include "support/record_codec.h"
+#include "ui/score.h"
+
+namespace plovrin {
+namespace {
+
+constexpr const char* kRateLongHelp =
+    "Rate a topic. Rating it again adds a rating with its own date; earlier ones stay.\n"
+    "The score takes one decimal on scales of up to ten steps (7.5, 7.9), whole numbers on longer ones.\n"
+    "On a scale with dimensions, --dim scores each one (all of them) and the overall score is their\n"
+    "weighted average; a single score rates it overall instead.";
+
+constexpr const char* kEditLongHelp =
+    "Change one of your ratings, named by its id (plovrin ratings list shows them) or latest, the first "
+    "one that list shows. Only what\n"
+    "is given changes.";
+
+Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags& flags) {
+  flags.scoreGiven = args.size() == 3;
+  flags.score = flags.scoreGiven ? args[2] : "";
+  if (flags.scoreGiven == !flags.dims.empty()) {
+    return usageErrorf("give a score, or --dim scores for each dimension");
+  }
+  PLOVRIN_CHECK(flags.check());
+  auto opened = app.openTopic(command, args[0], args[1]);
+  if (!opened) return opened.error();
+  const api::TopicDetail& topic = opened->Topic;
+  auto input = flags.input(app, topic.Dimensions);
+  if (!input) return input.error();
+  auto rated = api::Rate(*app.Client, command.context(), opened->categoryID, opened->topicID, *input);
+  if (!rated) return rated.error();
+  const api::Rating& rating = rated->Value;
+  changeReport report;
+  report.Outcome = rated->Outcome;
+  report.kind = "rating";
+  report.value = toJson(rating);
+  report.text = fmt::format("Rated {} {} (rating {}).", topic.Name,
+                            ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score), rating.ID);
+  return app.done(report);
+}
+
+Status listRatings(App& app, cli::Command& command, const cli::Args& args) {
+  auto opened = app.openTopic(command, args[0], args[1]);
+  if (!opened) return opened.error();
+  const api::TopicDetail& topic = opened->Topic;
+  std::vector<std::string> ids;
+  ids.reserve(topic.Ratings.size());
+  for (const auto& rating : topic.Ratings) ids.push_back(rating.ID);
+  return app.emit(toJson(topic.Ratings), ids, [&]() -> Status {
+    if (topic.Ratings.empty()) {
+      app.Err << "Not rated yet.\n";
+      return ok();
+    }
+    return ratingsTable(app.Out, topic);
+  });
+}
+
+Status editRating(App& app, cli::Command& command, const cli::Args& args, ratingFlags& flags) {
+  flags.readChanges(command);
+  if (!flags.scoreGiven && !flags.noteGiven && !flags.dateGiven(command) && flags.dims.empty()) {
+    return usageErrorf("give what to change: --score, --dim, --date, --undated or --note");
+  }
+  PLOVRIN_CHECK(flags.checkChange());
+  auto opened = app.openTopic(command, args[0], args[1]);
+  if (!opened) return opened.error();
+  const api::TopicDetail& topic = opened->Topic;
+  auto current = ratingID(topic, args[2]);
+  if (!current) return current.error();
+  auto input = flags.merge(app, *current, topic.Dimensions);
+  if (!input) return input.error();
+  auto saved = api::UpdateRating(*app.Client, command.context(), opened->categoryID, opened->topicID,
+                                 current->ID, *input);
+  if (!saved) return saved.error();
+  const api::Rating& rating = saved->Value;
+  const bool dated = rating.ExperiencedAt && !rating.ExperiencedAt->empty();
+  changeReport report;
+  report.Outcome = saved->Outcome;
+  report.kind = "rating";
+  report.value = toJson(rating);
+  report.text = fmt::format("Saved rating {} of {}: {}, {}.", current->ID, topic.Name,
+                            ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score),
+                            dated ? *rating.ExperiencedAt : "undated");
+  return app.done(report);
+}
+
+Status deleteRating(App& app, cli::Command& command, const cli::Args& args) {
+  auto opened = app.openTopic(command, args[0], args[1]);
+  if (!opened) return opened.error();
+  auto rating = ratingID(opened->Topic, args[2]);
+  if (!rating) return rating.error();
+  auto outcome =
+      api::DeleteRating(*app.Client, command.context(), opened->categoryID, opened->topicID, rating->ID);
+  if (!outcome) return outcome.error();
+  changeReport report;
+  report.Outcome = *outcome;
+  report.fallback = "Rating deleted.";
+  return app.done(report);
+}
+
+std::unique_ptr<cli::Command> newRatingsListCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "list <category> <topic>";
+  command->aliases = {"history"};
+  command->shortHelp = "List every time you rated a topic, newest first";
+  command->example =
+      "  plovrin ratings list films \"Past Lives\"\n"
+      "  plovrin ratings list films \"Past Lives\" -q | head -1";
+  command->args = usageArgs(cli::exactArgs(2));
+  app.quietFlag(*command);
+  command->run = [&app](cli::Command& self, const cli::Args& args) { return listRatings(app, self, args); };
+  return command;
+}
+
+std::unique_ptr<cli::Command> newRatingsEditCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  auto flags = std::make_shared<ratingFlags>();
+  command->use = "edit <category> <topic> <rating|latest>";
+  command->shortHelp = "Change one of your ratings: its score, date or note";
+  command->longHelp = kEditLongHelp;
+  command->example =
+      "  plovrin ratings edit films \"Past Lives\" latest --score 9\n"
+      "  plovrin ratings edit films \"Past Lives\" k3x9q2ab --date 2026-09-30 --note \"Saw it at the "
+      "festival\"";
+  command->args = usageArgs(cli::exactArgs(3));
+  flags->registerScore(*command, "score", "a new score");
+  flags->registerDetails(*command);
+  command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
+    return editRating(app, self, args, *flags);
+  };
+  return command;
+}
+
+std::unique_ptr<cli::Command> newRatingsDeleteCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "delete <category> <topic> <rating|latest>";
+  command->shortHelp = "Move one rating to the trash; the topic's other ratings stay";
+  command->example = "  plovrin ratings delete films \"Past Lives\" latest";
+  command->args = usageArgs(cli::exactArgs(3));
+  command->run = [&app](cli::Command& self, const cli::Args& args) { return deleteRating(app, self, args); };
+  return command;
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newRateCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  auto flags = std::make_shared<ratingFlags>();
+  command->use = "rate <category> <topic> [score]";
+  command->shortHelp = "Rate a topic (again): each rating keeps its own date";
+  command->longHelp = kRateLongHelp;
+  command->example =
+      "  plovrin rate films \"Past Lives\" 8.5\n"
+      "  plovrin rate films-k7qm2x past-lives-a8b2c9 9 --date 2026-10-01 --note \"Better the second time\"\n"
+      "  plovrin rate games \"Outer Wilds\" --dim Story=8 --dim Gameplay=10 --dim Look=9";
+  command->args = usageArgs(cli::rangeArgs(2, 3));
+  flags->registerDetails(*command);
+  command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
+    return rate(app, self, args, *flags);
+  };
+  return command;
+}
+
+std::unique_ptr<cli::Command> newRatingsCommand(App& app) {
+  auto ratings = group("ratings", "The times you rated a topic: list, change or delete one", {"rating"});
+  ratings->add(newRatingsListCommand(app));
+  ratings->add(newRatingsEditCommand(app));
+  ratings->add(newRatingsDeleteCommand(app));
+  return ratings;
+}
+
+}  // namespace plovrin

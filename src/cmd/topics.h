@@ -1,0 +1,19 @@
+// The `topics` group (newTopicsCommand in commands.h) gathers everything done to the topics of a
+// category. Its sub-commands come from several files; those made outside topics.cpp are declared
+// here, and topics.cpp adds them all in the order the group shows them: list, view, add, edit,
+// delete, move, copy, cover, link, unlink, status, progress, merge, bulk.
+#pragma once
+
+#include <memory>
+
+#include "cli/command.h"
+
+namespace plovrin {
+
+class App;
+
+// Where one stands with a topic, and how far along (tracking.cpp).
+std::unique_ptr<cli::Command> newTopicsStatusCommand(App& app);
+std::unique_ptr<cli::Command> newTopicsProgressCommand(App& app);
+
+}  // namespace plovrin
