@@ -13,20 +13,24 @@ PLOVRIN_RECORD(Page, field("currentPage", &Page::Current), field("lastPage", &Pa
 
 namespace {
 
-// The page information of the "meta" wire form, in the service's snake case.
-struct metaPage {
-  int current_page = 0;
-  int last_page = 0;
-  int total = 0;
-};
-PLOVRIN_DECLARE_RECORD(metaPage);
-PLOVRIN_RECORD(metaPage, field("current_page", &metaPage::current_page),
-               field("last_page", &metaPage::last_page), field("total", &metaPage::total))
-
 const Json* presentMember(const Json& object, std::string_view name) {
   auto found = object.find(name);
   if (found == object.end() || found->is_null()) return nullptr;
   return &*found;
+}
+
+Error notAnObject(const Json& value) {
+  return json_codec::problem("expected an object, got " + json_codec::kindOf(value));
+}
+
+// A member of the "meta" object, named by its path in errors.
+Status readWholeNumber(const Json& meta, std::string_view name, int& into) {
+  const Json* member = presentMember(meta, name);
+  if (member == nullptr) return ok();
+  if (auto read = fromJson(*member, into); !read) {
+    return json_codec::atMember(json_codec::atMember(read.error(), name), "meta");
+  }
+  return ok();
 }
 
 Status requireObject(const Json& body) {
@@ -42,9 +46,13 @@ Status readPageInfo(const Json& body, Page& page) {
     return ok();
   }
   if (const Json* meta = presentMember(body, "meta")) {
-    metaPage wire;
-    if (auto read = fromJson(*meta, wire); !read) return json_codec::atMember(read.error(), "meta");
-    page = Page{wire.current_page, wire.last_page, wire.total};
+    // The "meta" form spells the same page information in snake case.
+    if (!meta->is_object()) return json_codec::atMember(notAnObject(*meta), "meta");
+    Page read;
+    PLOVRIN_CHECK(readWholeNumber(*meta, "current_page", read.Current));
+    PLOVRIN_CHECK(readWholeNumber(*meta, "last_page", read.Last));
+    PLOVRIN_CHECK(readWholeNumber(*meta, "total", read.Total));
+    page = read;
   }
   return ok();
 }

@@ -184,6 +184,11 @@ TEST_F(ListReading, ReportsRepliesThatDoNotFit) {
       "got a number");
   EXPECT_FALSE(list<Item>(*client, ctx, "b", {}, {"data"}));
   EXPECT_FALSE(list<Item>(*client, ctx, "c", {}, {"data"}));
+  service.on("GET", "/v1/e",
+             FakeService::json(200, R"({"data": [], "meta": {"current_page": 1, "last_page": "x"}})"));
+  auto e = list<Item>(*client, ctx, "e", {}, {"data"});
+  ASSERT_FALSE(e);
+  EXPECT_NE(e.error().message().find(": meta.last_page: "), std::string::npos) << e.error().message();
   auto d = list<Item>(*client, ctx, "d", {}, {"data"});
   ASSERT_FALSE(d);
   ASSERT_NE(errorAs<ServiceError>(d.error()), nullptr);
