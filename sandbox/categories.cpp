@@ -37,7 +37,7 @@ Result<Reply> listCategories(const Call& call, std::vector<CategoryRow> all) {
     if (order->sort == "recent") return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
     if (order->sort == "topics") return std::tie(a.topicsCount, a.id) < std::tie(b.topicsCount, b.id);
     if (order->sort == "visibility") return std::tie(a.visibility, a.id) < std::tie(b.visibility, b.id);
-    std::string an = folded(a.name), bn = folded(b.name);
+    std::string an = sortKey(a.name), bn = sortKey(b.name);
     return std::tie(an, a.id) < std::tie(bn, b.id);
   };
   std::stable_sort(all.begin(), all.end(), [&](const CategoryRow& a, const CategoryRow& b) {
@@ -300,7 +300,7 @@ Status checkScaleHoldsRatings(Call& call, const CategoryRow& category, const Sca
 }
 
 Status saveDimensions(Call& call, int64_t categoryId, const std::vector<DimensionRow>& current,
-                      const std::vector<DimensionInput>& dimensions, bool dropScores) {
+                      const std::vector<DimensionInput>& dimensions) {
   int position = 0;
   for (const auto& d : dimensions) {
     if (d.id) {
@@ -323,7 +323,6 @@ Status saveDimensions(Call& call, int64_t categoryId, const std::vector<Dimensio
     if (kept) continue;
     // A dimension taken off keeps its past scores in the rating history unless asked otherwise.
     PLOVRIN_CHECK(call.db.exec("UPDATE dimensions SET removed_at = ? WHERE id = ?", {call.now, c.id}));
-    if (dropScores) PLOVRIN_CHECK(call.db.exec("DELETE FROM rating_scores WHERE dimension_id = ?", {c.id}));
   }
   return ok();
 }
@@ -351,7 +350,7 @@ Result<Reply> createCategory(Call& call, std::optional<SpaceRow> space) {
        input->description, input->icon, input->color, input->kind, input->scale.min, input->scale.max,
        input->visibility, call.now, call.now});
   if (!id) return id.error();
-  if (input->dimensions) PLOVRIN_CHECK(saveDimensions(call, *id, {}, *input->dimensions, false));
+  if (input->dimensions) PLOVRIN_CHECK(saveDimensions(call, *id, {}, *input->dimensions));
   return savedCategory(call, *id, "Category created.", 201);
 }
 
@@ -379,9 +378,9 @@ Result<Reply> updateCategory(Call& call) {
       "scale_max = ?, visibility = ?, updated_at = ? WHERE id = ?",
       {input->name, input->description, input->icon, input->color, input->kind, input->scale.min,
        input->scale.max, input->visibility, call.now, category->id}));
-  if (input->dimensions) {
-    PLOVRIN_CHECK(saveDimensions(call, category->id, *current, *input->dimensions, input->dropScores));
-  } else if (input->dropScores) {
+  if (input->dimensions) PLOVRIN_CHECK(saveDimensions(call, category->id, *current, *input->dimensions));
+  if (input->dropScores) {
+    // Dropping covers every dimension off the scale, also those taken off by earlier edits.
     PLOVRIN_CHECK(
         call.db.exec("DELETE FROM rating_scores WHERE dimension_id IN "
                      "(SELECT id FROM dimensions WHERE category_id = ? AND removed_at IS NOT NULL)",

@@ -42,7 +42,7 @@ Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceId) 
               {"topicsCount", row.integer("topics_count")},
               {"isSmart", row.integer("is_smart") != 0},
               {"visibility", row.text("visibility")}};
-    items.push_back(CollectionItem{std::move(json), folded(name), row.integer("id"),
+    items.push_back(CollectionItem{std::move(json), sortKey(name), row.integer("id"),
                                    row.integer("created_at"), row.integer("updated_at")});
   }
   auto before = [&](const CollectionItem& a, const CollectionItem& b) {

@@ -2,29 +2,17 @@
 
 #include <fmt/format.h>
 #include <openssl/rand.h>
-#include <utf8proc.h>
 
 #include <charconv>
 #include <cstdlib>
+
+#include "sandbox/text.h"
 
 namespace plovrin::sandbox {
 
 namespace {
 
 constexpr size_t kSlugLimit = 40;
-
-std::string asciiFolded(std::string_view text) {
-  std::string input(text);
-  utf8proc_uint8_t* mapped = nullptr;
-  auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT |
-                                                UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK | UTF8PROC_IGNORE);
-  utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(input.data()),
-                                         static_cast<utf8proc_ssize_t>(input.size()), &mapped, options);
-  if (length < 0) return input;
-  std::string result(reinterpret_cast<char*>(mapped), static_cast<size_t>(length));
-  std::free(mapped);
-  return result;
-}
 
 void randomBytes(unsigned char* out, size_t size) {
   if (RAND_bytes(out, static_cast<int>(size)) != 1) {
@@ -94,24 +82,23 @@ Result<std::string> unique(Database& db, std::string_view table, Make make) {
 }  // namespace
 
 std::string slugOf(std::string_view name) {
-  std::string ascii = asciiFolded(name);
   std::string slug;
   bool pendingDash = false;
-  for (char c : ascii) {
+  for (char c : sortKey(name)) {
     bool word = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (!word) {
       pendingDash = !slug.empty();
       continue;
     }
-    if (pendingDash) {
-      if (slug.size() + 2 > kSlugLimit) break;
-      slug += '-';
-      pendingDash = false;
-    }
-    if (slug.size() + 1 > kSlugLimit) break;
+    if (pendingDash) slug += '-';
+    pendingDash = false;
     slug += c;
   }
-  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  if (slug.size() > kSlugLimit) {
+    // Cut at a word's end where there is one, so the slug stays readable.
+    size_t dash = slug.rfind('-', kSlugLimit);
+    slug.resize(dash == std::string::npos || dash == 0 ? kSlugLimit : dash);
+  }
   return slug;
 }
 

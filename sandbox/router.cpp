@@ -108,7 +108,7 @@ std::optional<Reply> readBody(const httplib::Request& request, Call& call, bool&
   }
   try {
     call.body = Json::parse(request.body);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     return errorReply(refuse(400, fmt::format("The request body is not valid JSON: {}", e.what())));
   }
   if (!call.body.is_object()) return errorReply(refuse(400, "The request body must be a JSON object."));

@@ -46,7 +46,7 @@ Result<Reply> listSpaces(Call& call) {
   std::erase_if(*spaces, [&](const SpaceRow& s) { return !containsIgnoringCase(s.name, search); });
   auto before = [&](const SpaceRow& a, const SpaceRow& b) {
     if (order->sort == "recent") return a.id < b.id;
-    std::string an = folded(a.name), bn = folded(b.name);
+    std::string an = sortKey(a.name), bn = sortKey(b.name);
     return std::tie(an, a.id) < std::tie(bn, b.id);
   };
   std::stable_sort(spaces->begin(), spaces->end(), [&](const SpaceRow& a, const SpaceRow& b) {

@@ -82,8 +82,11 @@ Answer TestSandbox::multipart(const std::string& path, const httplib::MultipartF
 Answer TestSandbox::raw(const std::string& method, const std::string& path, const std::string& body,
                         const std::string& contentType) {
   httplib::Client client(host_, port_);
-  if (method == "PUT") return answerOf(client.Put(path, headersWith(token), body, contentType.c_str()));
-  return answerOf(client.Post(path, headersWith(token), body, contentType.c_str()));
+  const char* type = contentType.c_str();
+  if (method == "PUT") return answerOf(client.Put(path, headersWith(token), body, type));
+  if (method == "PATCH") return answerOf(client.Patch(path, headersWith(token), body, type));
+  if (method == "DELETE") return answerOf(client.Delete(path, headersWith(token), body, type));
+  return answerOf(client.Post(path, headersWith(token), body, type));
 }
 
 SignIn TestSandbox::signIn(const std::string& username) {
@@ -109,6 +112,27 @@ std::string idNamed(const Json& list, const std::string& name) {
   }
   ADD_FAILURE() << "nothing named " << name << " in " << list.dump();
   return "";
+}
+
+Json createCategory(TestSandbox& sandbox, const Json& changes, const std::string& space) {
+  Answer form = sandbox.get("/v1/categories/create" + (space.empty() ? "" : "?space=" + space));
+  EXPECT_EQ(form.status, 200) << form.text;
+  Json filled = form.body["form"];
+  for (const auto& [key, value] : changes.items()) filled[key] = value;
+  Answer saved =
+      sandbox.post(space.empty() ? "/v1/categories" : "/v1/spaces/" + space + "/categories", filled);
+  EXPECT_EQ(saved.status, 201) << saved.text;
+  return saved.body["data"];
+}
+
+Json addTopic(TestSandbox& sandbox, const std::string& category, const Json& body) {
+  Answer added = sandbox.post("/v1/categories/" + category + "/topics", body);
+  EXPECT_EQ(added.status, 201) << added.text;
+  return added.body["data"];
+}
+
+std::string topicPath(const std::string& category, const std::string& topic, const std::string& rest) {
+  return "/v1/categories/" + category + "/topics/" + topic + rest;
 }
 
 }  // namespace plovrin::sandbox

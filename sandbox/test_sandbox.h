@@ -70,4 +70,14 @@ class TestSandbox {
 // The public id of a category, topic... with this name in a "data" list.
 std::string idNamed(const Json& list, const std::string& name);
 
+// Creates a category the way the program does: fetches the create form, sets the given keys
+// and sends the whole form back. The reply's "data".
+Json createCategory(TestSandbox& sandbox, const Json& changes, const std::string& space = "");
+
+// Adds a topic with a JSON body holding at least its name; the reply's "data".
+Json addTopic(TestSandbox& sandbox, const std::string& category, const Json& body);
+
+// "/v1/categories/<category>/topics/<topic>" followed by `rest`.
+std::string topicPath(const std::string& category, const std::string& topic, const std::string& rest = "");
+
 }  // namespace plovrin::sandbox

@@ -6,13 +6,14 @@
 
 namespace plovrin::sandbox {
 
-std::string folded(std::string_view text) {
+namespace {
+
+std::string mapped(std::string_view text, int options) {
   std::string input(text);
-  utf8proc_uint8_t* mapped = nullptr;
-  auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
-                                                UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
+  utf8proc_uint8_t* out = nullptr;
   utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(input.data()),
-                                         static_cast<utf8proc_ssize_t>(input.size()), &mapped, options);
+                                         static_cast<utf8proc_ssize_t>(input.size()), &out,
+                                         static_cast<utf8proc_option_t>(options));
   if (length < 0) {
     // Not UTF-8: fold what can be folded byte by byte.
     std::string lower(text);
@@ -21,9 +22,21 @@ std::string folded(std::string_view text) {
     }
     return lower;
   }
-  std::string result(reinterpret_cast<char*>(mapped), static_cast<size_t>(length));
-  std::free(mapped);
+  std::string result(reinterpret_cast<char*>(out), static_cast<size_t>(length));
+  std::free(out);
   return result;
+}
+
+}  // namespace
+
+std::string folded(std::string_view text) {
+  return mapped(text,
+                UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
+}
+
+std::string sortKey(std::string_view name) {
+  return mapped(name, UTF8PROC_STABLE | UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD |
+                          UTF8PROC_STRIPMARK | UTF8PROC_IGNORE);
 }
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {

@@ -114,7 +114,7 @@ Result<Reply> listTopics(Call& call) {
         {topic.id, call.me().id});
     if (!rated) return rated.error();
     double rating = (*json)["rating"].is_number() ? (*json)["rating"].get<double>() : -1;
-    listed.push_back(ListedTopic{std::move(*json), folded(topic.name), topic.createdAt, topic.id, rating,
+    listed.push_back(ListedTopic{std::move(*json), sortKey(topic.name), topic.createdAt, topic.id, rating,
                                  *rated ? (*rated)->text("day") : ""});
   }
   auto before = [&](const ListedTopic& a, const ListedTopic& b) {

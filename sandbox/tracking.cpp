@@ -170,7 +170,7 @@ Result<Reply> queue(Call& call) {
                 {"tracking", std::move(*tracking)},
                 {"updatedAt", isoTime(row.integer("tracked_at"))}};
       items.push_back(
-          QueueItem{std::move(json), folded(name), row.integer("tracked_at"), score->value_or(-1)});
+          QueueItem{std::move(json), sortKey(name), row.integer("tracked_at"), score->value_or(-1)});
     }
   }
   auto before = [&](const QueueItem& a, const QueueItem& b) {

@@ -1,0 +1,66 @@
+// The command line of plovrin-sandbox.
+#include "sandbox/options.h"
+
+#include <gtest/gtest.h>
+
+namespace plovrin::sandbox {
+namespace {
+
+TEST(Options, FlagsSetWhereItListensAndHowItBehaves) {
+  auto options =
+      parseOptions({"--listen", "0.0.0.0:8080", "--db=state.db", "--seed", "demo", "--auto-approve",
+                    "--token-ttl", "90s", "--poll-interval", "0", "--releases", "dist"});
+  ASSERT_TRUE(options) << options.error().message();
+  EXPECT_EQ(options->host, "0.0.0.0");
+  EXPECT_EQ(options->port, 8080);
+  EXPECT_EQ(options->db, "state.db");
+  EXPECT_EQ(options->seed, "demo");
+  EXPECT_TRUE(options->settings.autoApprove);
+  EXPECT_EQ(options->settings.tokenTtl, 90);
+  EXPECT_EQ(options->settings.pollInterval, 0);
+  EXPECT_EQ(options->settings.releasesDir, "dist");
+
+  auto defaults = parseOptions({});
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->host, "127.0.0.1");
+  EXPECT_EQ(defaults->port, 0);
+  EXPECT_EQ(defaults->db, ":memory:");
+  EXPECT_EQ(defaults->settings.tokenTtl, 3600);
+  EXPECT_FALSE(defaults->settings.autoApprove);
+
+  auto ipv6 = parseOptions({"--listen", "[::1]:0"});
+  ASSERT_TRUE(ipv6);
+  EXPECT_EQ(ipv6->host, "::1");
+}
+
+TEST(Options, MistakesAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--listen", "8080"}, "--listen looks like HOST:PORT, got \"8080\""},
+      {{"--listen", "127.0.0.1:99999"}, "the port of --listen is from 0 to 65535, got 99999"},
+      {{"--seed", "full"}, "--seed knows only demo, got \"full\""},
+      {{"--token-ttl", "soon"}, "a duration looks like 90s, 15m or 1h, got \"soon\""},
+      {{"--token-ttl", "0s"}, "a duration looks like 90s, 15m or 1h, got \"0s\""},
+      {{"--db"}, "--db needs a value"},
+      {{"--auto-approve=yes"}, "--auto-approve takes no value"},
+      {{"--verbose"}, "unknown flag \"--verbose\""},
+  };
+  for (const auto& c : cases) {
+    auto options = parseOptions(c.args);
+    ASSERT_FALSE(options) << c.message;
+    EXPECT_EQ(options.error().message(), c.message);
+  }
+}
+
+TEST(Options, DurationsTakeSecondsMinutesOrHours) {
+  EXPECT_EQ(*parseDuration("45"), 45);
+  EXPECT_EQ(*parseDuration("15m"), 900);
+  EXPECT_EQ(*parseDuration("2h"), 7200);
+  EXPECT_FALSE(parseDuration("1d"));
+  EXPECT_FALSE(parseDuration("-5s"));
+}
+
+}  // namespace
+}  // namespace plovrin::sandbox

@@ -1,0 +1,157 @@
+// The real executable: how a test or a script starts it, stops it, and what survives a kill.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "sandbox/test_sandbox.h"
+
+extern char** environ;
+
+namespace plovrin::sandbox {
+namespace {
+
+// One run of plovrin-sandbox with its stdout on a pipe.
+class Process {
+ public:
+  explicit Process(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all{PLOVRIN_SANDBOX_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("spawn");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+
+  ~Process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(out_);
+  }
+
+  // The first line on stdout; "" when none comes within the time limit or stdout closes.
+  std::string firstLine() {
+    std::string line;
+    char c;
+    while (true) {
+      pollfd ready{out_, POLLIN, 0};
+      if (poll(&ready, 1, 30000) <= 0) return "";
+      if (read(out_, &c, 1) != 1 || c == '\n') return line;
+      line += c;
+    }
+  }
+
+  // Sends the signal and gives the exit code (or 128 + the signal that ended it).
+  int stop(int signal) {
+    kill(pid_, signal);
+    return wait();
+  }
+
+  int wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+std::string signIn(httplib::Client& client) {
+  const std::string clientId = "6f1c2a9e-4b7d-4e25-9c3a-8d2f0b5e7a14";
+  auto code = client.Post("/oauth/device/code", httplib::Params{{"client_id", clientId}});
+  auto codeJson = Json::parse(code->body);
+  auto tokens = client.Post("/oauth/token",
+                            httplib::Params{{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
+                                            {"client_id", clientId},
+                                            {"device_code", codeJson["device_code"]}});
+  EXPECT_EQ(tokens->status, 200) << tokens->body;
+  return Json::parse(tokens->body)["access_token"];
+}
+
+class Executable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/plovrin-sandbox-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Starts the sandbox on a free port; the address it announces.
+  std::string start(std::unique_ptr<Process>& process) {
+    process = std::make_unique<Process>(std::vector<std::string>{
+        "--listen", "127.0.0.1:0", "--db", dir + "/state.db", "--auto-approve", "--poll-interval", "0"});
+    std::string line = process->firstLine();
+    std::smatch m;
+    EXPECT_TRUE(
+        std::regex_match(line, m, std::regex(R"(plovrin-sandbox listening on (http://127\.0\.0\.1:\d+))")))
+        << line;
+    return m.size() > 1 ? m[1].str() : "";
+  }
+
+  std::string dir;
+};
+
+TEST_F(Executable, CommittedWritesSurviveAKillAndTermStopsItCleanly) {
+  std::unique_ptr<Process> first;
+  std::string address = start(first);
+  ASSERT_FALSE(address.empty());
+  {
+    httplib::Client client(address);
+    std::string token = signIn(client);
+    httplib::Headers auth{{"Authorization", "Bearer " + token}};
+    auto form = Json::parse(client.Get("/v1/categories/create", auth)->body)["form"];
+    form["name"] = "Kept";
+    auto saved = client.Post("/v1/categories", auth, form.dump(), "application/json");
+    ASSERT_EQ(saved->status, 201) << saved->body;
+  }
+  EXPECT_EQ(first->stop(SIGKILL), 128 + SIGKILL);
+
+  std::unique_ptr<Process> second;
+  address = start(second);
+  ASSERT_FALSE(address.empty());
+  {
+    httplib::Client client(address);
+    std::string token = signIn(client);
+    auto listed = client.Get("/v1/categories", httplib::Headers{{"Authorization", "Bearer " + token}});
+    auto names = Json::parse(listed->body)["data"];
+    ASSERT_EQ(names.size(), 1u) << listed->body;
+    EXPECT_EQ(names[0]["name"], "Kept");
+  }
+  EXPECT_EQ(second->stop(SIGTERM), 0);
+}
+
+TEST_F(Executable, AWrongFlagExitsWithUsageCode) {
+  Process process({"--listen", "nowhere"});
+  EXPECT_EQ(process.wait(), 2);
+  Process unknown({"--colour"});
+  EXPECT_EQ(unknown.wait(), 2);
+}
+
+}  // namespace
+}  // namespace plovrin::sandbox
