@@ -41,17 +41,19 @@ class ConfigFolder {
 };
 
 TEST(Root, HelpAndVersion) {
-  auto help = runPlovrin({});
+  ConfigFolder config;  // no file in it: signed out
+  RunOptions options{.env = {{"PLOVRIN_CONFIG", config.path()}}};
+  auto help = runPlovrin({}, options);
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Rate, track and share your Plovrin from the terminal."), std::string::npos);
   EXPECT_NE(help.out.find("Exit codes\n  0  done\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
 
-  auto version = runPlovrin({"version"});
+  auto version = runPlovrin({"version"}, options);
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, std::string("plovrin ") + build::kVersion + "\n");
 
-  auto json = runPlovrin({"version", "--json"});
+  auto json = runPlovrin({"version", "--json"}, options);
   EXPECT_EQ(json.code, 0);
   EXPECT_EQ(json.out, fmt::format("{{\n  \"platform\": \"{}\",\n  \"version\": \"{}\"\n}}\n", build::kPlatform,
                                   build::kVersion));
