@@ -1,0 +1,31 @@
+#include "api/body.h"
+
+#include <nlohmann/json.hpp>
+
+namespace plovrin::api {
+
+std::string jsonErrorText(const std::exception& error) {
+  std::string_view text = error.what();
+  if (text.substr(0, 16) == "[json.exception.") {
+    if (auto close = text.find("] "); close != std::string_view::npos) text.remove_prefix(close + 2);
+  }
+  return std::string(text);
+}
+
+Result<Json> parseBody(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const std::exception& error) {
+    return Error(jsonErrorText(error));
+  }
+}
+
+Result<std::string> encodeBody(const Json& value) {
+  try {
+    return value.dump();
+  } catch (const std::exception& error) {
+    return Error(jsonErrorText(error));
+  }
+}
+
+}  // namespace plovrin::api

@@ -1,0 +1,188 @@
+// Client: the one way to the service (Part 2.1). It builds addresses under "/v1/", sets the
+// headers, sends JSON or multipart bodies, reads whole replies, turns error replies into
+// ServiceError, and renews an expired access token once, transparently, with the refresh token.
+// The sign-in server under "/oauth/" is reached through oauth() (oauth.cpp).
+//
+// Every operation that sends takes a Context first; a cancelled context ends the exchange at
+// once with cancelledError(). A Client may be used from several threads at once.
+//
+// Replies are decoded through a Decoder, a function that reads the JSON into the caller's
+// record; into(destination) makes one for anything the record codec reads:
+//   Account account;
+//   PLOVRIN_CHECK(client.get(ctx, "me", {}, into(account), {"data", "user"}));
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/multipart.h"
+#include "api/service_error.h"
+#include "api/transport.h"
+#include "api/url.h"
+#include "support/context.h"
+#include "support/json.h"
+#include "support/record.h"
+#include "support/record_codec.h"
+#include "support/result.h"
+
+namespace plovrin::api {
+
+// Reads a JSON value into a destination; an error when the value does not fit.
+using Decoder = std::function<plovrin::Status(const Json&)>;
+
+// A service form description: a map from a key to any JSON value, keys sorted.
+using Form = std::map<std::string, Json>;
+
+// The access token and refresh token of a sign-in (JSON "access_token", "refresh_token").
+struct Tokens {
+  std::string AccessToken;
+  std::string RefreshToken;
+};
+PLOVRIN_DECLARE_RECORD(Tokens);
+
+// The signed-in person (JSON "name", "username", "email").
+struct Account {
+  std::string Name;
+  std::string Username;
+  std::string Email;
+};
+PLOVRIN_DECLARE_RECORD(Account);
+
+// The reply to a change: its "message" member and the trash item that the change created
+// (reply header "Plovrin-Trash-Item"; JSON "trashItem", omitted when empty).
+struct Outcome {
+  std::string Message;
+  std::string TrashItem;
+};
+PLOVRIN_DECLARE_RECORD(Outcome);
+
+// A reply that was not an error.
+struct Response {
+  int Status = 0;
+  api::Header Header;  // names matched without regard to case
+  std::string Body;    // all bytes of the reply
+
+  // An empty body decodes to nothing and is no error; otherwise the JSON is read into the
+  // destination, and a failure says "unexpected response from the API (status %d, not the JSON
+  // expected): %w".
+  plovrin::Status Decode(const Decoder& destination) const;
+};
+
+// A decoder into anything the record codec reads (support/record_codec.h): records, lists, maps
+// such as Form, plain values and Json itself.
+template <class T>
+Decoder into(T& destination) {
+  return [&destination](const Json& value) { return plovrin::fromJson(value, destination); };
+}
+
+// Decodes the first member of the reply's object, among names in order, that is present and not
+// null into the destination; when none is, the destination is left alone and there is no error.
+// ("topic", "data" reads a topic that one route wraps in "topic" and another in "data".)
+plovrin::Status pick(const Response& response, const Decoder& destination,
+                     const std::vector<std::string>& names);
+// The same member as a value: nullopt when none of the names is present and not null.
+Result<std::optional<Json>> pick(const Response& response, const std::vector<std::string>& names);
+
+// The outcome of a change reply: "message" (ignored when it cannot be read) and the trash item
+// header; with a destination, also the reply (or the first present of names) decoded into it.
+Result<Outcome> outcomeOf(const Response& response, const Decoder& destination = nullptr,
+                          const std::vector<std::string>& names = {});
+
+// Waits for the duration, or until ctx is cancelled (then cancelledError()).
+plovrin::Status Sleep(const Context& ctx, std::chrono::milliseconds duration);
+
+// What a Client is made from (App.newClient fills it).
+struct ClientOptions {
+  std::string BaseURL;  // the host; trailing "/" are trimmed
+  std::string Token;
+  std::string RefreshToken;
+  std::string Locale;  // sent as "Accept-Language" when non-empty
+  std::string UserAgent = "plovrin-cli";
+  std::chrono::milliseconds Timeout = std::chrono::seconds(30);  // per request, redirects included
+  std::shared_ptr<api::Transport> Transport;                     // default: newDefaultTransport()
+};
+
+class Client {
+ public:
+  explicit Client(ClientOptions options);
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  const std::string BaseURL;
+  const std::string Locale;
+  const std::string UserAgent;
+  const std::chrono::milliseconds Timeout;
+  // Called after each successful renewal, with the renewing lock held. Set it before the
+  // Client is used from several threads.
+  std::function<void(const Tokens&)> Renewed;
+
+  // The tokens in use; they change through renewal and sign-in, so they are read and written
+  // under a lock.
+  std::string token() const;
+  std::string refreshToken() const;
+  void setTokens(const Tokens& tokens);
+
+  api::Transport& transport() const { return *transport_; }
+
+  // BaseURL, "/v1/", the path without its leading "/", and "?" with the query when it has values.
+  std::string endpoint(std::string_view path, const Query& query = {}) const;
+
+  // One request with a JSON body (when given), renewal included.
+  Result<Response> Do(const Context& ctx, std::string_view method, std::string_view path,
+                      const Query& query = {}, const std::optional<Json>& body = std::nullopt);
+  // Do without query, then the reply decoded into the destination when one is given.
+  plovrin::Status Send(const Context& ctx, std::string_view method, std::string_view path,
+                       const std::optional<Json>& body = std::nullopt, const Decoder& destination = nullptr);
+  // GET; the reply, or with names its first present member, decoded into the destination.
+  plovrin::Status get(const Context& ctx, std::string_view path, const Query& query,
+                      const Decoder& destination, const std::vector<std::string>& names = {});
+  // Do without query, then outcomeOf.
+  Result<Outcome> change(const Context& ctx, std::string_view method, std::string_view path,
+                         const std::optional<Json>& body = std::nullopt, const Decoder& destination = nullptr,
+                         const std::vector<std::string>& names = {});
+  // The "form" member of GET path.
+  Result<Form> form(const Context& ctx, std::string_view path, const Query& query = {});
+  // A multipart form sent as POST: the fields (keys ascending), "_method" when the method is not
+  // POST, then the files.
+  Result<Response> Upload(const Context& ctx, std::string_view method, std::string_view path,
+                          const Query& fields, const std::vector<File>& files);
+  // GET whose reply may be of any content type.
+  Result<Response> Download(const Context& ctx, std::string_view path, const Query& query = {});
+
+  // The sign-in server: POST the form to BaseURL + "/oauth/" + path, without token, language or
+  // renewal; the reply decoded into the destination (oauth.cpp).
+  plovrin::Status oauth(const Context& ctx, std::string_view path, const Query& form,
+                        const Decoder& destination);
+  // The refresh grant: new tokens for the refresh token.
+  Result<Tokens> Renew(const Context& ctx, const std::string& refreshToken);
+  // The signed-in account: GET "me", its "data" member or else its "user" member.
+  Result<Account> Me(const Context& ctx);
+
+ private:
+  struct Outgoing {
+    std::string method;
+    std::string url;
+    std::string body;
+    std::string contentType;
+  };
+  Result<Response> deliver(const Context& ctx, const Outgoing& request, bool checkContent);
+  Result<Response> send(const Context& ctx, const Outgoing& request, const std::string& token,
+                        bool checkContent);
+  bool renew(const Context& ctx, const std::string& usedToken);
+
+  std::shared_ptr<api::Transport> transport_;
+  mutable std::mutex tokensMutex_;
+  std::string token_;
+  std::string refreshToken_;
+  std::mutex renewing_;
+};
+
+}  // namespace plovrin::api

@@ -1,0 +1,26 @@
+// One exchange as the client sees it: the request sent through a transport, redirects followed
+// (at most 10) the way browsers do, the whole exchange bounded by one time-out, and transport
+// failures told as `Get "https://host/v1/me": couldn't connect to server` (never with a header).
+//
+// Redirects: 301, 302, 303, 307 and 308 with a Location are followed. 303 turns any method but
+// HEAD into GET, and 301 and 302 turn POST into GET, dropping the body and its content type;
+// 307 and 308 repeat the request as it was. The Authorization header goes only to the scheme,
+// host and port of the first address: a hop elsewhere is sent without it.
+#pragma once
+
+#include <chrono>
+
+#include "api/transport.h"
+
+namespace plovrin::api {
+
+inline constexpr int kMaxRedirects = 10;
+
+// timeout bounds the whole exchange, redirects included (zero or less: no bound).
+Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
+                           std::chrono::milliseconds timeout);
+
+// "Get", "Post"...: how an error names the method.
+std::string methodWord(std::string_view method);
+
+}  // namespace plovrin::api

@@ -1,0 +1,210 @@
+#include "api/service_error.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/body.h"
+
+namespace plovrin::api {
+
+namespace {
+
+// The service's summary often repeats the first field message ("The name field is required.
+// (and 1 more error)"); printing it again above the field lines would say it twice.
+bool repeatsAFieldError(const ServiceError& error) {
+  for (const auto& [field, messages] : error.Fields) {
+    for (const auto& message : messages) {
+      if (!message.empty() && error.Message.starts_with(message)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ServiceError::text() const {
+  bool anyFieldMessage = false;
+  for (const auto& [field, messages] : Fields) anyFieldMessage = anyFieldMessage || !messages.empty();
+  if (!anyFieldMessage) return Message;
+  std::vector<std::string> lines;
+  if (!repeatsAFieldError(*this)) lines.push_back(Message);
+  for (const auto& [field, messages] : Fields) {
+    for (const auto& message : messages) lines.push_back(fmt::format("{}: {}", field, message));
+  }
+  return fmt::format("{}", fmt::join(lines, "\n"));
+}
+
+Error serviceError(int status, std::string message, std::map<std::string, std::vector<std::string>> fields) {
+  auto detail = std::make_shared<ServiceError>();
+  detail->Status = status;
+  detail->Message = std::move(message);
+  detail->Fields = std::move(fields);
+  std::string text = detail->text();
+  return Error(std::move(text), std::move(detail));
+}
+
+Error newError(int status, std::string_view body) {
+  std::string message;
+  std::map<std::string, std::vector<std::string>> fields;
+  if (auto parsed = parseBody(body); parsed && parsed->is_object()) {
+    const Json& reply = *parsed;
+    if (auto found = reply.find("message"); found != reply.end() && found->is_string()) {
+      message = found->get<std::string>();
+    }
+    if (auto found = reply.find("errors"); found != reply.end() && found->is_object()) {
+      for (const auto& [field, value] : found->items()) {
+        std::vector<std::string> messages;
+        if (value.is_array()) {
+          for (const auto& item : value) {
+            if (item.is_string()) messages.push_back(item.get<std::string>());
+          }
+        } else if (value.is_string()) {
+          messages.push_back(value.get<std::string>());
+        }
+        fields[field] = std::move(messages);
+      }
+    }
+  }
+  if (message.empty()) message = std::string(statusText(status));
+  if (message.empty()) message = fmt::format("status {}", status);
+  return serviceError(status, std::move(message), std::move(fields));
+}
+
+const ServiceError* serviceErrorWithStatus(const Error& err, int status) {
+  const ServiceError* found = errorAs<ServiceError>(err);
+  return found && found->Status == status ? found : nullptr;
+}
+
+std::string_view statusText(int status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 101:
+      return "Switching Protocols";
+    case 102:
+      return "Processing";
+    case 103:
+      return "Early Hints";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 203:
+      return "Non-Authoritative Information";
+    case 204:
+      return "No Content";
+    case 205:
+      return "Reset Content";
+    case 206:
+      return "Partial Content";
+    case 207:
+      return "Multi-Status";
+    case 208:
+      return "Already Reported";
+    case 226:
+      return "IM Used";
+    case 300:
+      return "Multiple Choices";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 305:
+      return "Use Proxy";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "Payment Required";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 406:
+      return "Not Acceptable";
+    case 407:
+      return "Proxy Authentication Required";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 411:
+      return "Length Required";
+    case 412:
+      return "Precondition Failed";
+    case 413:
+      return "Request Entity Too Large";
+    case 414:
+      return "Request URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    case 416:
+      return "Requested Range Not Satisfiable";
+    case 417:
+      return "Expectation Failed";
+    case 418:
+      return "I'm a teapot";
+    case 421:
+      return "Misdirected Request";
+    case 422:
+      return "Unprocessable Entity";
+    case 423:
+      return "Locked";
+    case 424:
+      return "Failed Dependency";
+    case 425:
+      return "Too Early";
+    case 426:
+      return "Upgrade Required";
+    case 428:
+      return "Precondition Required";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 451:
+      return "Unavailable For Legal Reasons";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    case 505:
+      return "HTTP Version Not Supported";
+    case 506:
+      return "Variant Also Negotiates";
+    case 507:
+      return "Insufficient Storage";
+    case 508:
+      return "Loop Detected";
+    case 510:
+      return "Not Extended";
+    case 511:
+      return "Network Authentication Required";
+    default:
+      return "";
+  }
+}
+
+}  // namespace plovrin::api

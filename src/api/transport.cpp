@@ -1,0 +1,49 @@
+#include "api/transport.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace plovrin::api {
+
+bool equalFold(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+void Header::add(std::string name, std::string value) {
+  fields_.emplace_back(std::move(name), std::move(value));
+}
+
+void Header::set(std::string_view name, std::string value) {
+  remove(name);
+  add(std::string(name), std::move(value));
+}
+
+void Header::remove(std::string_view name) {
+  std::erase_if(fields_, [&](const auto& field) { return equalFold(field.first, name); });
+}
+
+std::string Header::get(std::string_view name) const {
+  for (const auto& [key, value] : fields_) {
+    if (equalFold(key, name)) return value;
+  }
+  return "";
+}
+
+std::vector<std::string> Header::values(std::string_view name) const {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : fields_) {
+    if (equalFold(key, name)) out.push_back(value);
+  }
+  return out;
+}
+
+bool Header::has(std::string_view name) const {
+  return std::any_of(fields_.begin(), fields_.end(),
+                     [&](const auto& field) { return equalFold(field.first, name); });
+}
+
+std::shared_ptr<Transport> newDefaultTransport() { return newCurlTransport(); }
+
+}  // namespace plovrin::api

@@ -1,0 +1,76 @@
+// The transport: one HTTP exchange, nothing more. The Client builds requests, follows redirects
+// and reads replies above it; a transport only sends a request and returns the reply or the
+// failure. libcurl serves every platform for now (transport_curl.cpp); a WinHTTP transport can
+// stand behind the same interface, and tests wrap a transport to count or fail requests.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/context.h"
+#include "support/result.h"
+
+namespace plovrin::api {
+
+// Header fields in the order they were added; names are matched without regard to case.
+class Header {
+ public:
+  void add(std::string name, std::string value);
+  // Replaces every field of that name by one (or adds it).
+  void set(std::string_view name, std::string value);
+  void remove(std::string_view name);
+  // The first value of the field, or "" when absent.
+  std::string get(std::string_view name) const;
+  std::vector<std::string> values(std::string_view name) const;
+  bool has(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+  bool empty() const { return fields_.empty(); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+bool equalFold(std::string_view a, std::string_view b);
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string url;     // absolute http or https address
+  Header header;       // sent in this order; the transport adds only what HTTP itself needs
+  std::string body;    // sent as is; empty for none (a POST then has Content-Length 0)
+  // When the exchange must have ended. A transport fails with a time-out past it.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+struct HttpReply {
+  int status = 0;
+  Header header;
+  std::string body;  // whole, decompressed
+};
+
+// The detail of a time-out, so that callers can tell it from other failures.
+struct TimeoutError : ErrorDetail {};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Sends one request and reads the whole reply. Redirects are not followed here: a 3xx reply is
+  // returned as it is. Fails with cancelledError() when ctx is cancelled (within about 50 ms),
+  // with a TimeoutError detail past the deadline, and otherwise with a short reason ("couldn't
+  // connect to server: ...") that names neither the address nor any header.
+  // Safe to call from several threads at once.
+  virtual Result<HttpReply> send(const Context& ctx, const HttpRequest& request) = 0;
+};
+
+// libcurl: TLS verification always on, proxies from the environment (http_proxy, https_proxy,
+// no_proxy), compressed replies accepted, and a pool of handles so that sequential requests
+// reuse one connection.
+std::shared_ptr<Transport> newCurlTransport();
+
+// The transport of this platform.
+std::shared_ptr<Transport> newDefaultTransport();
+
+}  // namespace plovrin::api

@@ -1,0 +1,360 @@
+// The transport as the client uses it: connection reuse, redirects, cancellation, time-outs,
+// failures and what their texts may show.
+#include "api/transport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "api/client.h"
+#include "api/client_testing.h"
+#include "api/redirects.h"
+
+namespace plovrin::api {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+const Context ctx = Context::background();
+const std::string kToken = "SECRET-ACCESS-7f3a";
+const std::string kRefresh = "SECRET-REFRESH-91bc";
+
+void expectNoSecret(const Error& err) {
+  for (std::optional<Error> link = err; link; link = link->cause()) {
+    EXPECT_EQ(link->message().find(kToken), std::string::npos) << link->message();
+    EXPECT_EQ(link->message().find(kRefresh), std::string::npos) << link->message();
+    EXPECT_EQ(link->message().find("Bearer"), std::string::npos) << link->message();
+  }
+}
+
+class TransportTest : public ::testing::Test {
+ protected:
+  FakeService service;
+};
+
+TEST_F(TransportTest, SequentialRequestsReuseOneConnection) {
+  service.on("GET", "/v1/me", FakeService::json(200, "{}"));
+  service.on("POST", "/v1/things", FakeService::json(201, "{}"));
+  auto client = clientFor(service, "t");
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(client->Do(ctx, "GET", "me"));
+    ASSERT_TRUE(client->Do(ctx, "POST", "things", {}, Json{{"i", i}}));
+  }
+  auto all = service.requests();
+  ASSERT_EQ(all.size(), 12u);
+  for (const auto& request : all) EXPECT_EQ(request.remotePort, all[0].remotePort);
+}
+
+TEST_F(TransportTest, ConcurrentRequestsUseSeparateHandlesSafely) {
+  service.on("GET", "/v1/me", [](const RecordedRequest&) {
+    std::this_thread::sleep_for(milliseconds(50));
+    return FakeService::json(200, R"({"data": {"username": "mara"}})");
+  });
+  auto client = clientFor(service, "t");
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 5; ++j) {
+        auto me = client->Me(ctx);
+        if (me && me->Username == "mara") ++good;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 40);
+  // Afterwards the pool still serves sequential requests on a kept connection.
+  service.clearRequests();
+  ASSERT_TRUE(client->Me(ctx));
+  ASSERT_TRUE(client->Me(ctx));
+  auto after = service.requests();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].remotePort, after[1].remotePort);
+}
+
+TEST_F(TransportTest, RedirectOnTheSameHostKeepsTheToken) {
+  service.on("GET", "/v1/old", FakeService::redirect(302, "/v1/new?x=1"));
+  service.on("GET", "/v1/new", FakeService::json(200, R"({"data": "moved"})"));
+  auto client = clientFor(service, kToken);
+  Json data;
+  ASSERT_TRUE(client->get(ctx, "old", {}, into(data), {"data"}));
+  EXPECT_EQ(data, "moved");
+  auto moved = service.requests("GET", "/v1/new");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].rawQuery, "x=1");
+  EXPECT_EQ(moved[0].header("Authorization"), "Bearer " + kToken);
+  EXPECT_EQ(moved[0].header("User-Agent"), "plovrin-cli");
+}
+
+TEST_F(TransportTest, RedirectToAnotherHostDropsTheToken) {
+  FakeService other;  // another port: another host as far as credentials go
+  service.on("GET", "/v1/me", FakeService::redirect(301, other.url() + "/v1/elsewhere"));
+  other.on("GET", "/v1/elsewhere", FakeService::json(200, R"({"data": {"username": "there"}})"));
+  auto client = clientFor(service, kToken);
+  auto me = client->Me(ctx);
+  ASSERT_TRUE(me) << me.error().message();
+  EXPECT_EQ(me->Username, "there");
+  EXPECT_EQ(service.last().header("Authorization"), "Bearer " + kToken);
+  RecordedRequest there = other.last();
+  EXPECT_FALSE(there.hasHeader("Authorization"));
+  EXPECT_EQ(there.header("Accept"), "application/json");
+}
+
+TEST_F(TransportTest, RedirectBackToTheFirstHostCarriesTheTokenAgain) {
+  FakeService other;
+  service.on("GET", "/v1/a", FakeService::redirect(302, other.url() + "/b"));
+  other.on("GET", "/b", FakeService::redirect(302, service.url() + "/v1/c"));
+  service.on("GET", "/v1/c", FakeService::json(200, "{}"));
+  auto client = clientFor(service, kToken);
+  ASSERT_TRUE(client->Do(ctx, "GET", "a"));
+  EXPECT_FALSE(other.last().hasHeader("Authorization"));
+  EXPECT_EQ(service.last().path, "/v1/c");
+  EXPECT_EQ(service.last().header("Authorization"), "Bearer " + kToken);
+}
+
+TEST_F(TransportTest, SeeOtherTurnsAPostIntoAGet) {
+  service.on("POST", "/v1/imports", FakeService::redirect(303, "/v1/imports/i-1"));
+  service.on("GET", "/v1/imports/i-1", FakeService::json(200, R"({"data": {"id": "i-1"}})"));
+  auto client = clientFor(service, "t");
+  auto reply = client->Do(ctx, "POST", "imports", {}, Json{{"source", "x"}});
+  ASSERT_TRUE(reply) << reply.error().message();
+  RecordedRequest got = service.last();
+  EXPECT_EQ(got.method, "GET");
+  EXPECT_EQ(got.body, "");
+  EXPECT_FALSE(got.hasHeader("Content-Type"));
+  EXPECT_EQ(got.header("Authorization"), "Bearer t");
+}
+
+TEST_F(TransportTest, TemporaryRedirectRepeatsMethodAndBody) {
+  service.on("PATCH", "/v1/a", FakeService::redirect(307, "/v1/b"));
+  service.on("PATCH", "/v1/b", FakeService::json(200, "{}"));
+  service.on("PUT", "/v1/c", FakeService::redirect(302, "/v1/d"));
+  service.on("PUT", "/v1/d", FakeService::json(200, "{}"));
+  auto client = clientFor(service, "t");
+  ASSERT_TRUE(client->Do(ctx, "PATCH", "a", {}, Json{{"k", 1}}));
+  EXPECT_EQ(service.last().body, R"({"k":1})");
+  EXPECT_EQ(service.last().header("Content-Type"), "application/json");
+  ASSERT_TRUE(client->Do(ctx, "PUT", "c", {}, Json{{"k", 2}}));
+  EXPECT_EQ(service.last().method, "PUT");
+  EXPECT_EQ(service.last().body, R"({"k":2})");
+}
+
+TEST_F(TransportTest, AtMostTenRedirects) {
+  service.on("GET", "/v1/loop", FakeService::redirect(302, "/v1/loop"));
+  auto client = clientFor(service, kToken);
+  auto reply = client->Do(ctx, "GET", "loop");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "Get \"" + service.url() + "/v1/loop\": stopped after 10 redirects");
+  EXPECT_EQ(service.count(), 11u);
+  expectNoSecret(reply.error());
+}
+
+TEST_F(TransportTest, ARedirectWithoutLocationIsAnErrorReplyOrAResponse) {
+  service.on("GET", "/v1/a", FakeService::empty(302));
+  service.on("GET", "/v1/b", FakeService::empty(304));
+  auto client = clientFor(service, "t");
+  auto a = client->Do(ctx, "GET", "a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->Status, 302);
+  auto b = client->Do(ctx, "GET", "b");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->Status, 304);
+}
+
+TEST_F(TransportTest, CancellingEndsASlowExchangePromptly) {
+  FakeReply slow = FakeService::json(200, "{}");
+  slow.delay = std::chrono::seconds(20);
+  service.on("GET", "/v1/slow", slow);
+  auto client = clientFor(service, kToken);
+  Context cancellable = Context::background();
+  Clock::time_point cancelledAt;
+  std::thread canceller([&] {
+    while (service.count() == 0) std::this_thread::sleep_for(milliseconds(5));
+    std::this_thread::sleep_for(milliseconds(50));
+    cancelledAt = Clock::now();
+    cancellable.cancel();
+  });
+  auto reply = client->Do(cancellable, "GET", "slow");
+  auto ended = Clock::now();
+  canceller.join();
+  ASSERT_FALSE(reply);
+  EXPECT_NE(errorAs<CancelledError>(reply.error()), nullptr) << reply.error().message();
+  EXPECT_EQ(reply.error().message(), cancelledError().message());
+  EXPECT_LT(ended - cancelledAt, milliseconds(500));
+}
+
+TEST_F(TransportTest, ACancelledContextSendsNothing) {
+  auto client = clientFor(service, "t");
+  Context cancelled = Context::background();
+  cancelled.cancel();
+  auto reply = client->Do(cancelled, "GET", "me");
+  ASSERT_FALSE(reply);
+  EXPECT_NE(errorAs<CancelledError>(reply.error()), nullptr);
+  EXPECT_EQ(service.count(), 0u);
+}
+
+TEST_F(TransportTest, TheTimeOutBoundsTheWholeExchange) {
+  FakeReply slow = FakeService::json(200, "{}");
+  slow.delay = std::chrono::seconds(20);
+  service.on("GET", "/v1/slow", slow);
+  ClientOptions options = optionsFor(service, kToken, kRefresh);
+  options.Timeout = milliseconds(300);
+  Client client(options);
+  auto start = Clock::now();
+  auto reply = client.Do(ctx, "GET", "slow");
+  auto took = Clock::now() - start;
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "Get \"" + service.url() + "/v1/slow\": timed out after 300 ms");
+  EXPECT_NE(errorAs<TimeoutError>(reply.error()), nullptr);
+  EXPECT_GE(took, milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  expectNoSecret(reply.error());
+}
+
+TEST(TransportFailure, NoConnectionNamesTheMethodAndAddressOnly) {
+  std::string url;
+  {
+    FakeService gone;
+    url = gone.url();
+  }
+  ClientOptions options;
+  options.BaseURL = url;
+  options.Token = kToken;
+  options.RefreshToken = kRefresh;
+  Client client(options);
+  auto reply = client.Do(ctx, "POST", "topics", {}, Json{{"name", "x"}});
+  ASSERT_FALSE(reply);
+  const std::string& message = reply.error().message();
+  EXPECT_TRUE(message.starts_with("Post \"" + url + "/v1/topics\": ")) << message;
+  EXPECT_NE(message.find("onnect"), std::string::npos) << message;
+  expectNoSecret(reply.error());
+  EXPECT_EQ(errorAs<ServiceError>(reply.error()), nullptr);
+}
+
+TEST(TransportFailure, TheSignInServerUnreachable) {
+  std::string url;
+  {
+    FakeService gone;
+    url = gone.url();
+  }
+  ClientOptions options;
+  options.BaseURL = url;
+  Client client(options);
+  auto tokens = client.Renew(ctx, kRefresh);
+  ASSERT_FALSE(tokens);
+  EXPECT_TRUE(tokens.error().message().starts_with("Post \"" + url + "/oauth/token\": "))
+      << tokens.error().message();
+  expectNoSecret(tokens.error());
+}
+
+TEST(TransportFailure, APasswordInTheHostIsHidden) {
+  ClientOptions options;
+  options.BaseURL = "http://user:hunter2@127.0.0.1:1";
+  Client client(options);
+  auto reply = client.Do(ctx, "GET", "me");
+  ASSERT_FALSE(reply);
+  EXPECT_TRUE(reply.error().message().starts_with("Get \"http://user:xxxxx@127.0.0.1:1/v1/me\": "))
+      << reply.error().message();
+}
+
+TEST_F(TransportTest, ATokenWithALineBreakIsNeverSent) {
+  auto client = clientFor(service, kToken + "\r\nX-Evil: 1");
+  auto reply = client->Do(ctx, "GET", "me");
+  ASSERT_FALSE(reply);
+  expectNoSecret(reply.error());
+  EXPECT_EQ(service.count(), 0u);
+}
+
+TEST_F(TransportTest, NoTokenInAnyErrorText) {
+  service.on("GET", "/v1/me", FakeService::json(401, R"({"message": "Unauthenticated."})"));
+  service.on("GET", "/v1/html", FakeService::text(200, "<html>", "text/html"));
+  service.on("GET", "/v1/bad-json", FakeService::json(200, "{"));
+  service.on("POST", "/oauth/token", FakeService::json(400, R"({"error": "invalid_grant"})"));
+  auto client = clientFor(service, kToken, kRefresh);
+  auto me = client->Me(ctx);
+  ASSERT_FALSE(me);
+  expectNoSecret(me.error());
+  auto html = client->Do(ctx, "GET", "html");
+  ASSERT_FALSE(html);
+  expectNoSecret(html.error());
+  Json data;
+  auto bad = client->get(ctx, "bad-json", {}, into(data));
+  ASSERT_FALSE(bad);
+  expectNoSecret(bad.error());
+  auto renewed = client->Renew(ctx, kRefresh);
+  ASSERT_FALSE(renewed);
+  expectNoSecret(renewed.error());
+}
+
+TEST_F(TransportTest, ProxiesComeFromTheEnvironment) {
+  // The proxy is a FakeService; the address behind it is never resolved or reached.
+  FakeService proxy;
+  proxy.on("GET", "http://plovrin-proxied.invalid/v1/me",
+           FakeService::json(200, R"({"data": {"username": "via"}})"));
+  const char* saved = std::getenv("http_proxy");
+  std::string savedValue = saved ? saved : "";
+  const char* savedNo = std::getenv("no_proxy");
+  std::string savedNoValue = savedNo ? savedNo : "";
+  setenv("http_proxy", proxy.url().c_str(), 1);
+  unsetenv("no_proxy");
+  ClientOptions options;
+  options.BaseURL = "http://plovrin-proxied.invalid";
+  Client client(options);
+  auto me = client.Me(ctx);
+  // This machine's own addresses are never proxied.
+  service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"username": "direct"}})"));
+  auto direct = clientFor(service)->Me(ctx);
+  if (saved) {
+    setenv("http_proxy", savedValue.c_str(), 1);
+  } else {
+    unsetenv("http_proxy");
+  }
+  if (savedNo) setenv("no_proxy", savedNoValue.c_str(), 1);
+  ASSERT_TRUE(me) << me.error().message();
+  EXPECT_EQ(me->Username, "via");
+  ASSERT_TRUE(direct) << direct.error().message();
+  EXPECT_EQ(direct->Username, "direct");
+  EXPECT_EQ(proxy.count(), 1u);
+}
+
+// A transport that tests wrap around the real one: it counts sends and can fail them.
+class CountingTransport : public Transport {
+ public:
+  explicit CountingTransport(std::shared_ptr<Transport> inner) : inner_(std::move(inner)) {}
+  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+    ++sends;
+    if (fail) return Error("the wire is cut");
+    return inner_->send(ctx, request);
+  }
+  std::atomic<int> sends{0};
+  std::atomic<bool> fail{false};
+
+ private:
+  std::shared_ptr<Transport> inner_;
+};
+
+TEST_F(TransportTest, ATransportCanBeWrappedToCountOrFail) {
+  service.on("GET", "/v1/a", FakeService::redirect(302, "/v1/b"));
+  service.on("GET", "/v1/b", FakeService::json(200, "{}"));
+  auto counting = std::make_shared<CountingTransport>(newCurlTransport());
+  ClientOptions options = optionsFor(service, kToken);
+  options.Transport = counting;
+  Client client(options);
+  ASSERT_TRUE(client.Do(ctx, "GET", "a"));
+  EXPECT_EQ(counting->sends.load(), 2);
+  counting->fail = true;
+  auto reply = client.Do(ctx, "DELETE", "a");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "Delete \"" + service.url() + "/v1/a\": the wire is cut");
+}
+
+TEST(MethodWord, AsGoNamesIt) {
+  EXPECT_EQ(methodWord("GET"), "Get");
+  EXPECT_EQ(methodWord("DELETE"), "Delete");
+}
+
+}  // namespace
+}  // namespace plovrin::api
