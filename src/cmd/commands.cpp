@@ -7,6 +7,7 @@ namespace plovrin {
 void addCommands(App& app, cli::Command& root) {
   root.add(newUICommand(app));
   root.add(newAuthCommand(app));
+  root.add(newCategoriesCommand(app));
   root.add(newTopicsCommand(app));
   root.add(newRateCommand(app));
   root.add(newRatingsCommand(app));
