@@ -1,4 +1,4 @@
-// Client: the one way to the service (Part 2.1). It builds addresses under "/v1/", sets the
+// Client: the one way to the service. It builds addresses under "/v1/", sets the
 // headers, sends JSON or multipart bodies, reads whole replies, turns error replies into
 // ServiceError, and renews an expired access token once, transparently, with the refresh token.
 // The sign-in server under "/oauth/" is reached through oauth() (oauth.cpp).
