@@ -41,7 +41,9 @@ void readDimensionScores(const Json& given, const CategoryRow& category,
     return;
   }
   std::vector<WeightedScore> weighted;
-  for (const auto& [key, value] : given.items()) {
+  for (const auto& item : given.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     std::string field = "dimension_ratings." + key;
     auto dimension = std::find_if(dimensions.begin(), dimensions.end(),
                                   [&](const DimensionRow& d) { return d.pid == key; });

@@ -179,12 +179,12 @@ Result<Json> topicJson(const Call& call, const CategoryRow& category, const Topi
 Result<Json> topicReply(const Call& call, const CategoryRow& category, const TopicRow& topic) {
   auto data = topicJson(call, category, topic);
   if (!data) return data.error();
-  Json space = nullptr;
-  if (category.spaceId) space = Json{{"id", category.spacePid}, {"name", category.spaceName}};
-  return Json{{"category", Json{{"id", category.pid}, {"name", category.name}}},
-              {"space", std::move(space)},
-              {"data", std::move(*data)},
-              {"canRate", true}};
+  Json reply{{"category", Json{{"id", category.pid}, {"name", category.name}}}};
+  // Only a topic of a space's category names its space.
+  if (category.spaceId) reply["space"] = Json{{"id", category.spacePid}, {"name", category.spaceName}};
+  reply["data"] = std::move(*data);
+  reply["canRate"] = true;
+  return reply;
 }
 
 Result<Json> topicListJson(const Call& call, const CategoryRow& category, const TopicRow& topic) {

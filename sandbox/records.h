@@ -53,7 +53,7 @@ Result<std::string> coverUrl(const Call& call, int64_t topicId);
 
 // A topic with everything the caller has of it: ratings, tracking, scale and dimensions.
 Result<Json> topicJson(const Call& call, const CategoryRow& category, const TopicRow& topic);
-// The reply to reading one topic: {"category", "space", "data", "canRate"}.
+// The reply to reading one topic: {"category", "space" (in a space only), "data", "canRate"}.
 Result<Json> topicReply(const Call& call, const CategoryRow& category, const TopicRow& topic);
 // A topic as lists give it, with the caller's latest score and status.
 Result<Json> topicListJson(const Call& call, const CategoryRow& category, const TopicRow& topic);

@@ -31,6 +31,8 @@ TEST_F(Robustness, MalformedRequestsGetAnErrorReplyWithAMessage) {
       {"POST", "/v1/categories", "{\"name\": ", "application/json", 400},
       {"POST", "/v1/categories", "[1, 2]", "application/json", 400},
       {"POST", "/v1/categories", "\"text\"", "application/json", 400},
+      {"POST", "/v1/categories", std::string(100000, '[') + std::string(100000, ']'), "application/json",
+       400},
       {"POST", "/v1/categories", "name=Films", "text/plain", 415},
       {"POST", "/v1/categories", "{\"name\": 5}", "application/json", 422},
       {"POST", "/v1/categories", "{\"name\": \"X\", \"dimensions\": 7}", "application/json", 422},

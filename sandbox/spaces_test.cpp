@@ -67,9 +67,11 @@ TEST_F(Spaces, ASpacesCategoriesAndCollectionsAreListedApartFromOwnOnes) {
   EXPECT_EQ(sandbox.post("/v1/spaces/" + club + "/categories", form).status, 422);
   form["visibility"] = "unlisted";
   EXPECT_EQ(sandbox.post("/v1/spaces/" + club + "/categories", form).status, 201);
-  // Changing the space's own category is for its maker and the space's admins.
+  // A topic of the space's category names the space; changing the category is for its maker
+  // and the space's admins.
   std::string picks = idNamed(categories, "Club Picks");
-  Json edit = sandbox.get("/v1/categories/" + picks).body["data"];
+  std::string days = idNamed(sandbox.get("/v1/categories/" + picks + "/topics").body["data"], "Perfect Days");
+  EXPECT_EQ(sandbox.get(topicPath(picks, days)).body["space"]["id"], club);
   EXPECT_EQ(sandbox.get("/v1/categories/" + picks + "/edit").status, 403);
   EXPECT_EQ(sandbox.del("/v1/categories/" + picks).status, 403);
 }

@@ -43,6 +43,7 @@ TEST_F(Topics, AddingRatedAndTrackedAtOnceShowsInTheTopicAndTheList) {
   ASSERT_EQ(shown.status, 200);
   EXPECT_EQ(shown.body["category"], Json({{"id", films}, {"name", "Films"}}));
   EXPECT_EQ(shown.body["canRate"], true);
+  EXPECT_FALSE(shown.body.contains("space"));
   EXPECT_EQ(shown.body["data"]["scaleMin"], 1);
   EXPECT_EQ(shown.body["data"]["scale"], 10);
 
