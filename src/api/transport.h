@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ struct HttpRequest {
   std::string url;     // absolute http or https address
   Header header;       // sent in this order; the transport adds only what HTTP itself needs
   std::string body;    // sent as is; empty for none (a POST then has Content-Length 0)
+  // Above 0: at most this many bytes of the reply body are read; the rest is left unread and the
+  // body ends there without an error (downloads from addresses the user gave).
+  std::size_t maxBody = 0;
   // When the exchange must have ended. A transport fails with a time-out past it.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };

@@ -27,12 +27,23 @@ struct Handle {
 
 struct Exchange {
   HttpReply reply;
+  size_t maxBody = 0;  // 0: no limit
+  bool cut = false;    // the body reached maxBody and the transfer was stopped
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
-  exchange->reply.body.append(data, size * count);
-  return size * count;
+  size_t bytes = size * count;
+  if (exchange->maxBody > 0) {
+    size_t room = exchange->maxBody - std::min(exchange->maxBody, exchange->reply.body.size());
+    if (bytes > room) {
+      exchange->reply.body.append(data, room);
+      exchange->cut = true;
+      return 0;  // stops the transfer (CURLE_WRITE_ERROR, taken as the end of the body)
+    }
+  }
+  exchange->reply.body.append(data, bytes);
+  return bytes;
 }
 
 std::string_view trim(std::string_view text) {
@@ -110,6 +121,7 @@ class CurlTransport : public Transport {
     curl_easy_reset(easy);
 
     Exchange exchange;
+    exchange.maxBody = request.maxBody;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -207,6 +219,7 @@ class CurlTransport : public Transport {
     if (timedOut || code == CURLE_OPERATION_TIMEDOUT)
       return Error("timed out", std::make_shared<TimeoutError>());
     if (multiCode != CURLM_OK) return Error(curl_multi_strerror(multiCode));
+    if (code == CURLE_WRITE_ERROR && exchange.cut) code = CURLE_OK;
     if (code != CURLE_OK) return Error(reasonOf(code, errorBuffer));
 
     long status = 0;

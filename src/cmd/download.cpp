@@ -62,6 +62,7 @@ Result<api::File> download(const Context& ctx, const std::string& address, const
   request.method = "GET";
   request.url = address;
   request.deadline = std::chrono::steady_clock::now() + downloadTimeout;
+  request.maxBody = maxInputBytes;
 
   for (int hop = 0;; ++hop) {
     if (!isWebAddress(request.url)) {
@@ -90,7 +91,7 @@ Result<api::File> download(const Context& ctx, const std::string& address, const
       return errorf("fetch {}: {}", address, status);
     }
     std::string content = std::move(reply->body);
-    if (content.size() > maxInputBytes) content.resize(maxInputBytes);
+    if (content.size() > maxInputBytes) content.resize(maxInputBytes);  // a transport without the limit
     return api::File{field, downloadName(address, field), std::move(content)};
   }
 }
