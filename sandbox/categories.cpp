@@ -1,15 +1,13 @@
-// Categories: lists (own and a space's), one category, the create and edit forms and their
-// saving with the scale and weighted dimensions, deletion to the trash, and duplicate topics.
+// Categories: lists (own and a space's), one category, the create and edit forms and the
+// saving of a form with its dimensions, deletion to the trash, and duplicate topics.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <map>
-#include <regex>
 
 #include "sandbox/access.h"
-#include "sandbox/fields.h"
+#include "sandbox/category_form.h"
 #include "sandbox/ids.h"
 #include "sandbox/paging.h"
 #include "sandbox/records.h"
@@ -20,9 +18,6 @@
 namespace plovrin::sandbox {
 
 namespace {
-
-constexpr const char* kDefaultIcon = "ph-duotone ph-star";
-constexpr const char* kDefaultColor = "#c2410c";
 
 Result<Reply> listCategories(const Call& call, std::vector<CategoryRow> all) {
   auto page = pageRequest(call);
@@ -71,214 +66,25 @@ Result<Reply> showCategory(Call& call) {
   return jsonReply(Json{{"data", std::move(*detail)}});
 }
 
-Result<Reply> newCategoryForm(Call& call) {
-  std::string visibility = "private";
+Result<Reply> newForm(Call& call) {
+  bool inSpace = false;
   if (auto space = call.queryValue("space"); space && !space->empty()) {
     auto found = visibleSpace(call, *space);
     if (!found) return found.error();
-    visibility = "space_members";
+    inSpace = true;
   }
-  return jsonReply(Json{{"form", Json{{"name", ""},
-                                      {"description", nullptr},
-                                      {"icon", kDefaultIcon},
-                                      {"color", kDefaultColor},
-                                      {"kind", nullptr},
-                                      {"visibility", visibility},
-                                      {"rating_scale_min", 1},
-                                      {"rating_scale", 10},
-                                      {"dimensions", Json::array()},
-                                      {"dimension_history_policy", "keep"}}}});
+  return jsonReply(Json{{"form", newCategoryForm(inSpace)}});
 }
 
-Result<Reply> editCategoryForm(Call& call) {
+Result<Reply> editForm(Call& call) {
   auto category = visibleCategory(call, call.param("category"));
   if (!category) return category.error();
   PLOVRIN_CHECK(mayManage(call, *category));
   auto dimensions = dimensionsOf(call.db, category->id);
   if (!dimensions) return dimensions.error();
-  Json dims = Json::array();
-  for (const auto& d : *dimensions) dims.push_back(dimensionJson(d));
-  return jsonReply(Json{{"form", Json{{"name", category->name},
-                                      {"description", optionalText(category->description)},
-                                      {"icon", category->icon},
-                                      {"color", optionalText(category->color)},
-                                      {"kind", optionalText(category->kind)},
-                                      {"visibility", category->visibility},
-                                      {"rating_scale_min", category->scale.min},
-                                      {"rating_scale", category->scale.max},
-                                      {"dimensions", std::move(dims)},
-                                      {"dimension_history_policy", "keep"}}}});
+  return jsonReply(Json{{"form", categoryForm(*category, *dimensions)}});
 }
 
-struct DimensionInput {
-  std::optional<int64_t> id;  // the current dimension it keeps
-  std::string name;
-  std::optional<std::string> description;
-  int weight = 1;
-};
-
-// What a saved form sets; a member left out of the form keeps the category's value.
-struct CategoryInput {
-  std::string name;
-  std::optional<std::string> description;
-  std::string icon;
-  std::optional<std::string> color;
-  std::optional<std::string> kind;
-  std::string visibility;
-  Scale scale;
-  std::optional<std::vector<DimensionInput>> dimensions;
-  bool dropScores = false;
-};
-
-std::optional<std::string> emptyAsNone(std::optional<std::string> text) {
-  if (text && trimmed(*text).empty()) return std::nullopt;
-  return text;
-}
-
-void readDimensions(Fields& fields, Problems& problems, const std::vector<DimensionRow>& current,
-                    CategoryInput& input) {
-  const Json& raw = fields.raw("dimensions");
-  input.dimensions = std::vector<DimensionInput>();
-  if (raw.is_null()) return;
-  // A multipart form sends a list as numbered members ("dimensions[0][name]"): an object.
-  if (!raw.is_array() && !raw.is_object()) {
-    problems.add("dimensions", "The dimensions must be a list.");
-    return;
-  }
-  std::vector<std::string> seen;
-  size_t index = 0;
-  for (const auto& item : raw) {
-    std::string at = fmt::format("dimensions.{}", index++);
-    if (!item.is_object()) {
-      problems.add(at, "Each dimension must be an object with a name and a weight.");
-      continue;
-    }
-    DimensionInput d;
-    const Json& name = item.contains("name") ? item.at("name") : Json();
-    d.name = name.is_string() ? trimmed(name.get<std::string>()) : "";
-    if (d.name.empty()) {
-      problems.add(at + ".name", "Each dimension needs a name.");
-    } else if (d.name.size() > 60) {
-      problems.add(at + ".name", "A dimension's name may be at most 60 characters.");
-    } else if (std::find(seen.begin(), seen.end(), folded(d.name)) != seen.end()) {
-      problems.add(at + ".name", fmt::format("Two dimensions are named {}.", d.name));
-    } else {
-      seen.push_back(folded(d.name));
-    }
-    if (item.contains("weight") && !item.at("weight").is_null()) {
-      auto weight = numberOf(item.at("weight"));
-      if (!weight || *weight != std::floor(*weight) || *weight < 1 || *weight > 10) {
-        problems.add(at + ".weight", "A dimension's weight is a whole number from 1 to 10.");
-      } else {
-        d.weight = static_cast<int>(*weight);
-      }
-    }
-    const Json& description = item.contains("description") ? item.at("description") : Json();
-    if (description.is_string()) {
-      d.description = emptyAsNone(description.get<std::string>());
-    } else if (!description.is_null()) {
-      problems.add(at + ".description", "A dimension's description must be text.");
-    }
-    const Json& id = item.contains("id") ? item.at("id") : Json();
-    if (id.is_string() && !id.get<std::string>().empty()) {
-      std::string pid = id.get<std::string>();
-      auto match =
-          std::find_if(current.begin(), current.end(), [&](const DimensionRow& c) { return c.pid == pid; });
-      if (match == current.end()) {
-        problems.add(at + ".id", fmt::format("There is no dimension {} on this category's scale.", pid));
-      } else {
-        d.id = match->id;
-      }
-    } else if (!id.is_null() && !id.is_string()) {
-      problems.add(at + ".id", "A dimension's id must be text.");
-    }
-    input.dimensions->push_back(std::move(d));
-  }
-}
-
-Result<CategoryInput> readCategory(Call& call, const std::optional<CategoryRow>& existing,
-                                   const Words& visibilities, const std::vector<DimensionRow>& current) {
-  Problems problems;
-  Fields fields(call.body, problems);
-  CategoryInput input;
-  if (existing) {
-    input = CategoryInput{existing->name,  existing->description, existing->icon,
-                          existing->color, existing->kind,        existing->visibility,
-                          existing->scale, std::nullopt,          false};
-  } else {
-    input.icon = kDefaultIcon;
-    input.visibility = visibilities.front();
-  }
-
-  if (!existing || fields.has("name")) {
-    input.name = trimmed(fields.text("name").value_or(""));
-    if (input.name.empty()) {
-      problems.add("name", "The name is required.");
-    } else if (input.name.size() > 100) {
-      problems.add("name", "The name may be at most 100 characters.");
-    }
-  }
-  if (fields.has("description")) input.description = emptyAsNone(fields.text("description"));
-  if (fields.has("icon")) {
-    auto icon = trimmed(fields.text("icon").value_or(""));
-    if (icon.empty()) {
-      input.icon = kDefaultIcon;
-    } else if (icon.rfind("ph-", 0) != 0 || icon.size() > 100) {
-      problems.add("icon", "The icon must be a Phosphor icon class, such as ph-duotone ph-film.");
-    } else {
-      input.icon = icon;
-    }
-  }
-  if (fields.has("color")) {
-    input.color = emptyAsNone(fields.text("color"));
-    static const std::regex kColor("#([0-9a-fA-F]{3}|[0-9a-fA-F]{6})");
-    if (input.color && !std::regex_match(*input.color, kColor)) {
-      problems.add("color", "The color must look like #c2410c.");
-    }
-  }
-  if (fields.has("kind")) {
-    input.kind = emptyAsNone(fields.text("kind"));
-    if (input.kind && !isOneOf(*input.kind, kKinds)) {
-      problems.add("kind", fmt::format("The kind must be {}.", listed(kKinds)));
-    }
-  }
-  if (fields.has("visibility")) {
-    input.visibility = fields.text("visibility").value_or("");
-    if (!isOneOf(input.visibility, visibilities)) {
-      problems.add("visibility", fmt::format("The visibility must be {}.", listed(visibilities)));
-    }
-  }
-  if (fields.has("rating_scale_min")) {
-    auto min = fields.integer("rating_scale_min");
-    if (!min || (*min != 0 && *min != 1)) {
-      if (!problems.has("rating_scale_min"))
-        problems.add("rating_scale_min", "The scale must start at 0 or 1.");
-    } else {
-      input.scale.min = static_cast<int>(*min);
-    }
-  }
-  if (fields.has("rating_scale")) {
-    auto max = fields.integer("rating_scale");
-    if (!max || *max < 2 || *max > 100) {
-      if (!problems.has("rating_scale"))
-        problems.add("rating_scale", "The scale must end between 2 and 100.");
-    } else {
-      input.scale.max = static_cast<int>(*max);
-    }
-  }
-  if (fields.has("dimensions")) readDimensions(fields, problems, current, input);
-  if (fields.given("dimension_history_policy")) {
-    auto policy = fields.text("dimension_history_policy").value_or("");
-    if (policy != "keep" && policy != "remove") {
-      problems.add("dimension_history_policy", "The dimension history policy must be keep or remove.");
-    }
-    input.dropScores = policy == "remove";
-  }
-  PLOVRIN_CHECK(problems.status());
-  return input;
-}
-
-// A scale that no longer holds the scores already given would leave ratings no one can edit.
 Status checkScaleHoldsRatings(Call& call, const CategoryRow& category, const Scale& scale) {
   auto row = call.db.one(
       "SELECT MIN(score) AS low, MAX(score) AS high FROM ("
@@ -339,7 +145,7 @@ Result<Reply> savedCategory(Call& call, int64_t id, const std::string& message, 
 
 Result<Reply> createCategory(Call& call, std::optional<SpaceRow> space) {
   const Words& visibilities = space ? kSpaceVisibilities : kOwnVisibilities;
-  auto input = readCategory(call, std::nullopt, visibilities, {});
+  auto input = readCategoryForm(call.body, std::nullopt, visibilities, {});
   if (!input) return input.error();
   auto pid = newPublicId(call.db, "categories", input->name);
   if (!pid) return pid.error();
@@ -368,7 +174,7 @@ Result<Reply> updateCategory(Call& call) {
   PLOVRIN_CHECK(mayManage(call, *category));
   auto current = dimensionsOf(call.db, category->id);
   if (!current) return current.error();
-  auto input = readCategory(call, *category, visibilitiesFor(*category), *current);
+  auto input = readCategoryForm(call.body, *category, visibilitiesFor(*category), *current);
   if (!input) return input.error();
   if (input->scale.min != category->scale.min || input->scale.max != category->scale.max) {
     PLOVRIN_CHECK(checkScaleHoldsRatings(call, *category, input->scale));
@@ -446,9 +252,9 @@ Result<Reply> duplicates(Call& call) {
 void addCategoryRoutes(Router& router) {
   router.add("GET", "/v1/categories", Access::signedIn, ownCategories);
   router.add("POST", "/v1/categories", Access::signedIn, createOwnCategory);
-  router.add("GET", "/v1/categories/create", Access::signedIn, newCategoryForm);
+  router.add("GET", "/v1/categories/create", Access::signedIn, newForm);
   router.add("GET", "/v1/categories/{category}", Access::signedIn, showCategory);
-  router.add("GET", "/v1/categories/{category}/edit", Access::signedIn, editCategoryForm);
+  router.add("GET", "/v1/categories/{category}/edit", Access::signedIn, editForm);
   router.add("PUT", "/v1/categories/{category}", Access::signedIn, updateCategory);
   router.add("DELETE", "/v1/categories/{category}", Access::signedIn, deleteCategory);
   router.add("GET", "/v1/categories/{category}/duplicates", Access::signedIn, duplicates);
