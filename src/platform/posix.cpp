@@ -1,3 +1,6 @@
+// POSIX (Linux, macOS) side of the platform layer; windows.cpp is the other.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -180,3 +183,5 @@ Result<std::string> readFile(const std::string& path, bool* missing) {
 }
 
 }  // namespace plovrin::platform
+
+#endif  // !_WIN32
