@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/library.h"
+#include "api/collections_records.h"
+#include "api/library_records.h"
 #include "api/lists.h"
 #include "support/context.h"
 #include "support/result.h"

@@ -352,5 +352,24 @@ TEST(AppResolvers, OpenTopicReadsTheTopicWithItsRatings) {
   EXPECT_EQ(service.count(), 1u);
 }
 
+TEST(AppResolvers, OpenCollectionFindsItInASpaceWhenNoOwnAnswers) {
+  FakeService service;
+  service.on("GET", "/v1/collections", FakeService::json(200, R"({"data": []})"));
+  service.on("GET", "/v1/spaces",
+             FakeService::json(200, R"({"data": [{"id": "club-a1b2c3", "name": "Club"}]})"));
+  service.on("GET", "/v1/spaces/club-a1b2c3/collections",
+             FakeService::json(200, R"({"data": [{"id": "best-2024-b1b1b1", "name": "Best of 2024"}]})"));
+  service.on("GET", "/v1/collections/best-2024-b1b1b1",
+             FakeService::json(200, R"({"collection": {"id": "best-2024-b1b1b1", "name": "Best of 2024"},
+                                       "topics": [{"id": "dune-a1b2c3", "name": "Dune"}]})"));
+  Signed s(service);
+  auto opened = s.app.openCollection(s.command, "best of 2024");
+  ASSERT_TRUE(opened) << opened.error().message();
+  EXPECT_EQ(opened->ID, "best-2024-b1b1b1");
+  ASSERT_EQ(opened->Topics.size(), 1u);
+  EXPECT_EQ(service.requests()[0].queryValue("search"), "best of 2024");
+  EXPECT_EQ(service.count(), 4u);
+}
+
 }  // namespace
 }  // namespace plovrin
