@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/input.h"
@@ -67,10 +69,23 @@ struct progressOptions {
   std::string unit;
 };
 
+// The flag parser reads "nan" and "inf" as numbers, which JSON cannot carry: they would go out as
+// null and clear the progress instead of setting it.
+Status checkFinite(std::string_view flag, double value) {
+  if (std::isfinite(value)) return ok();
+  return usageErrorf("--{} must be a number, like 120, got {}", flag, value);
+}
+
 Status setProgress(App& app, cli::Command& command, const cli::Args& args, const progressOptions& options) {
   api::ProgressInput input;
-  if (command.changed("current")) input.Current = options.current;
-  if (command.changed("total")) input.Total = options.total;
+  if (command.changed("current")) {
+    PLOVRIN_CHECK(checkFinite("current", options.current));
+    input.Current = options.current;
+  }
+  if (command.changed("total")) {
+    PLOVRIN_CHECK(checkFinite("total", options.total));
+    input.Total = options.total;
+  }
   if (command.changed("unit")) {
     PLOVRIN_CHECK(oneOf("--unit", options.unit, kUnits));
     input.Unit = options.unit;
