@@ -194,21 +194,21 @@ struct dimensionSpec {
 
 Result<dimensionSpec> parseDimension(const std::string& value) {
   auto equals = value.find('=');
-  dimensionSpec spec;
-  spec.name = std::string(trimSpace(std::string_view(value).substr(0, equals)));
-  if (spec.name.empty()) {
+  dimensionSpec wanted;
+  wanted.name = std::string(trimSpace(std::string_view(value).substr(0, equals)));
+  if (wanted.name.empty()) {
     return usageErrorf("--dimension looks like name=weight, such as Story=3, got {}", cli::goQuote(value));
   }
-  if (equals == std::string::npos) return spec;
+  if (equals == std::string::npos) return wanted;
   std::string_view typed = std::string_view(value).substr(equals + 1);
   std::string_view weight = trimSpace(typed);
   if (!weight.empty() && weight.front() == '+') weight.remove_prefix(1);
-  auto [end, problem] = std::from_chars(weight.data(), weight.data() + weight.size(), spec.weight);
-  if (weight.empty() || problem != std::errc() || end != weight.data() + weight.size() || spec.weight < 1 ||
-      spec.weight > 10) {
+  auto [end, problem] = std::from_chars(weight.data(), weight.data() + weight.size(), wanted.weight);
+  if (weight.empty() || problem != std::errc() || end != weight.data() + weight.size() || wanted.weight < 1 ||
+      wanted.weight > 10) {
     return usageErrorf("a dimension's weight is a whole number from 1 to 10, got {}", cli::goQuote(typed));
   }
-  return spec;
+  return wanted;
 }
 
 Status categoryFlags::check(const cli::Command& command) const {
@@ -218,8 +218,8 @@ Status categoryFlags::check(const cli::Command& command) const {
   }
   if (command.changed("dimension")) {
     for (const auto& value : dimensions) {
-      auto spec = parseDimension(value);
-      if (!spec) return spec.error();
+      auto wanted = parseDimension(value);
+      if (!wanted) return wanted.error();
     }
   }
   if (noDimensions && command.changed("dimension")) {
@@ -247,21 +247,21 @@ Result<Json> dimensionSpecs(const std::vector<std::string>& values, const Json* 
   }
   Json specs = Json::array();
   for (const auto& value : values) {
-    auto spec = parseDimension(value);
-    if (!spec) return spec.error();
+    auto wanted = parseDimension(value);
+    if (!wanted) return wanted.error();
     // Keys in ascending order, as the service's own forms have them.
     Json dimension = Json::object();
     dimension["description"] = "";
-    auto existing = byName.find(dimensionKey(Json(spec->name)));
+    auto existing = byName.find(dimensionKey(Json(wanted->name)));
     if (existing != byName.end()) {
       const Json& kept = *existing->second;
       dimension["description"] = kept.contains("description") ? kept["description"] : Json(nullptr);
       dimension["id"] = kept.contains("id") ? kept["id"] : Json(nullptr);
       dimension["name"] = kept["name"];
     } else {
-      dimension["name"] = spec->name;
+      dimension["name"] = wanted->name;
     }
-    dimension["weight"] = spec->weight;
+    dimension["weight"] = wanted->weight;
     specs.push_back(std::move(dimension));
   }
   return specs;
