@@ -33,6 +33,9 @@ Result<std::unique_ptr<Sandbox>> Sandbox::open(const std::string& path, Settings
   sandbox->server_.Patch(".*", handle);
   sandbox->server_.Delete(".*", handle);
   sandbox->server_.set_payload_max_length(kPayloadLimit);
+  // Replies go out without the 40 ms pause that Nagle and delayed acknowledgements add between
+  // a reply's header and body on a kept-alive connection.
+  sandbox->server_.set_tcp_nodelay(true);
   return sandbox;
 }
 
