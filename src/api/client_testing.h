@@ -23,4 +23,14 @@ inline std::unique_ptr<Client> clientFor(const FakeService& service, std::string
   return std::make_unique<Client>(optionsFor(service, std::move(token), std::move(refreshToken)));
 }
 
+// A JSON value on one line, for comparing request bodies.
+inline std::string compact(const Json& value) { return value.dump(); }
+
+// The status of a result, for tables of calls that return different record types.
+template <class T>
+plovrin::Status done(const Result<T>& result) {
+  if (!result) return result.error();
+  return ok();
+}
+
 }  // namespace plovrin::api

@@ -20,14 +20,6 @@ const Context ctx = Context::background();
 
 Json parsed(std::string_view text) { return parseJson(text).value(); }
 
-std::string compact(const Json& value) { return value.dump(); }
-
-template <class T>
-Status done(const Result<T>& result) {
-  if (!result) return result.error();
-  return ok();
-}
-
 // ---- records ----
 
 TEST(LibraryRecords, EmptyMembersFollowTheirRule) {

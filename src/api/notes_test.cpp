@@ -16,8 +16,6 @@ const Context ctx = Context::background();
 
 Json parsed(std::string_view text) { return parseJson(text).value(); }
 
-std::string compact(const Json& value) { return value.dump(); }
-
 class NotesTest : public ::testing::Test {
  protected:
   FakeService service;

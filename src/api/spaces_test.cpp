@@ -15,14 +15,6 @@ namespace {
 
 const Context ctx = Context::background();
 
-std::string compact(const Json& value) { return value.dump(); }
-
-template <class T>
-Status done(const Result<T>& result) {
-  if (!result) return result.error();
-  return ok();
-}
-
 class SpacesTest : public ::testing::Test {
  protected:
   FakeService service;

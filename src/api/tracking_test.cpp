@@ -14,8 +14,6 @@ namespace {
 
 const Context ctx = Context::background();
 
-std::string compact(const Json& value) { return value.dump(); }
-
 class TrackingTest : public ::testing::Test {
  protected:
   FakeService service;

@@ -245,7 +245,7 @@ Result<Json> dimensionSpecs(const std::vector<std::string>& values, const Json* 
       }
     }
   }
-  Json specs = Json::array();
+  Json wantedDimensions = Json::array();
   for (const auto& value : values) {
     auto wanted = parseDimension(value);
     if (!wanted) return wanted.error();
@@ -262,9 +262,9 @@ Result<Json> dimensionSpecs(const std::vector<std::string>& values, const Json* 
       dimension["name"] = wanted->name;
     }
     dimension["weight"] = wanted->weight;
-    specs.push_back(std::move(dimension));
+    wantedDimensions.push_back(std::move(dimension));
   }
-  return specs;
+  return wantedDimensions;
 }
 
 // Sets the keys of the flags given; every other key goes back as it came.
@@ -296,9 +296,10 @@ Status fillCategoryForm(App& app, const cli::Command& command, const categoryFla
     form["dimensions"] = Json::array();
   } else if (command.changed("dimension")) {
     auto current = form.find("dimensions");
-    auto specs = dimensionSpecs(flags.dimensions, current == form.end() ? nullptr : &current->second);
-    if (!specs) return specs.error();
-    form["dimensions"] = std::move(*specs);
+    auto wantedDimensions =
+        dimensionSpecs(flags.dimensions, current == form.end() ? nullptr : &current->second);
+    if (!wantedDimensions) return wantedDimensions.error();
+    form["dimensions"] = std::move(*wantedDimensions);
   }
   if (flags.dropScores) form["dimension_history_policy"] = "remove";
   return ok();
