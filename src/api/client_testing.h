@@ -1,8 +1,11 @@
 // Test helpers of the api tests: a Client aimed at a FakeService.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "api/client.h"
 #include "fake_service/fake_service.h"
@@ -31,6 +34,23 @@ template <class T>
 plovrin::Status done(const Result<T>& result) {
   if (!result) return result.error();
   return ok();
+}
+
+// Expects that exactly one request was recorded, with this method, raw path, raw query and JSON
+// body ("" when no body is sent), a body being sent as JSON.
+inline void expectOneRequest(const FakeService& service, std::string_view method, std::string_view path,
+                             std::string_view query, std::string_view body) {
+  ASSERT_EQ(service.count(), 1u);
+  RecordedRequest got = service.last();
+  EXPECT_EQ(got.method, method);
+  EXPECT_EQ(got.path, path);
+  EXPECT_EQ(got.rawQuery, query);
+  if (body.empty()) {
+    EXPECT_EQ(got.body, "");
+  } else {
+    EXPECT_EQ(got.header("Content-Type"), "application/json");
+    EXPECT_EQ(compact(got.json()), body);
+  }
 }
 
 }  // namespace plovrin::api

@@ -77,16 +77,7 @@ TEST_F(CollectionsTest, RoutesAndBodies) {
     service.clearRequests();
     auto status = c.call(*client);
     ASSERT_TRUE(status) << status.error().message();
-    ASSERT_EQ(service.count(), 1u);
-    RecordedRequest got = service.last();
-    EXPECT_EQ(got.method, c.method);
-    EXPECT_EQ(got.path, c.path);
-    EXPECT_EQ(got.rawQuery, c.query);
-    if (*c.body == '\0') {
-      EXPECT_EQ(got.body, "");
-    } else {
-      EXPECT_EQ(compact(got.json()), c.body);
-    }
+    expectOneRequest(service, c.method, c.path, c.query, c.body);
   }
 }
 
