@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 #include "sandbox/fields.h"
+#include "sandbox/rules.h"
 #include "sandbox/text.h"
 
 namespace plovrin::sandbox {
@@ -151,8 +151,7 @@ Result<CategoryInput> readCategoryForm(const Json& body, const std::optional<Cat
   }
   if (fields.has("color")) {
     input.color = emptyAsNone(fields.text("color"));
-    static const std::regex kColor("#([0-9a-fA-F]{3}|[0-9a-fA-F]{6})");
-    if (input.color && !std::regex_match(*input.color, kColor)) {
+    if (input.color && !isHexColor(*input.color)) {
       problems.add("color", "The color must look like #c2410c.");
     }
   }

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "sandbox/clock.h"
+#include "sandbox/release_name.h"
 #include "sandbox/routes.h"
 
 namespace plovrin::sandbox {
@@ -30,21 +30,16 @@ struct ReleaseFile {
 };
 
 std::vector<ReleaseFile> releaseFiles(const std::string& dir) {
-  static const std::regex kName(R"(plovrin-((\d+)\.(\d+)\.(\d+))-([a-z0-9]+-[a-z0-9]+)\.(zip|tar\.gz))");
   std::vector<ReleaseFile> files;
   if (dir.empty()) return files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     std::string name = entry.path().filename().string();
-    std::smatch m;
-    if (!std::regex_match(name, m, kName)) continue;
-    try {
-      files.push_back(
-          ReleaseFile{name, m[5], {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])}, m[1], entry.path()});
-    } catch (const std::exception&) {
-      // A version number too large to read is not a release this sandbox can offer.
-    }
+    auto release = parseReleaseName(name);
+    if (!release) continue;
+    files.push_back(
+        ReleaseFile{name, release->platform, release->version, release->versionText, entry.path()});
   }
   return files;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sandbox/release_name.h"
 #include "sandbox/test_sandbox.h"
 
 namespace plovrin::sandbox {
@@ -54,6 +55,46 @@ TEST_F(Releases, TheHighestVersionIsListedWithChecksumsAndItsFilesAreServed) {
 
   EXPECT_EQ(sandbox.get("/downloads/cli/files/secrets.txt").status, 404);
   EXPECT_EQ(sandbox.get("/downloads/cli/files/..%2Fsecrets.txt").status, 404);
+}
+
+TEST(ReleaseNames, OnlyVersionedArchivesForOnePlatformAreReleases) {
+  struct Case {
+    const char* name;
+    const char* version;  // nullptr: not a release
+    const char* platform;
+  } cases[] = {
+      {"plovrin-0.10.0-linux-amd64.tar.gz", "0.10.0", "linux-amd64"},
+      {"plovrin-1.2.3-windows-arm64.zip", "1.2.3", "windows-arm64"},
+      {"plovrin-0.0.0-darwin-386.zip", "0.0.0", "darwin-386"},
+      {"plovrin-0.10.0.md", nullptr, nullptr},
+      {"plovrin-0.10-linux-amd64.zip", nullptr, nullptr},
+      {"plovrin-0.10.0.1-linux-amd64.zip", nullptr, nullptr},
+      {"plovrin-0.10.x-linux-amd64.zip", nullptr, nullptr},
+      {"plovrin-0..0-linux-amd64.zip", nullptr, nullptr},
+      {"plovrin-0.10.0-linux.zip", nullptr, nullptr},
+      {"plovrin-0.10.0-linux-amd64-extra.zip", nullptr, nullptr},
+      {"plovrin-0.10.0-Linux-amd64.zip", nullptr, nullptr},
+      {"plovrin-0.10.0-linux-.zip", nullptr, nullptr},
+      {"plovrin-0.10.0-linux-amd64.tar", nullptr, nullptr},
+      {"plovrin-0.10.0-linux-amd64.tar.gz.sig", nullptr, nullptr},
+      {"other-0.10.0-linux-amd64.zip", nullptr, nullptr},
+      {"plovrin-99999999999.0.0-linux-amd64.zip", nullptr, nullptr},
+      {"plovrin--linux-amd64.zip", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto release = parseReleaseName(c.name);
+    if (!c.version) {
+      EXPECT_FALSE(release) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(release) << c.name;
+    EXPECT_EQ(release->versionText, c.version);
+    EXPECT_EQ(release->platform, c.platform);
+  }
+  auto release = parseReleaseName("plovrin-0.10.2-linux-amd64.zip");
+  ASSERT_TRUE(release);
+  EXPECT_EQ(release->version, (std::array<int, 3>{0, 10, 2}));
 }
 
 TEST_F(Releases, WithoutReleasesTheListIsNotFound) {

@@ -47,6 +47,15 @@ bool isDate(std::string_view text) {
   return day <= last;
 }
 
+bool isHexColor(std::string_view text) {
+  if ((text.size() != 4 && text.size() != 7) || text.front() != '#') return false;
+  for (char c : text.substr(1)) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> scoreProblem(const Scale& scale, double score, std::string_view what) {
   if (!std::isfinite(score)) return fmt::format("{} must be a number.", what);
   if (score < scale.min || score > scale.max) {

@@ -26,6 +26,9 @@ std::string listed(const Words& words);
 // Whether the text is a real calendar date written as YYYY-MM-DD.
 bool isDate(std::string_view text);
 
+// Whether the text is a colour written as #rgb or #rrggbb, in either case.
+bool isHexColor(std::string_view text);
+
 // A category's rating scale: from 0 or 1 up to 2..100.
 struct Scale {
   int min = 1;

@@ -36,6 +36,18 @@ TEST(Rules, ScalesOfUpToTenStepsTakeOneDecimal) {
   EXPECT_EQ(scoreProblem({1, 10}, 11, "Story"), "Story must be between 1 and 10.");
 }
 
+TEST(Rules, ColoursAreThreeOrSixHexDigits) {
+  struct Case {
+    const char* text;
+    bool colour;
+  } cases[] = {
+      {"#c2410c", true}, {"#C2410C", true},   {"#fff", true},     {"#0A9", true},    {"c2410c", false},
+      {"#c2410", false}, {"#c2410c0", false}, {"#ggg", false},    {"#", false},      {"", false},
+      {"red", false},    {"#12 456", false},  {"##12345", false}, {"#fff\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isHexColor(c.text), c.colour) << c.text;
+}
+
 TEST(Rules, TheWeightedAverageIsRoundedToOneDecimal) {
   EXPECT_EQ(weightedAverage({{8, 3}, {10, 4}, {9, 2}}), 9.1);
   EXPECT_EQ(weightedAverage({{9, 3}, {6, 1}}), 8.3);
