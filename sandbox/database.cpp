@@ -1,6 +1,7 @@
 #include "sandbox/database.h"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 namespace plovrin::sandbox {
 

@@ -3,8 +3,6 @@
 // itself thread-safe; `transaction` runs a unit of work that commits or rolls back as one.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +12,9 @@
 #include <vector>
 
 #include "support/result.h"
+
+// SQLite's connection, known here by name only: its header stays in database.cpp.
+struct sqlite3;
 
 namespace plovrin::sandbox {
 

@@ -1,16 +1,11 @@
-// The routing layer: every request goes through Router::serve, which decodes the address,
-// the query and the body (JSON, url-encoded or multipart, with "_method" standing in for the
-// verb of a form), checks the bearer token where a route needs one, and runs the handler in
-// one database transaction under the store's lock. A handler's reply is committed; an error
-// rolls everything back and becomes the service's error reply.
+// The routing table and what a handler sees: a route is a method and a path pattern, and its
+// handler turns a Call (the decoded request, with the database open in a transaction) into a
+// Reply. A handler's reply is committed; an error rolls everything back and becomes the
+// service's error reply. The HTTP side lives in serving.h, so route files never see it.
 #pragma once
-
-#include <httplib.h>
 
 #include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +17,6 @@
 #include "sandbox/settings.h"
 
 namespace plovrin::sandbox {
-
-// Everything the service keeps, and the lock that makes one request at a time touch it.
-struct Store {
-  std::unique_ptr<Database> db;
-  std::mutex lock;
-  Settings settings;
-};
 
 // A file part of a multipart form.
 struct Upload {
@@ -82,7 +70,16 @@ class Router {
   // A pattern is a path whose "{name}" segments match any one segment: "/v1/categories/{category}".
   void add(const std::string& method, const std::string& pattern, Access access, Handler handler);
 
-  void serve(Store& store, const httplib::Request& request, httplib::Response& response) const;
+  struct Match {
+    const Handler* handler = nullptr;  // none: no route takes this method at this path
+    Access access = Access::anyone;
+    std::map<std::string, std::string> params;
+    bool pathKnown = false;  // some route has this path, perhaps for another method
+  };
+
+  // The route for a method and the decoded segments of a path. Where several match, the one
+  // with the most literal segments wins: "topics/create" before "topics/{topic}".
+  Match find(const std::string& method, const std::vector<std::string>& segments) const;
 
  private:
   struct Route {

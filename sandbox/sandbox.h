@@ -9,13 +9,11 @@
 //   server.join();
 #pragma once
 
-#include <httplib.h>
-
 #include <memory>
 #include <string>
 
-#include "sandbox/router.h"
 #include "sandbox/settings.h"
+#include "support/result.h"
 
 namespace plovrin::sandbox {
 
@@ -37,11 +35,13 @@ class Sandbox {
   // Ends serve(); safe to call from another thread.
   void stop();
 
+  ~Sandbox();
+
  private:
-  Sandbox() = default;
-  Store store_;
-  Router router_;
-  httplib::Server server_;
+  // The store, the routes and the HTTP server, kept out of this header.
+  struct Parts;
+  Sandbox();
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace plovrin::sandbox

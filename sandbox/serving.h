@@ -1,0 +1,28 @@
+// Serving one HTTP request: decodes the address, the query and the body (JSON, url-encoded or
+// multipart, with "_method" standing in for the verb of a form), finds the route, checks the
+// bearer token where the route needs one, and runs the handler in one database transaction
+// under the store's lock, so one request at a time touches the state.
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <mutex>
+
+#include "sandbox/database.h"
+#include "sandbox/router.h"
+#include "sandbox/settings.h"
+
+namespace plovrin::sandbox {
+
+// Everything the service keeps, and the lock that makes one request at a time touch it.
+struct Store {
+  std::unique_ptr<Database> db;
+  std::mutex lock;
+  Settings settings;
+};
+
+void serveRequest(const Router& router, Store& store, const httplib::Request& request,
+                  httplib::Response& response);
+
+}  // namespace plovrin::sandbox
