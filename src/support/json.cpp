@@ -242,10 +242,31 @@ Status writeJson(std::ostream& out, const Json& value, JsonOrder order) {
   return ok();
 }
 
-Result<Json> parseJson(std::string_view text) {
-  if (nestingDepth(text) > maxJsonDepth) {
-    return errorf("JSON nested more than {} levels deep", maxJsonDepth);
+bool nestedTooDeep(const Json& value) {
+  // Arrays and objects still to look into, with their depth; measured without recursion.
+  std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    const auto [current, depth] = pending.back();
+    pending.pop_back();
+    if (!current->is_structured()) continue;
+    if (depth > maxJsonDepth) return true;
+    if (current->is_array()) {
+      for (const auto& item : current->get_ref<const Json::array_t&>()) {
+        pending.emplace_back(&item, depth + 1);
+      }
+    } else {
+      for (const auto& member : current->get_ref<const Json::object_t&>()) {
+        pending.emplace_back(&member.second, depth + 1);
+      }
+    }
   }
+  return false;
+}
+
+Error nestedTooDeepError() { return errorf("JSON nested more than {} levels deep", maxJsonDepth); }
+
+Result<Json> parseJson(std::string_view text) {
+  if (nestingDepth(text) > maxJsonDepth) return nestedTooDeepError();
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

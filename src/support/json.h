@@ -39,4 +39,11 @@ Status writeJson(std::ostream& out, const Json& value, JsonOrder order = JsonOrd
 inline constexpr int maxJsonDepth = 1000;
 Result<Json> parseJson(std::string_view text);
 
+// Whether the value nests arrays and objects deeper than maxJsonDepth, counted as parseJson
+// counts them in the text. Values from parseJson never do; one parsed or built elsewhere is
+// measured with this (without recursion) before anything walks it recursively.
+// nestedTooDeepError() is the error both refuse such a value with.
+bool nestedTooDeep(const Json& value);
+Error nestedTooDeepError();
+
 }  // namespace plovrin

@@ -279,9 +279,12 @@ Json toJson(const T& value) {
   return out;
 }
 
-// Decodes `in` into `out` (see the rules above). On an error, `out` may be partly filled.
+// Decodes `in` into `out` (see the rules above). On an error, `out` may be partly filled. A value
+// nested deeper than maxJsonDepth is refused before anything is decoded: a reply need not come
+// through parseJson, and copying or quoting such a value would recurse as deep.
 template <class T>
 Status fromJson(const Json& in, T& out) {
+  if (nestedTooDeep(in)) return json_codec::problem(nestedTooDeepError().message());
   return json_codec::decodeValue(in, out);
 }
 
@@ -289,7 +292,7 @@ Status fromJson(const Json& in, T& out) {
 template <class T>
 Result<T> fromJson(const Json& in) {
   T out{};
-  if (auto status = json_codec::decodeValue(in, out); !status) return status.error();
+  if (auto status = fromJson(in, out); !status) return status.error();
   return out;
 }
 
