@@ -14,30 +14,35 @@ Result<std::string> Path(const platform::Environment& env) {
   return *folder + "/plovrin/config.json";
 }
 
+Result<Config> parseConfig(std::string_view text) {
+  auto parsed = parseJson(text);
+  if (!parsed) return parsed.error();
+  if (!parsed->is_object()) return Error("the file does not hold a JSON object");
+  Config config;
+  auto member = [&](const char* name, std::string& into) -> Status {
+    auto found = parsed->find(name);
+    if (found == parsed->end() || found->is_null()) return ok();
+    if (!found->is_string()) return errorf("\"{}\" is not a text", name);
+    into = found->get<std::string>();
+    return ok();
+  };
+  PLOVRIN_CHECK(member("host", config.Host));
+  PLOVRIN_CHECK(member("token", config.Token));
+  PLOVRIN_CHECK(member("refreshToken", config.RefreshToken));
+  PLOVRIN_CHECK(member("username", config.Username));
+  if (config.Host.empty()) config.Host = build::kDefaultEndpoint;
+  return config;
+}
+
 Result<Config> Load(const platform::Environment& env) {
   auto path = Path(env);
   if (!path) return path.error();
   bool missing = false;
   auto text = platform::readFile(*path, &missing);
   if (!text) return text.error();
+  if (!missing) return parseConfig(*text);
   Config config;
-  if (!missing) {
-    auto parsed = parseJson(*text);
-    if (!parsed) return parsed.error();
-    if (!parsed->is_object()) return Error("the file does not hold a JSON object");
-    auto member = [&](const char* name, std::string& into) -> Status {
-      auto found = parsed->find(name);
-      if (found == parsed->end() || found->is_null()) return ok();
-      if (!found->is_string()) return errorf("\"{}\" is not a text", name);
-      into = found->get<std::string>();
-      return ok();
-    };
-    PLOVRIN_CHECK(member("host", config.Host));
-    PLOVRIN_CHECK(member("token", config.Token));
-    PLOVRIN_CHECK(member("refreshToken", config.RefreshToken));
-    PLOVRIN_CHECK(member("username", config.Username));
-  }
-  if (config.Host.empty()) config.Host = build::kDefaultEndpoint;
+  config.Host = build::kDefaultEndpoint;
   return config;
 }
 

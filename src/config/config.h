@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "support/result.h"
@@ -26,6 +27,10 @@ Result<std::string> Path(const platform::Environment& env);
 // Reads the file. A missing file gives a Config holding only the default host; an empty "host"
 // also becomes the default host. Unknown members are ignored.
 Result<Config> Load(const platform::Environment& env);
+
+// The file's text read as a Config: one JSON object whose "host", "token", "refreshToken" and
+// "username" are texts or null; other members are ignored, an empty host becomes the default one.
+Result<Config> parseConfig(std::string_view text);
 
 // The file's text for a Config: one object in member order, two-space indent, one final newline.
 std::string encodeConfig(const Config& config);
