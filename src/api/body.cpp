@@ -12,13 +12,9 @@ std::string jsonErrorText(const std::exception& error) {
   return std::string(text);
 }
 
-Result<Json> parseBody(std::string_view text) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const std::exception& error) {
-    return Error(jsonErrorText(error));
-  }
-}
+// The program's one parser, with its depth limit: a reply nested 100,000 deep must be refused,
+// not walked until the stack runs out.
+Result<Json> parseBody(std::string_view text) { return parseJson(text); }
 
 Result<std::string> encodeBody(const Json& value) {
   try {

@@ -105,6 +105,10 @@ Status decodeJson(const Json& in, Tally& value) {
 // ---- Paths and queries ----
 
 std::string escapePathSegment(std::string_view segment) {
+  // "." and ".." are kept in any other segment, but alone they would name this folder or its
+  // parent, and an id of ".." would turn "notes/.." into the topic itself.
+  if (segment == ".") return "%2E";
+  if (segment == "..") return "%2E%2E";
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(segment.size());

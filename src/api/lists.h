@@ -85,7 +85,8 @@ Status decodeJson(const Json& in, Tally& value);
 // as one path segment each: pathOf({"categories", id, "topics"}).
 std::string pathOf(std::initializer_list<std::string_view> parts);
 
-// One path segment: letters, digits and "-_.~$&+:=@" stay, every other byte becomes "%XX".
+// One path segment: letters, digits and "-_.~$&+:=@" stay, every other byte becomes "%XX"; a
+// segment of "." or ".." is escaped whole ("%2E", "%2E%2E") so that it stays a segment.
 std::string escapePathSegment(std::string_view segment);
 
 // "per_page" when size is above 0 and "cursor" when cursor is non-empty.

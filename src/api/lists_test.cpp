@@ -82,8 +82,11 @@ TEST(PathOf, EscapesIdsAsOneSegmentAndKeepsFixedWords) {
   EXPECT_EQ(pathOf({"categories", "a/b", "topics", "c d"}), "categories/a%2Fb/topics/c%20d");
   EXPECT_EQ(escapePathSegment("az-_.~$&+:=@09"), "az-_.~$&+:=@09");
   EXPECT_EQ(escapePathSegment("a;b,c?d#e%f"), "a%3Bb%2Cc%3Fd%23e%25f");
+  // Dot segments would move the request up the path.
+  EXPECT_EQ(pathOf({"topics", "..", "notes", "."}), "topics/%2E%2E/notes/%2E");
+  EXPECT_EQ(escapePathSegment("..."), "...");
+  EXPECT_EQ(escapePathSegment(".hidden"), ".hidden");
   EXPECT_EQ(escapePathSegment("\xC3\xA9t\xC3\xA9"), "%C3%A9t%C3%A9");
-  EXPECT_EQ(escapePathSegment(".."), "..");
 }
 
 TEST(ListQuery, SetsGivenFieldsOverFilters) {

@@ -32,11 +32,16 @@ std::string methodWord(std::string_view method) {
 }
 
 Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
-                           std::chrono::milliseconds timeout) {
+                           const ExchangeOptions& options) {
+  const auto timeout = options.timeout;
   if (timeout.count() > 0) request.deadline = std::chrono::steady_clock::now() + timeout;
   const Origin first = originOf(request.url);
   const std::string authorization = request.header.get("Authorization");
   const bool authorized = request.header.has("Authorization");
+  auto label = [&] {
+    if (!options.label.empty()) return options.label;
+    return fmt::format("{} \"{}\"", methodWord(request.method), redactURL(request.url));
+  };
 
   for (int hop = 0;; ++hop) {
     auto reply = transport.send(ctx, request);
@@ -46,25 +51,33 @@ Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest
       std::string reason = errorAs<TimeoutError>(cause) && timeout.count() > 0
                                ? fmt::format("timed out after {}", describe(timeout))
                                : cause.message();
-      return Error(fmt::format("{} \"{}\": {}", methodWord(request.method), redactURL(request.url), reason),
-                   nullptr, cause);
+      return Error(fmt::format("{}: {}", label(), reason), nullptr, cause);
     }
     std::string location = reply->header.get("Location");
     if (!isRedirect(reply->status) || location.empty()) return reply;
-    if (hop == kMaxRedirects) {
-      return Error(fmt::format("{} \"{}\": stopped after {} redirects", methodWord(request.method),
-                               redactURL(request.url), kMaxRedirects));
-    }
+    if (hop == kMaxRedirects)
+      return Error(fmt::format("{}: stopped after {} redirects", label(), kMaxRedirects));
 
-    request.url = resolveReference(request.url, location);
+    std::string next = resolveReference(request.url, location);
+    const Origin target = originOf(next);
+    if (target.scheme != "http" && target.scheme != "https") {
+      return Error(fmt::format("{}: redirected to \"{}\", which is not an http or https address", label(),
+                               redactURL(next)));
+    }
     bool toGet = (reply->status == 303 && request.method != "HEAD" && request.method != "GET") ||
                  ((reply->status == 301 || reply->status == 302) && request.method == "POST");
+    const bool elsewhere = !(target == first);
+    if (elsewhere && (options.sameOriginOnly || (!toGet && !request.body.empty()))) {
+      return Error(fmt::format("{}: redirected to another host ({}), which is not followed", label(),
+                               redactURL(next)));
+    }
+    request.url = std::move(next);
     if (toGet) {
       request.method = "GET";
       request.body.clear();
       request.header.remove("Content-Type");
     }
-    if (authorized && originOf(request.url) == first) {
+    if (authorized && !elsewhere) {
       if (!request.header.has("Authorization")) request.header.add("Authorization", authorization);
     } else {
       request.header.remove("Authorization");

@@ -5,10 +5,12 @@
 // Redirects: 301, 302, 303, 307 and 308 with a Location are followed. 303 turns any method but
 // HEAD into GET, and 301 and 302 turn POST into GET, dropping the body and its content type;
 // 307 and 308 repeat the request as it was. The Authorization header goes only to the scheme,
-// host and port of the first address: a hop elsewhere is sent without it.
+// host and port of the first address: a hop elsewhere is sent without it. A request body is never
+// repeated to another origin, and a hop to anything but http or https is refused.
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "api/transport.h"
 
@@ -16,9 +18,21 @@ namespace plovrin::api {
 
 inline constexpr int kMaxRedirects = 10;
 
-// timeout bounds the whole exchange, redirects included (zero or less: no bound).
+struct ExchangeOptions {
+  // Bounds the whole exchange, redirects included (zero or less: no bound).
+  std::chrono::milliseconds timeout{0};
+  // Refuse every hop to another origin (the sign-in server: its bodies carry codes and tokens).
+  bool sameOriginOnly = false;
+  // How failures begin; empty: `Get "https://host/v1/me"`.
+  std::string label;
+};
+
 Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
-                           std::chrono::milliseconds timeout);
+                           const ExchangeOptions& options);
+inline Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
+                                  std::chrono::milliseconds timeout) {
+  return exchange(transport, ctx, std::move(request), ExchangeOptions{.timeout = timeout});
+}
 
 // "Get", "Post"...: how an error names the method.
 std::string methodWord(std::string_view method);

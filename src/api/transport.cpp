@@ -5,7 +5,7 @@
 
 namespace plovrin::api {
 
-bool equalFold(std::string_view a, std::string_view b) {
+bool sameHeaderName(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),
                     [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
@@ -21,12 +21,12 @@ void Header::set(std::string_view name, std::string value) {
 }
 
 void Header::remove(std::string_view name) {
-  std::erase_if(fields_, [&](const auto& field) { return equalFold(field.first, name); });
+  std::erase_if(fields_, [&](const auto& field) { return sameHeaderName(field.first, name); });
 }
 
 std::string Header::get(std::string_view name) const {
   for (const auto& [key, value] : fields_) {
-    if (equalFold(key, name)) return value;
+    if (sameHeaderName(key, name)) return value;
   }
   return "";
 }
@@ -34,14 +34,20 @@ std::string Header::get(std::string_view name) const {
 std::vector<std::string> Header::values(std::string_view name) const {
   std::vector<std::string> out;
   for (const auto& [key, value] : fields_) {
-    if (equalFold(key, name)) out.push_back(value);
+    if (sameHeaderName(key, name)) out.push_back(value);
   }
   return out;
 }
 
 bool Header::has(std::string_view name) const {
   return std::any_of(fields_.begin(), fields_.end(),
-                     [&](const auto& field) { return equalFold(field.first, name); });
+                     [&](const auto& field) { return sameHeaderName(field.first, name); });
+}
+
+std::string describeBytes(std::size_t bytes) {
+  constexpr std::size_t mebibyte = 1024 * 1024;
+  if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 std::shared_ptr<Transport> newDefaultTransport() { return newCurlTransport(); }

@@ -35,16 +35,22 @@ class Header {
   std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-bool equalFold(std::string_view a, std::string_view b);
+// Header names are ASCII and compared without regard to case (support/unicode.h has equalFold
+// for the names people give).
+bool sameHeaderName(std::string_view a, std::string_view b);
+
+// The largest reply body any exchange takes unless it asks for less.
+inline constexpr std::size_t kMaxReplyBytes = 64 * 1024 * 1024;
 
 struct HttpRequest {
   std::string method;  // "GET", "POST", ...
   std::string url;     // absolute http or https address
   Header header;       // sent in this order; the transport adds only what HTTP itself needs
   std::string body;    // sent as is; empty for none (a POST then has Content-Length 0)
-  // Above 0: at most this many bytes of the reply body are read; the rest is left unread and the
-  // body ends there without an error (downloads from addresses the user gave).
-  std::size_t maxBody = 0;
+  // At most this many bytes of the reply body (after decompression) are taken; a longer body ends
+  // the exchange with a TooLargeError, so a hostile or broken server cannot fill the memory and a
+  // body cut short is never taken for the whole.
+  std::size_t maxBody = kMaxReplyBytes;
   // When the exchange must have ended. A transport fails with a time-out past it.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
@@ -58,14 +64,24 @@ struct HttpReply {
 // The detail of a time-out, so that callers can tell it from other failures.
 struct TimeoutError : ErrorDetail {};
 
+// The detail of a reply body over the request's maxBody.
+struct TooLargeError : ErrorDetail {
+  explicit TooLargeError(std::size_t limit) : limit(limit) {}
+  std::size_t limit;
+};
+
+// "20 MiB": a byte count as people read limits.
+std::string describeBytes(std::size_t bytes);
+
 class Transport {
  public:
   virtual ~Transport() = default;
   // Sends one request and reads the whole reply. Redirects are not followed here: a 3xx reply is
-  // returned as it is. Fails with cancelledError() when ctx is cancelled (within about 50 ms),
-  // with a TimeoutError detail past the deadline, and otherwise with a short reason ("couldn't
-  // connect to server: ...") that names neither the address nor any header.
-  // Safe to call from several threads at once.
+  // returned as it is. The address's path is sent exactly as given ("%2E%2E" stays escaped and
+  // "/../" is not folded), so that each escaped segment reaches the server as one segment. Fails with
+  // cancelledError() when ctx is cancelled (within about 50 ms), with a TimeoutError detail past the
+  // deadline, and otherwise with a short reason ("couldn't connect to server: ...") that names neither the
+  // address nor any header. Safe to call from several threads at once.
   virtual Result<HttpReply> send(const Context& ctx, const HttpRequest& request) = 0;
 };
 

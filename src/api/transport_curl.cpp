@@ -27,20 +27,17 @@ struct Handle {
 
 struct Exchange {
   HttpReply reply;
-  size_t maxBody = 0;  // 0: no limit
-  bool cut = false;    // the body reached maxBody and the transfer was stopped
+  size_t maxBody = 0;
+  bool tooLarge = false;  // the body went past maxBody and the transfer was stopped
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   size_t bytes = size * count;
-  if (exchange->maxBody > 0) {
-    size_t room = exchange->maxBody - std::min(exchange->maxBody, exchange->reply.body.size());
-    if (bytes > room) {
-      exchange->reply.body.append(data, room);
-      exchange->cut = true;
-      return 0;  // stops the transfer (CURLE_WRITE_ERROR, taken as the end of the body)
-    }
+  size_t room = exchange->maxBody - std::min(exchange->maxBody, exchange->reply.body.size());
+  if (bytes > room) {
+    exchange->tooLarge = true;
+    return 0;  // stops the transfer (CURLE_WRITE_ERROR)
   }
   exchange->reply.body.append(data, bytes);
   return bytes;
@@ -132,6 +129,7 @@ class CurlTransport : public Transport {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // Proxies come from the environment (libcurl's default), except for this machine's own
     // addresses, which are never proxied (as Go's ProxyFromEnvironment has it).
     if (isLoopback(originOf(request.url).host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -219,7 +217,11 @@ class CurlTransport : public Transport {
     if (timedOut || code == CURLE_OPERATION_TIMEDOUT)
       return Error("timed out", std::make_shared<TimeoutError>());
     if (multiCode != CURLM_OK) return Error(curl_multi_strerror(multiCode));
-    if (code == CURLE_WRITE_ERROR && exchange.cut) code = CURLE_OK;
+    if (exchange.tooLarge) {
+      exchange.reply.body = std::string();
+      return Error("the reply is larger than " + describeBytes(request.maxBody),
+                   std::make_shared<TooLargeError>(request.maxBody));
+    }
     if (code != CURLE_OK) return Error(reasonOf(code, errorBuffer));
 
     long status = 0;

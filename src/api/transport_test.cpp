@@ -10,6 +10,7 @@
 
 #include "api/client.h"
 #include "api/client_testing.h"
+#include "api/lists.h"
 #include "api/redirects.h"
 
 namespace plovrin::api {
@@ -140,6 +141,50 @@ TEST_F(TransportTest, TemporaryRedirectRepeatsMethodAndBody) {
   ASSERT_TRUE(client->Do(ctx, "PUT", "c", {}, Json{{"k", 2}}));
   EXPECT_EQ(service.last().method, "PUT");
   EXPECT_EQ(service.last().body, R"({"k":2})");
+}
+
+TEST_F(TransportTest, ABodyIsNeverRepeatedToAnotherHost) {
+  FakeService elsewhere;
+  elsewhere.setStrict(false);
+  service.on("POST", "/v1/notes", FakeService::redirect(307, elsewhere.url() + "/v1/notes"));
+  service.on("PUT", "/v1/notes/n1", FakeService::redirect(308, elsewhere.url() + "/v1/notes/n1"));
+  auto client = clientFor(service, "t");
+  for (const char* method : {"POST", "PUT"}) {
+    auto reply = client->Do(ctx, method, std::string(method) == "POST" ? "notes" : "notes/n1", {},
+                            Json{{"body", "private words"}});
+    ASSERT_FALSE(reply) << method;
+    EXPECT_NE(reply.error().message().find("redirected to another host"), std::string::npos)
+        << reply.error().message();
+  }
+  EXPECT_EQ(elsewhere.count(), 0u);
+}
+
+TEST_F(TransportTest, ThePathIsSentAsGivenWithDotSegmentsEscaped) {
+  service.setStrict(false);
+  auto client = clientFor(service, "t");
+  (void)client->Do(ctx, "DELETE", "topics/t1/notes/" + escapePathSegment(".."));
+  (void)client->Do(ctx, "GET", "a/../b");
+  auto sent = service.requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].path, "/v1/topics/t1/notes/%2E%2E");
+  EXPECT_EQ(sent[1].path, "/v1/a/../b") << "the transport must not fold dot segments";
+}
+
+TEST_F(TransportTest, AReplyOverTheSizeLimitIsAnError) {
+  service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(4000, ' ') + "]"));
+  auto transport = newDefaultTransport();
+  HttpRequest request;
+  request.method = "GET";
+  request.url = service.url() + "/v1/big";
+  request.maxBody = 1000;
+  auto reply = transport->send(ctx, request);
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "the reply is larger than 1000 bytes");
+  ASSERT_NE(errorAs<TooLargeError>(reply.error()), nullptr);
+  request.maxBody = 4002;
+  EXPECT_TRUE(transport->send(ctx, request)) << "a body of exactly the limit is whole";
+  EXPECT_EQ(HttpRequest{}.maxBody, 64u * 1024 * 1024);
+  EXPECT_EQ(describeBytes(64u * 1024 * 1024), "64 MiB");
 }
 
 TEST_F(TransportTest, AtMostTenRedirects) {

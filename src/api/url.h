@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ std::string encodeQuery(const Query& query);
 
 // Decodes "+" and "%XX" of a form-encoded text; a malformed escape is kept as it is.
 std::string queryUnescape(std::string_view text);
+
+// Decodes the "%XX" escapes of an address's path ("+" stays); nullopt when an escape is
+// malformed, since such a path cannot be read.
+std::optional<std::string> percentDecode(std::string_view text);
 
 // The parts of an absolute http(s) address that decide where it goes.
 struct Origin {

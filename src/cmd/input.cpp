@@ -22,18 +22,23 @@ bool parseWhole(std::string_view text, int& value) {
   return problem == std::errc() && end == text.data() + text.size();
 }
 
-// Marks stdin as taken and reads it to its end, at most maxInputBytes.
+// Marks stdin as taken and reads it to its end; more than maxInputBytes is an error.
 Result<std::string> takeStdin(App& app) {
   if (app.stdinTaken) return usageErrorf("only one value can be read from stdin (-) per command");
   app.stdinTaken = true;
   std::string read;
   char buffer[65536];
-  while (read.size() < maxInputBytes && app.In) {
-    const std::size_t want = std::min(sizeof buffer, maxInputBytes - read.size());
+  // One byte past the limit tells a text of exactly the limit from a longer one.
+  while (read.size() <= maxInputBytes && app.In) {
+    const std::size_t want = std::min(sizeof buffer, maxInputBytes + 1 - read.size());
     app.In.read(buffer, static_cast<std::streamsize>(want));
     read.append(buffer, static_cast<std::size_t>(app.In.gcount()));
   }
   if (app.In.bad()) return wrap("read stdin: ", Error("the input stream failed"));
+  if (read.size() > maxInputBytes) {
+    return Error("read stdin: the input is larger than " + api::describeBytes(maxInputBytes) +
+                 "; nothing was sent");
+  }
   return read;
 }
 

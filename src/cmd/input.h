@@ -19,7 +19,8 @@
 
 namespace plovrin {
 
-// At most this many bytes are read from stdin or from a download; the rest is left unread.
+// The most that is read from stdin or from a download; more is an error that names the limit, and
+// nothing is sent (a note or a cover cut short would be stored as if whole).
 inline constexpr std::size_t maxInputBytes = 20 * 1024 * 1024;
 
 // The time limit of a whole download, redirects included.

@@ -85,14 +85,17 @@ TEST(Text, AFailedReadIsAPlainErrorAndStillTakesStdin) {
   EXPECT_TRUE(app.stdinTaken);
 }
 
-TEST(Text, StdinIsCutAtTwentyMebibytes) {
-  std::string big(maxInputBytes + 1000, 'x');
-  big[maxInputBytes - 1] = 'y';
-  Stdin s(big);
-  auto got = s.app.text("-");
-  ASSERT_TRUE(got);
-  ASSERT_EQ(got->size(), maxInputBytes);
-  EXPECT_EQ(got->back(), 'y');
+TEST(Text, StdinOfTwentyMebibytesIsWholeAndOneByteMoreIsRefused) {
+  Stdin exact(std::string(maxInputBytes, 'x'));
+  auto whole = exact.app.text("-");
+  ASSERT_TRUE(whole) << whole.error().message();
+  EXPECT_EQ(whole->size(), maxInputBytes);
+
+  Stdin over(std::string(maxInputBytes + 1, 'x'));
+  auto refused = over.app.text("-");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "read stdin: the input is larger than 20 MiB; nothing was sent");
+  EXPECT_EQ(exitOf(refused.error()), 1);
 }
 
 TEST(Lines, ADashAloneReadsWordsFromStdin) {
@@ -212,12 +215,23 @@ TEST(Download, FollowsRedirectsOnlyToWebAddresses) {
       << local.error().message();
 }
 
-TEST(Download, IsCutAtTwentyMebibytes) {
+TEST(Download, MoreThanTwentyMebibytesIsRefused) {
   FakeService site;
   site.on("GET", "/huge.bin", FakeService::text(200, std::string(maxInputBytes + 4096, 'z'), "image/png"));
-  auto got = download(Context::background(), site.url() + "/huge.bin", "cover");
+  const std::string address = site.url() + "/huge.bin";
+  auto got = download(Context::background(), address, "cover");
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), "fetch " + address + ": the reply is larger than 20 MiB");
+}
+
+TEST(Download, ARedirectToAnotherHostIsFollowedWithoutTheBodyRules) {
+  // A GET has no body to protect: a cover may move to another host.
+  FakeService first, second;
+  second.on("GET", "/cover.jpg", FakeService::text(200, "elsewhere", "image/jpeg"));
+  first.on("GET", "/cover.jpg", FakeService::redirect(302, second.url() + "/cover.jpg"));
+  auto got = download(Context::background(), first.url() + "/cover.jpg", "cover");
   ASSERT_TRUE(got) << got.error().message();
-  EXPECT_EQ(got->Content.size(), maxInputBytes);
+  EXPECT_EQ(got->Content, "elsewhere");
 }
 
 TEST(ParseScale, Table) {

@@ -127,7 +127,8 @@ std::unique_ptr<cli::Command> newNotesListingCommand(App& app, std::string use, 
   command->use = std::move(use);
   command->shortHelp = std::move(shortHelp);
   command->example = std::move(example);
-  command->args = usageArgs(cli::exactArgs(argCount));
+  // The third argument, where there is one, is a note's id.
+  command->args = usageArgs(withIDAt(cli::exactArgs(argCount), 2, "note"));
   flags->registerFlags(*command, true);
   app.quietFlag(*command);
   command->run = [&app, flags, fetch = std::move(fetch)](cli::Command& self, const cli::Args& args) {
@@ -286,7 +287,7 @@ std::unique_ptr<cli::Command> newNotesEditCommand(App& app) {
   command->example =
       "  plovrin notes edit films \"Past Lives\" n7k2p9qx The ending stays with me still\n"
       "  plovrin notes edit films \"Past Lives\" n7k2p9qx --public --no-spoiler";
-  command->args = usageArgs(cli::minimumArgs(3));
+  command->args = usageArgs(withIDAt(cli::minimumArgs(3), 2, "note"));
   flags->registerFlags(*command, true);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
     return editNote(app, self, args, *flags);
@@ -300,7 +301,7 @@ std::unique_ptr<cli::Command> newNotesDeleteCommand(App& app) {
   command->use = "delete <category> <topic> <note> --yes";
   command->shortHelp = "Delete a note for good (notes do not go to the trash)";
   command->example = "  plovrin notes delete films \"Past Lives\" n7k2p9qx --yes";
-  command->args = usageArgs(cli::exactArgs(3));
+  command->args = usageArgs(withIDAt(cli::exactArgs(3), 2, "note"));
   command->flags().addBool("yes", 0, yes.get(), false, "really delete it");
   command->run = [&app, yes](cli::Command& self, const cli::Args& args) {
     return deleteNote(app, self, args, *yes);

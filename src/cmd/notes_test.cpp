@@ -154,6 +154,12 @@ TEST_F(NotesCommand, UsageMistakesComeBeforeTheSignInCheck) {
       {{"edit", "n1", "--spoiler", "--no-spoiler"}, "", "give --spoiler or --no-spoiler, not both"},
       {{"delete", "n1"}, "", "deleting a note cannot be undone; add --yes to go ahead"},
       {{"list", "--limit", "0"}, "", "--limit is at least 1"},
+      // A note id goes into the request's path: what cannot be one must not turn
+      // "notes/.." into the topic itself.
+      {{"delete", "..", "--yes"}, "", "not a note id: \"..\""},
+      {{"edit", ".", "new text"}, "", "not a note id: \".\""},
+      {{"replies", "n1/../.."}, "", "not a note id: \"n1/../..\""},
+      {{"delete", "", "--yes"}, "", "not a note id: \"\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -163,6 +169,14 @@ TEST_F(NotesCommand, UsageMistakesComeBeforeTheSignInCheck) {
     EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.err, "Error: " + c.message + "\n" + kUsageHint);
   }
+  EXPECT_EQ(service.count(), 0u);
+}
+
+TEST_F(NotesCommand, AStdinTextOverTheLimitIsRefusedAndNothingIsSent) {
+  auto result = run({"notes", "add", testing::kCategoryID, testing::kTopicID, "-"},
+                    std::string(20 * 1024 * 1024 + 1, 'x'));
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.err, "Error: read stdin: the input is larger than 20 MiB; nothing was sent\n");
   EXPECT_EQ(service.count(), 0u);
 }
 

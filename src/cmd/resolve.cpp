@@ -4,9 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "api/collections.h"
 #include "api/library.h"
 #include "api/searchers.h"
+#include "api/url.h"
 #include "cli/command.h"
 #include "cmd/app.h"
 #include "cmd/paging.h"
@@ -101,10 +104,11 @@ Result<std::string> match(std::string_view noun, std::string_view given, const s
   if (isBareID(given)) return std::string(given);
   Error none("no match", std::make_shared<noMatchDetail>());
   return exitError(
-      5, Error(fmt::format("no {} is named {}. Name it by its id (the ID column of the list) or its "
-                           "whole name: {}",
-                           noun, cli::goQuote(given), none.message()),
-               nullptr, none));
+      ExitCode::notFound,
+      Error(fmt::format("no {} is named {}. Name it by its id (the ID column of the list) or its "
+                        "whole name: {}",
+                        noun, cli::goQuote(given), none.message()),
+            nullptr, none));
 }
 
 bool isNoMatch(const Error& err) { return errorAs<noMatchDetail>(err) != nullptr; }
@@ -142,23 +146,18 @@ Result<std::string> orInSpaces(const Context& ctx, std::string_view noun, std::s
 }
 
 Result<api::Rating> ratingID(const api::TopicDetail& topic, std::string_view given) {
-  if (topic.Ratings.empty()) return exitError(5, errorf("{} has no ratings of yours yet", topic.Name));
+  if (topic.Ratings.empty())
+    return exitError(ExitCode::notFound, errorf("{} has no ratings of yours yet", topic.Name));
   if (given == "latest") return topic.Ratings.front();
   for (const auto& rating : topic.Ratings) {
     if (rating.ID == given) return rating;
   }
-  return exitError(5, errorf("{} has no rating {} of yours; `plovrin ratings list` shows their ids",
-                             topic.Name, cli::goQuote(given)));
+  return exitError(ExitCode::notFound,
+                   errorf("{} has no rating {} of yours; `plovrin ratings list` shows their ids", topic.Name,
+                          cli::goQuote(given)));
 }
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The decoded path of an address or of a bare path; nothing when it cannot be read as one.
 std::optional<std::string> urlPath(std::string_view text) {
@@ -194,20 +193,29 @@ std::optional<std::string> urlPath(std::string_view text) {
       }
     }
   }
-  std::string decoded;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] != '%') {
-      decoded += path[i];
-      continue;
-    }
-    if (i + 2 >= path.size() || hexDigit(path[i + 1]) < 0 || hexDigit(path[i + 2]) < 0) return std::nullopt;
-    decoded += static_cast<char>(hexDigit(path[i + 1]) * 16 + hexDigit(path[i + 2]));
-    i += 2;
-  }
-  return decoded;
+  return api::percentDecode(path);
 }
 
 }  // namespace
+
+Status checkID(std::string_view noun, std::string_view given) {
+  const bool shapeless = given.empty() || given == "." || given == "..";
+  const bool strayCharacter = std::any_of(given.begin(), given.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' || byte == 0x7F || c == '/' || c == '\\' || c == '?' || c == '#' || c == '%';
+  });
+  if (shapeless || strayCharacter) return usageErrorf("not a {} id: {}", noun, cli::goQuote(given));
+  return ok();
+}
+
+cli::ArgsValidator withIDAt(cli::ArgsValidator validator, std::size_t place, std::string noun) {
+  return [validator = std::move(validator), place, noun = std::move(noun)](const cli::Command& command,
+                                                                           const cli::Args& args) -> Status {
+    PLOVRIN_CHECK(validator(command, args));
+    if (place < args.size()) PLOVRIN_CHECK(checkID(noun, args[place]));
+    return ok();
+  };
+}
 
 Result<std::string> inviteToken(std::string_view given) {
   std::string_view link = trimSpace(given);

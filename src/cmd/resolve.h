@@ -15,6 +15,7 @@
 #include "api/collections_records.h"
 #include "api/library_records.h"
 #include "api/lists.h"
+#include "cli/command.h"
 #include "support/context.h"
 #include "support/result.h"
 
@@ -98,6 +99,13 @@ struct openedTopic {
 
 // One of the topic's ratings: "latest" (the first listed) or an id.
 Result<api::Rating> ratingID(const api::TopicDetail& topic, std::string_view given);
+
+// Refuses (exit 2) a text that cannot be an id the service gave: empty, "." or "..", or holding a
+// blank, a control character, "/", "\\", "?", "#" or "%". Ids go into request paths; what cannot
+// be one must not reach the service as another address.
+Status checkID(std::string_view noun, std::string_view given);
+// The validator, then checkID of the argument at that place when there is one.
+cli::ArgsValidator withIDAt(cli::ArgsValidator validator, std::size_t place, std::string noun);
 
 // The token of an invite link, or the token itself.
 Result<std::string> inviteToken(std::string_view given);
