@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "api/body.h"
+#include "api/oauth.h"
 #include "api/redirects.h"
 #include "build_info.h"
 
@@ -96,8 +97,6 @@ Result<Outcome> outcomeOf(const Response& response, const Decoder& destination,
   }
   return outcome;
 }
-
-plovrin::Status Sleep(const Context& ctx, std::chrono::milliseconds duration) { return ctx.sleep(duration); }
 
 // ---- the client ----
 
@@ -199,20 +198,35 @@ Result<Response> Client::deliver(const Context& ctx, const Outgoing& request, bo
   auto first = send(ctx, request, used, checkContent);
   if (!first) {
     auto* refused = errorAs<ServiceError>(first.error());
-    if (refused && refused->Status == 401 && renew(ctx, used))
-      return send(ctx, request, token(), checkContent);
+    if (refused && refused->Status == 401) {
+      auto renewed = renew(ctx, used);
+      if (!renewed) return renewed.error();
+      if (*renewed) return send(ctx, request, token(), checkContent);
+    }
   }
   return first;
 }
 
-bool Client::renew(const Context& ctx, const std::string& usedToken) {
+Result<bool> Client::renew(const Context& ctx, const std::string& usedToken) {
   std::lock_guard lock(renewing_);
   std::string current = token();
   if (current != usedToken) return !current.empty();
   std::string refresh = refreshToken();
   if (refresh.empty()) return false;
   auto tokens = Renew(ctx, refresh);
-  if (!tokens) return false;
+  if (!tokens) {
+    // Given up with Ctrl+C is not "signed out".
+    if (errorAs<CancelledError>(tokens.error())) return tokens.error();
+    if (isOAuthError(tokens.error(), kInvalidGrant) && Reload) {
+      auto kept = Reload();
+      if (kept && !kept->AccessToken.empty() && kept->RefreshToken != refresh &&
+          kept->AccessToken != usedToken) {
+        setTokens(*kept);
+        return true;
+      }
+    }
+    return false;
+  }
   setTokens(*tokens);
   if (Renewed) Renewed(*tokens);
   return true;

@@ -96,9 +96,6 @@ Result<std::optional<Json>> pick(const Response& response, const std::vector<std
 Result<Outcome> outcomeOf(const Response& response, const Decoder& destination = nullptr,
                           const std::vector<std::string>& names = {});
 
-// Waits for the duration, or until ctx is cancelled (then cancelledError()).
-plovrin::Status Sleep(const Context& ctx, std::chrono::milliseconds duration);
-
 // What a Client is made from (App.newClient fills it).
 struct ClientOptions {
   std::string BaseURL;  // the host; trailing "/" are trimmed
@@ -123,6 +120,11 @@ class Client {
   // Called after each successful renewal, with the renewing lock held. Set it before the
   // Client is used from several threads.
   std::function<void(const Tokens&)> Renewed;
+  // Called, with the renewing lock held, when the sign-in server refuses the refresh token as
+  // used up or unknown ("invalid_grant"): another run sharing the kept sign-in may have renewed
+  // it first. Gives the pair kept now; when it differs from the one refused, it is used and the
+  // request tried once more.
+  std::function<std::optional<Tokens>()> Reload;
 
   // The tokens in use; they change through renewal and sign-in, so they are read and written
   // under a lock.
@@ -176,7 +178,8 @@ class Client {
   Result<Response> deliver(const Context& ctx, const Outgoing& request, bool checkContent);
   Result<Response> send(const Context& ctx, const Outgoing& request, const std::string& token,
                         bool checkContent);
-  bool renew(const Context& ctx, const std::string& usedToken);
+  // Whether the request may be tried again with token(); an error (a cancellation) ends it.
+  Result<bool> renew(const Context& ctx, const std::string& usedToken);
 
   std::shared_ptr<api::Transport> transport_;
   mutable std::mutex tokensMutex_;

@@ -424,23 +424,5 @@ TEST_F(ClientTest, MeReadsDataOrElseUser) {
   EXPECT_EQ(me->Username, "only-user");
 }
 
-TEST(SleepTest, WaitsOrEndsWithTheContext) {
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Sleep(Context::background(), std::chrono::milliseconds(30)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
-
-  Context cancelled = Context::background();
-  std::thread canceller([cancelled] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    cancelled.cancel();
-  });
-  start = std::chrono::steady_clock::now();
-  auto slept = Sleep(cancelled, std::chrono::seconds(30));
-  canceller.join();
-  ASSERT_FALSE(slept);
-  EXPECT_NE(errorAs<CancelledError>(slept.error()), nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-}
-
 }  // namespace
 }  // namespace plovrin::api

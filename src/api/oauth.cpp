@@ -47,9 +47,18 @@ Error oauthError(int status, std::string_view body) {
     message = text("message");
   }
   if (auto fixed = fixedOAuthError(code)) return *fixed;
-  if (!description.empty()) return serviceError(status, description);
-  if (!message.empty()) return serviceError(status, message);
-  return serviceError(status, fmt::format("the sign-in server answered with status {}", status));
+  Error refused =
+      !description.empty() ? serviceError(status, description)
+      : !message.empty()
+          ? serviceError(status, message)
+          : serviceError(status, fmt::format("the sign-in server answered with status {}", status));
+  if (code.empty()) return refused;
+  return Error(refused.message(), std::make_shared<OAuthError>(code), refused);
+}
+
+Status requireAccessToken(const Tokens& tokens) {
+  if (tokens.AccessToken.empty()) return Error("the sign-in server answered without an access token");
+  return ok();
 }
 
 plovrin::Status Client::oauth(const Context& ctx, std::string_view path, const Query& form,
@@ -63,7 +72,8 @@ plovrin::Status Client::oauth(const Context& ctx, std::string_view path, const Q
   request.header.add("Content-Type", "application/x-www-form-urlencoded");
   request.header.add("User-Agent", UserAgent);
 
-  auto reply = exchange(*transport_, ctx, std::move(request), Timeout);
+  // Codes and refresh tokens travel in these bodies: no hop to another origin, ever.
+  auto reply = exchange(*transport_, ctx, std::move(request), {.timeout = Timeout, .sameOriginOnly = true});
   if (!reply) return reply.error();
   if (reply->status >= 400) return oauthError(reply->status, reply->body);
   auto value = parseBody(reply->body);
@@ -90,6 +100,8 @@ Result<Tokens> Client::Renew(const Context& ctx, const std::string& refreshToken
                        {"client_id", {build::kClientID}},
                        {"refresh_token", {refreshToken}}},
                       into(tokens)));
+  // A pair without an access token would overwrite the kept sign-in with nothing.
+  PLOVRIN_CHECK(requireAccessToken(tokens));
   return tokens;
 }
 

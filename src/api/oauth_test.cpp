@@ -40,7 +40,9 @@ TEST(OAuthErrors, OtherCodesBecomeServiceErrorsWithTheBestText) {
   EXPECT_EQ(err.message(), "The refresh token is invalid.");
   ASSERT_NE(errorAs<ServiceError>(err), nullptr);
   EXPECT_EQ(errorAs<ServiceError>(err)->Status, 400);
-  EXPECT_EQ(errorAs<OAuthError>(err), nullptr);
+  // The code stays findable, so that renewal can tell a used-up refresh token.
+  EXPECT_TRUE(isOAuthError(err, kInvalidGrant));
+  EXPECT_FALSE(isOAuthError(oauthError(500, ""), kInvalidGrant));
 
   EXPECT_EQ(
       oauthError(401, R"({"error": "invalid_client", "message": "Client authentication failed"})").message(),

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "api/client.h"
 #include "api/client_testing.h"
+#include "api/oauth.h"
 
 namespace plovrin::api {
 namespace {
@@ -108,6 +110,91 @@ TEST_F(RenewalTest, AFailedRenewalReturnsTheFirst401) {
   EXPECT_EQ(client->refreshToken(), "old-r");
   EXPECT_EQ(service.count("GET", "/v1/me"), 1u);
   EXPECT_EQ(service.count("POST", "/oauth/token"), 1u);
+}
+
+TEST_F(RenewalTest, ATokenReplyWithoutAnAccessTokenIsNoRenewal) {
+  // A 200 that carries no tokens must not replace a working sign-in with nothing.
+  for (const char* reply : {"{}", R"({"refresh_token": "new-r"})", R"({"access_token": ""})"}) {
+    SCOPED_TRACE(reply);
+    FakeService server;
+    server.on("GET", "/v1/me", acceptOnly("never"));
+    server.on("POST", "/oauth/token", FakeService::json(200, reply));
+    auto client = clientFor(server, "old-a", "old-r");
+    bool called = false;
+    client->Renewed = [&](const Tokens&) { called = true; };
+    auto me = client->Me(ctx);
+    ASSERT_FALSE(me);
+    EXPECT_EQ(errorAs<ServiceError>(me.error())->Status, 401);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(client->token(), "old-a");
+    EXPECT_EQ(client->refreshToken(), "old-r");
+  }
+  Tokens empty;
+  auto refused = requireAccessToken(empty);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "the sign-in server answered without an access token");
+}
+
+TEST_F(RenewalTest, AUsedUpRefreshTokenTakesThePairAnotherRunKept) {
+  // Two runs share the kept sign-in; the other one renewed first, so this refresh token is spent.
+  service.on("GET", "/v1/me", acceptOnly("other-a"));
+  service.on(
+      "POST", "/oauth/token",
+      FakeService::json(400, R"({"error": "invalid_grant", "error_description": "Token already used."})"));
+  auto client = clientFor(service, "old-a", "old-r");
+  int reloads = 0;
+  client->Reload = [&]() -> std::optional<Tokens> {
+    ++reloads;
+    return Tokens{"other-a", "other-r"};
+  };
+  auto me = client->Me(ctx);
+  ASSERT_TRUE(me) << me.error().message();
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(client->token(), "other-a");
+  EXPECT_EQ(client->refreshToken(), "other-r");
+  EXPECT_EQ(service.count("GET", "/v1/me"), 2u);
+
+  // When the file holds the very pair that failed, the first 401 stands, and nothing loops.
+  FakeService alone;
+  alone.on("GET", "/v1/me", acceptOnly("never"));
+  alone.on("POST", "/oauth/token", FakeService::json(400, R"({"error": "invalid_grant"})"));
+  auto stale = clientFor(alone, "old-a", "old-r");
+  stale->Reload = [] { return std::optional<Tokens>(Tokens{"old-a", "old-r"}); };
+  auto refused = stale->Me(ctx);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(errorAs<ServiceError>(refused.error())->Status, 401);
+  EXPECT_EQ(alone.count("GET", "/v1/me"), 1u);
+}
+
+TEST_F(RenewalTest, CancellingDuringTheRenewalIsACancellationNotASignOut) {
+  service.on("GET", "/v1/me", acceptOnly("new-a"));
+  FakeReply slow = tokensReply("new-a", "new-r");
+  slow.delay = std::chrono::seconds(10);
+  service.on("POST", "/oauth/token", slow);
+  auto client = clientFor(service, "old-a", "old-r");
+  Context cancellable = Context::background();
+  std::thread canceller([cancellable] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancellable.cancel();
+  });
+  auto me = client->Me(cancellable);
+  canceller.join();
+  ASSERT_FALSE(me);
+  EXPECT_NE(errorAs<CancelledError>(me.error()), nullptr) << me.error().message();
+  EXPECT_EQ(errorAs<ServiceError>(me.error()), nullptr);
+  EXPECT_EQ(client->token(), "old-a");
+}
+
+TEST_F(RenewalTest, TheTokenRequestNeverFollowsARedirectToAnotherHost) {
+  FakeService elsewhere;
+  elsewhere.setStrict(false);
+  service.on("GET", "/v1/me", acceptOnly("never"));
+  service.on("POST", "/oauth/token", FakeService::redirect(307, elsewhere.url() + "/oauth/token"));
+  auto client = clientFor(service, "old-a", "old-r");
+  auto me = client->Me(ctx);
+  ASSERT_FALSE(me);
+  EXPECT_EQ(elsewhere.count(), 0u) << "the refresh token went to another host";
+  EXPECT_EQ(client->refreshToken(), "old-r");
 }
 
 TEST_F(RenewalTest, OtherErrorsAreNotRenewed) {

@@ -44,6 +44,7 @@ Result<Tokens> FinishSignIn(Client& client, const Context& ctx, const DeviceCode
       ctx, "token",
       {{"grant_type", {kDeviceGrant}}, {"client_id", {build::kClientID}}, {"device_code", {code.DeviceCode}}},
       into(tokens)));
+  PLOVRIN_CHECK(requireAccessToken(tokens));
   return tokens;
 }
 
@@ -52,7 +53,7 @@ Result<Tokens> WaitForSignIn(Client& client, const Context& ctx, const DeviceCod
   std::chrono::milliseconds pause = std::chrono::seconds(code.Interval);
   // The sign-in server ends the wait (approved, declined or expired), or the context does.
   while (true) {
-    PLOVRIN_CHECK(wait ? wait(ctx, pause) : Sleep(ctx, pause));
+    PLOVRIN_CHECK(wait ? wait(ctx, pause) : ctx.sleep(pause));
     auto tokens = FinishSignIn(client, ctx, code);
     if (tokens) return tokens;
     if (isOAuthError(tokens.error(), kSlowDown)) {
