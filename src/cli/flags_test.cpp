@@ -139,13 +139,13 @@ TEST(FlagErrorFunc, NearestHookReceivesEveryFlagError) {
   std::string seenBy;
   tree.root->flagErrorFunc = [&](Command& cmd, const Error& err) {
     seenBy = cmd.commandPath();
-    return exitError(2, err);
+    return exitError(ExitCode::usage, err);
   };
   Status status = tree.execute({"list", "--nope"});
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().message(), "unknown flag: --nope");
   ASSERT_NE(errorAs<ExitError>(status.error()), nullptr);
-  EXPECT_EQ(errorAs<ExitError>(status.error())->code, 2);
+  EXPECT_EQ(errorAs<ExitError>(status.error())->code, ExitCode::usage);
   EXPECT_EQ(seenBy, "prog list");
 
   // A nearer hook wins; argument errors do not go through it.

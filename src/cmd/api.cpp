@@ -1,9 +1,8 @@
 // `plovrin api <path>`: one request to any path of the API with the current sign-in, the reply
 // printed as JSON. The escape hatch for whatever the other commands do not cover.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "cmd/app.h"
 #include "cmd/commands.h"
@@ -18,7 +17,8 @@ struct apiOptions {
 
 Status runAPI(App& app, cli::Command& command, const std::string& path, const apiOptions& options) {
   std::string method = options.method;
-  std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::transform(method.begin(), method.end(), method.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
 
   std::map<std::string, std::string> fields;  // a later key replaces an earlier one
   for (const auto& field : options.fields) {
@@ -45,13 +45,15 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
   }
   auto parsed = parseJson(reply->Body);
   if (!parsed) {
+    // Not JSON: the bytes as they came into a file or a pipe, but no escape sequence of the
+    // service's reaches a terminal.
+    std::optional<ui::ExactOutput> exact;
+    if (!app.OutputIsTerminal || !app.OutputIsTerminal()) exact.emplace(app.Out);
     app.Out << reply->Body;
-    app.Out.flush();
-    if (!app.Out) return Error("write stdout: failed");
-    return ok();
+    return app.flushOut();
   }
   // Read generically, so objects are written with their members in ascending order of name.
-  return writeJson(app.Out, *parsed, JsonOrder::sorted);
+  return app.writeJSON(*parsed, JsonOrder::sorted);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "support/context.h"
 #include "support/json.h"
 #include "support/result.h"
+#include "ui/visible_text.h"
 
 namespace plovrin {
 
@@ -47,13 +49,20 @@ struct changeReport {
 };
 
 class App {
+  // Out and Err write through these, which make control characters from the service visible
+  // (ui/visible_text.h); declared first, as Out and Err refer to them.
+  ui::VisibleTextBuffer outText_;
+  ui::VisibleTextBuffer errText_;
+  std::ostream visibleOut_;
+  std::ostream visibleErr_;
+
  public:
   App(std::istream& in, std::ostream& out, std::ostream& err, platform::Environment env);
   ~App();
 
   // ---- State -----------------------------------------------------------------------------
-  std::optional<plovrin::Config> Config;  // set by connect
-  std::shared_ptr<api::Client> Client;    // set by connect
+  std::optional<plovrin::Config> ConfigFile;  // the kept sign-in; set by connect
+  std::shared_ptr<api::Client> Client;        // set by connect
   std::istream& In;
   std::ostream& Out;
   std::ostream& Err;
@@ -86,6 +95,14 @@ class App {
   Result<api::Account> saveSignIn(const Context& ctx, const api::Tokens& tokens);
   // Writes the tokens into the configuration file ("save sign-in: %w").
   Status keepTokens(const api::Tokens& tokens);
+  // "read config: <cause>. To start over, remove <path> and run `plovrin auth login`."
+  Error unreadableConfig(const Error& cause) const;
+  // The text with every token this run has held replaced by "[redacted]".
+  std::string redact(std::string_view text) const;
+  // Flushes Out; a failed write is "write stdout: <the system's reason>".
+  Status flushOut();
+  // Writes the value in the JSON form to Out, exactly, and flushes it.
+  Status writeJSON(const Json& value, JsonOrder order = JsonOrder::asBuilt);
   // With --json: writes the value in the JSON form to Out and answers true; otherwise false.
   Result<bool> printJSON(const Json& value);
 
@@ -133,18 +150,23 @@ class App {
   Result<std::vector<std::string>> lines(const std::vector<std::string>& args);
   // A file to upload: "-" reads stdin, an http(s) address is downloaded, anything else is a path.
   Result<api::File> upload(const Context& ctx, const std::string& value, const std::string& field);
+
+ private:
+  bool renewalUnsavedSaid_ = false;       // the warning is given once per run
+  std::vector<std::string> keptSecrets_;  // the kept tokens the run started with
 };
 
 // ---- Exit codes and errors (root.cpp) ------------------------------------------------------
 // An error carrying exit code 2 with a formatted message.
 template <class... Args>
 Error usageErrorf(fmt::format_string<Args...> format, Args&&... args) {
-  return exitError(2, errorf(format, std::forward<Args>(args)...));
+  return exitError(ExitCode::usage, errorf(format, std::forward<Args>(args)...));
 }
 // Wraps a validator so that its failures exit 2.
 cli::ArgsValidator usageArgs(cli::ArgsValidator validator);
 // A group command: its own run prints its help; no arguments.
-std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp, std::vector<std::string> aliases = {});
+std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp,
+                                    std::vector<std::string> aliases = {});
 // 1, 2, 4 or 5 for an error.
 int exitCode(const Error& err);
 // Runs the root with the context and prints the error lines; returns the exit code.

@@ -82,11 +82,11 @@ Status logout(App& app, const Context& ctx) {
   // An expired or already ended sign-in must still be removable, so the server's answer does
   // not matter here.
   if (!app.Client->token().empty()) (void)api::Logout(*app.Client, ctx);
-  if (!app.Config) app.Config = plovrin::Config{};
-  app.Config->Token.clear();
-  app.Config->RefreshToken.clear();
-  app.Config->Username.clear();
-  PLOVRIN_CHECK(app.Config->Save(app.Env));
+  if (!app.ConfigFile) app.ConfigFile = plovrin::Config{};
+  app.ConfigFile->Token.clear();
+  app.ConfigFile->RefreshToken.clear();
+  app.ConfigFile->Username.clear();
+  PLOVRIN_CHECK(app.ConfigFile->Save(app.Env));
   app.Out << "Signed out.\n";
   return ok();
 }

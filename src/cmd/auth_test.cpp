@@ -295,6 +295,70 @@ TEST_F(AuthCommand, TokenPrintsOnlyTheTokenRenewedWhenNeeded) {
               "refreshToken": "ref-2", "username": "mara"})"));
 }
 
+TEST_F(AuthCommand, ARenewedSignInThatCannotBeSavedIsSaidOnce) {
+  keep(signedIn());
+  service.onSequence(
+      "GET", "/v1/me",
+      {FakeService::json(401, R"({"message": "Unauthenticated."})"), FakeService::json(200, kAccount)});
+  // The folder of the config file turns into a file while the token is renewed.
+  service.on("POST", "/oauth/token", [this](const RecordedRequest&) {
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "in the way";
+    return FakeService::json(200, R"({"access_token": "acc-2", "refresh_token": "ref-2"})");
+  });
+  auto result = run({"status"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_NE(result.out.find("mara"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err.rfind("Warning: the renewed sign-in could not be saved (save sign-in: ", 0), 0u)
+      << result.err;
+  EXPECT_NE(result.err.find("); the next run will need `plovrin auth login`.\n"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("acc-2"), std::string::npos) << "no token in the warning";
+}
+
+TEST_F(AuthCommand, ARefreshTokenUsedUpByAnotherRunTakesThePairItKept) {
+  keep(signedIn());
+  // The other run renewed first: the file holds its pair, and the old refresh token is spent.
+  service.on("POST", "/oauth/token", [this](const RecordedRequest&) {
+    keep(Config{service.url(), "acc-other", "ref-other", "mara"});
+    return FakeService::json(400,
+                             R"({"error": "invalid_grant", "error_description": "Token already used."})");
+  });
+  service.on("GET", "/v1/me", [](const RecordedRequest& request) {
+    if (request.header("Authorization") == "Bearer acc-other") return FakeService::json(200, kAccount);
+    return FakeService::json(401, R"({"message": "Unauthenticated."})");
+  });
+  auto result = run({"token"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out, "acc-other\n");
+  EXPECT_EQ(configJSON()["refreshToken"], "ref-other");
+}
+
+TEST_F(AuthCommand, TemporaryFilesAKilledRunLeftAreRemovedOnTheNextWrite) {
+  keep(signedIn());
+  const std::string stale = configPath + ".tmp-0badc0de";
+  const std::string live = configPath + ".tmp-12345678";
+  std::ofstream(stale) << R"({"token": "leaked"})";
+  std::ofstream(live) << "another run is writing this";
+  std::filesystem::last_write_time(stale,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  service.on("DELETE", "/v1/session", FakeService::empty(204));
+  auto result = run({"logout"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(stale)) << "a token survived the sign-out";
+  EXPECT_TRUE(std::filesystem::exists(live)) << "a live writer's file was taken";
+}
+
+TEST_F(AuthCommand, AnUnreadableConfigSaysWhereItIsAndHowToStartOver) {
+  std::ofstream(configPath) << "{ not json";
+  auto result = run({"status"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.err.rfind("Error: read config: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(". To start over, remove " + configPath + " and run `plovrin auth login`.\n"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(AuthCommand, StatelessLogoutRevokesTheTokenOnly) {
   service.on("DELETE", "/v1/session", FakeService::empty(204));
   auto result = run({"logout"}, stateless("given-token"));

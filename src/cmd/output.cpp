@@ -1,7 +1,6 @@
 // The three output forms: App::emit for lists and views, App::done for changes, tables with
 // their page hints, and App::save for bytes that go to a file or stdout.
 #include <nlohmann/json.hpp>
-
 #include <ostream>
 
 #include "cmd/app.h"
@@ -12,23 +11,30 @@
 namespace plovrin {
 
 void App::quietFlag(cli::Command& command) {
-  command.flags().addBool("quiet", 'q', &quiet, false, "print only public ids, one per line, for piping into other commands");
+  command.flags().addBool("quiet", 'q', &quiet, false,
+                          "print only public ids, one per line, for piping into other commands");
 }
 
 Result<bool> App::printJSON(const Json& value) {
   if (!asJSON) return false;
-  auto written = writeJson(Out, value);
+  auto written = writeJSON(value);
   if (!written) return written.error();
   return true;
 }
 
-Status App::emit(const Json& value, const std::vector<std::string>& ids, const std::function<Status()>& render) {
-  if (asJSON) return writeJson(Out, value);
+Status App::writeJSON(const Json& value, JsonOrder order) {
+  // The JSON form escapes controls itself; everything else in it is exactly as the service sent.
+  ui::ExactOutput exact(Out);
+  Out << jsonForm(value, order);
+  return flushOut();
+}
+
+Status App::emit(const Json& value, const std::vector<std::string>& ids,
+                 const std::function<Status()>& render) {
+  if (asJSON) return writeJSON(value);
   if (quiet) {
     for (const auto& id : ids) Out << id << '\n';
-    Out.flush();
-    if (!Out) return Error("write stdout: failed");
-    return ok();
+    return flushOut();
   }
   return render();
 }
@@ -42,21 +48,18 @@ Status App::done(const changeReport& report) {
     if (!report.kind.empty()) members[report.kind] = report.value ? *report.value : Json(nullptr);
     Json object = Json::object();
     for (auto& [name, value] : members) object[name] = std::move(value);
-    return writeJson(Out, object);
+    return writeJSON(object);
   }
   if (quiet) {
     for (const auto& id : report.ids) Out << id << '\n';
-    Out.flush();
-    if (!Out) return Error("write stdout: failed");
-    return ok();
+    return flushOut();
   }
   std::string sentence = report.text;
   if (sentence.empty()) sentence = std::string(trimSpace(report.Outcome.Message));
   if (sentence.empty()) sentence = report.fallback;
   if (!sentence.empty()) Out << sentence << '\n';
   if (report.after) PLOVRIN_CHECK(report.after());
-  Out.flush();
-  if (!Out) return Error("write stdout: failed");
+  PLOVRIN_CHECK(flushOut());
   if (!report.Outcome.TrashItem.empty()) {
     Err << "It is in the trash. Undo: plovrin trash restore " << report.Outcome.TrashItem << '\n';
   }
@@ -88,10 +91,10 @@ void App::printCursorHint(const std::string& next) {
 
 Status App::save(const std::string& path, std::string_view bytes) {
   if (path.empty() || path == "-") {
+    // The bytes of a file, exactly: a picture is no text to clean.
+    ui::ExactOutput exact(Out);
     Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    Out.flush();
-    if (!Out) return Error("write stdout: failed");
-    return ok();
+    return flushOut();
   }
   PLOVRIN_CHECK(platform::replaceFile(path, bytes, 0644, 0));
   Err << "Saved " << path << ".\n";

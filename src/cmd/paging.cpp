@@ -34,4 +34,16 @@ Status App::ready(const cli::Command& command, const paging& flags) const {
   return requireSignIn();
 }
 
+namespace paging_detail {
+
+Error notAdvancing(int sent, int asked) {
+  return errorf("the service sent page {} when page {} was asked for; stopped following pages", sent, asked);
+}
+
+Error cursorCycle(const std::string& cursor) {
+  return errorf("the service sent cursor {} a second time; stopped following pages", cli::goQuote(cursor));
+}
+
+}  // namespace paging_detail
+
 }  // namespace plovrin

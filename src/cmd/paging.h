@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -59,6 +60,10 @@ void cut(std::vector<T>& items, int limit) {
   }
 }
 
+// The errors of a page loop that would not end.
+Error notAdvancing(int sent, int asked);
+Error cursorCycle(const std::string& cursor);
+
 // The page size asked for in cursor mode: the limit, at most 50; 0 (the service's default)
 // without a limit.
 inline constexpr int maxCursorPageSize = 50;
@@ -77,9 +82,13 @@ Result<paging_detail::fetched<Fetch, const Context&, int>> pages(const Context& 
   using ListType = paging_detail::fetched<Fetch, const Context&, int>;
   ListType gathered;
   int page = flags.page;
-  while (true) {
+  for (bool following = false;; following = true) {
     auto reply = fetch(ctx, page);
     if (!reply) return reply.error();
+    // A service that answers every page with the same one would be followed for ever.
+    if (following && reply->Page.Current != page) {
+      return paging_detail::notAdvancing(reply->Page.Current, page);
+    }
     auto& items = reply->Items;
     const bool empty = items.empty();
     gathered.Items.insert(gathered.Items.end(), std::make_move_iterator(items.begin()),
@@ -104,7 +113,10 @@ Result<paging_detail::fetched<Fetch, const Context&, int, const std::string&>> c
   PageType gathered;
   const int size = paging_detail::cursorPageSize(flags.limit);
   std::string cursor = flags.cursor;
+  // Every cursor asked with: a service that leads back to one would be followed for ever.
+  std::set<std::string> asked;
   while (true) {
+    asked.insert(cursor);
     auto reply = fetch(ctx, size, static_cast<const std::string&>(cursor));
     if (!reply) return reply.error();
     auto& items = reply->Items;
@@ -114,8 +126,9 @@ Result<paging_detail::fetched<Fetch, const Context&, int, const std::string&>> c
     gathered.Next = std::move(reply->Next);
     const bool enough =
         !flags.all && (flags.limit <= 0 || gathered.Items.size() >= static_cast<std::size_t>(flags.limit));
-    // A server that hands back the cursor it was asked with would loop for ever.
+    // Handing back the cursor it was asked with is how some services say "no more".
     if (enough || gathered.Next.empty() || gathered.Next == cursor || empty) break;
+    if (asked.contains(gathered.Next)) return paging_detail::cursorCycle(gathered.Next);
     cursor = gathered.Next;
   }
   paging_detail::cut(gathered.Items, flags.limit);

@@ -1,13 +1,10 @@
 // The frame: the entry point, exit codes, the root command with its global flags, connecting to
 // the service, the sign-in check and keeping a sign-in.
-#include <nlohmann/json.hpp>
-
-#include <pthread.h>
-
-#include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <thread>
+#include <nlohmann/json.hpp>
 
 #include "api/service_error.h"
 #include "build_info.h"
@@ -19,39 +16,54 @@
 namespace plovrin {
 
 App::App(std::istream& in, std::ostream& out, std::ostream& err, platform::Environment env)
-    : In(in), Out(out), Err(err), Env(std::move(env)), Now([] { return std::chrono::system_clock::now(); }) {}
+    : outText_(out.rdbuf()),
+      errText_(err.rdbuf()),
+      visibleOut_(&outText_),
+      visibleErr_(&errText_),
+      In(in),
+      Out(visibleOut_),
+      Err(visibleErr_),
+      Env(std::move(env)),
+      Now([] { return std::chrono::system_clock::now(); }) {}
 
 App::~App() = default;
 
 // ---- Exit codes ------------------------------------------------------------------------------
 
 int exitCode(const Error& err) {
-  if (auto* exit = errorAs<ExitError>(err)) return exit->code;
+  if (auto* exit = errorAs<ExitError>(err)) return static_cast<int>(exit->code);
   if (auto* service = errorAs<api::ServiceError>(err)) {
-    if (service->Status == 401) return 4;
-    if (service->Status == 404) return 5;
+    if (service->Status == 401) return static_cast<int>(ExitCode::signedOut);
+    if (service->Status == 404) return static_cast<int>(ExitCode::notFound);
   }
-  return 1;
+  return static_cast<int>(ExitCode::failed);
 }
 
 int run(App& app, cli::Command& root, const Context& ctx, const std::vector<std::string>& args) {
   auto result = root.execute(ctx, args);
-  app.Out.flush();
-  if (result) return 0;
+  // What a command printed is only out once it is flushed: a full disk or a closed stdout shows
+  // here, and a run whose output was lost has failed.
+  auto flushed = app.flushOut();
+  if (result && !flushed) result = flushed.error();
+  if (result) return static_cast<int>(ExitCode::ok);
   const Error& err = result.error();
   // Given up with Ctrl+C: the shell's usual code, and no error line for what the user asked.
-  if (ctx.cancelled() && errorAs<CancelledError>(err)) return 130;
-  int code = exitCode(err);
+  if (ctx.cancelled() && errorAs<CancelledError>(err)) return static_cast<int>(ExitCode::interrupted);
+  const int code = exitCode(err);
   auto* service = errorAs<api::ServiceError>(err);
-  if (code == 4 && service && service->Status == 401) {
-    app.Err << "Error: you are not signed in, or the token is no longer valid. Run `plovrin auth login`, or pass a "
+  if (code == static_cast<int>(ExitCode::signedOut) && service && service->Status == 401) {
+    app.Err << "Error: you are not signed in, or the token is no longer valid. Run `plovrin auth login`, or "
+               "pass a "
                "valid --token.\n";
-  } else if (code == 5 && service && service->Status == 404) {
+  } else if (code == static_cast<int>(ExitCode::notFound) && service && service->Status == 404) {
     app.Err << "Error: not found: no such id, or it is not visible to you. `plovrin search` finds ids.\n";
   } else {
-    app.Err << "Error: " << err.message() << '\n';
+    // A service that echoes a token back must not get it printed.
+    app.Err << "Error: " << app.redact(err.message()) << '\n';
   }
-  if (code == 2) app.Err << "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
+  if (code == static_cast<int>(ExitCode::usage)) {
+    app.Err << "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
+  }
   app.Err.flush();
   return code;
 }
@@ -59,12 +71,13 @@ int run(App& app, cli::Command& root, const Context& ctx, const std::vector<std:
 cli::ArgsValidator usageArgs(cli::ArgsValidator validator) {
   return [validator = std::move(validator)](const cli::Command& command, const cli::Args& args) -> Status {
     auto checked = validator(command, args);
-    if (!checked) return exitError(2, checked.error());
+    if (!checked) return exitError(ExitCode::usage, checked.error());
     return ok();
   };
 }
 
-std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp, std::vector<std::string> aliases) {
+std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp,
+                                    std::vector<std::string> aliases) {
   auto command = std::make_unique<cli::Command>();
   command->use = std::move(use);
   command->shortHelp = std::move(shortHelp);
@@ -95,36 +108,94 @@ Status App::connect() {
     tokenSource = !token.empty() ? "--token" : "PLOVRIN_TOKEN";
     std::string chosen = !host.empty() ? host : Env("PLOVRIN_HOST");
     if (chosen.empty()) chosen = build::kDefaultEndpoint;
-    Config = plovrin::Config{chosen, given, "", ""};
+    ConfigFile = plovrin::Config{chosen, given, "", ""};
     Client = newClient(chosen, given);
     return ok();
   }
-  if (!Config) {
+  if (!ConfigFile) {
     auto loaded = Load(Env);
-    if (!loaded) return wrap("read config: ", loaded.error());
-    Config = std::move(*loaded);
+    if (!loaded) return unreadableConfig(loaded.error());
+    ConfigFile = std::move(*loaded);
   }
   std::string chosen = !host.empty() ? host : Env("PLOVRIN_HOST");
-  if (chosen.empty()) chosen = Config->Host;
+  if (chosen.empty()) chosen = ConfigFile->Host;
   Client = newClient(chosen, "");
   // The kept tokens belong to the kept host only; any other host runs unauthenticated.
-  if (chosen == Config->Host) Client->setTokens({Config->Token, Config->RefreshToken});
-  Client->Renewed = [this](const api::Tokens& renewed) { (void)keepTokens(renewed); };
+  if (chosen != ConfigFile->Host) return ok();
+  Client->setTokens({ConfigFile->Token, ConfigFile->RefreshToken});
+  // Renewal replaces these; an error may still quote the ones the run started with.
+  keptSecrets_ = {ConfigFile->Token, ConfigFile->RefreshToken};
+  Client->Renewed = [this](const api::Tokens& renewed) {
+    // The run goes on with the new pair; but the refresh token it replaced is used up, so the
+    // next run would be signed out without a word.
+    auto kept = keepTokens(renewed);
+    if (!kept && !renewalUnsavedSaid_) {
+      renewalUnsavedSaid_ = true;
+      Err << "Warning: the renewed sign-in could not be saved (" << kept.error().message()
+          << "); the next run will need `plovrin auth login`.\n";
+    }
+  };
+  Client->Reload = [this]() -> std::optional<api::Tokens> {
+    auto loaded = Load(Env);
+    if (!loaded || loaded->Host != ConfigFile->Host || loaded->Token.empty()) return std::nullopt;
+    ConfigFile = std::move(*loaded);
+    return api::Tokens{ConfigFile->Token, ConfigFile->RefreshToken};
+  };
   return ok();
+}
+
+Error App::unreadableConfig(const Error& cause) const {
+  auto path = Path(Env);
+  std::string where = path ? *path : "the configuration file";
+  return Error(fmt::format("read config: {}. To start over, remove {} and run `plovrin auth login`.",
+                           cause.message(), where),
+               nullptr, cause);
+}
+
+std::string App::redact(std::string_view text) const {
+  std::vector<std::string> held = keptSecrets_;
+  held.push_back(token);
+  held.push_back(Env("PLOVRIN_TOKEN"));
+  if (ConfigFile) {
+    held.push_back(ConfigFile->Token);
+    held.push_back(ConfigFile->RefreshToken);
+  }
+  if (Client) {
+    held.push_back(Client->token());
+    held.push_back(Client->refreshToken());
+  }
+  std::string out(text);
+  for (const auto& secret : held) {
+    // A token is long; a short value is no secret worth hiding, and would blank ordinary words.
+    if (secret.size() < 8) continue;
+    for (auto at = out.find(secret); at != std::string::npos; at = out.find(secret, at)) {
+      out.replace(at, secret.size(), "[redacted]");
+    }
+  }
+  return out;
+}
+
+Status App::flushOut() {
+  Out.flush();
+  if (Out) return ok();
+  const int reason = outText_.failure();
+  return Error(std::string("write stdout: ") +
+               (reason != 0 ? std::strerror(reason) : "the output stream failed"));
 }
 
 Status App::requireSignIn() const {
   if (Client && !Client->token().empty()) return ok();
-  static const Error signedOut = exitError(
-      4, Error("you are not signed in. Run `plovrin auth login`, or pass --token or PLOVRIN_TOKEN"));
+  static const Error signedOut =
+      exitError(ExitCode::signedOut,
+                Error("you are not signed in. Run `plovrin auth login`, or pass --token or PLOVRIN_TOKEN"));
   return signedOut;
 }
 
 Status App::keepTokens(const api::Tokens& tokens) {
-  if (!Config) Config = plovrin::Config{};
-  Config->Token = tokens.AccessToken;
-  Config->RefreshToken = tokens.RefreshToken;
-  auto saved = Config->Save(Env);
+  if (!ConfigFile) ConfigFile = plovrin::Config{};
+  ConfigFile->Token = tokens.AccessToken;
+  ConfigFile->RefreshToken = tokens.RefreshToken;
+  auto saved = ConfigFile->Save(Env);
   if (!saved) return wrap("save sign-in: ", saved.error());
   return ok();
 }
@@ -134,9 +205,9 @@ Result<api::Account> App::saveSignIn(const Context& ctx, const api::Tokens& toke
   auto account = Client->Me(ctx);
   if (!account) return account.error();
   if (!stateless) {
-    if (!Config) Config = plovrin::Config{};
-    Config->Host = Client->BaseURL;
-    Config->Username = account->Username;
+    if (!ConfigFile) ConfigFile = plovrin::Config{};
+    ConfigFile->Host = Client->BaseURL;
+    ConfigFile->Username = account->Username;
     PLOVRIN_CHECK(keepTokens(tokens));
   }
   return account;
@@ -148,7 +219,10 @@ bool App::isTerminal() const {
 }
 
 Status App::interactive() {
-  if (!RunTUI) return Error("the interactive mode is not part of this build yet; use the commands, such as `plovrin categories list`");
+  if (!RunTUI)
+    return Error(
+        "the interactive mode is not part of this build yet; use the commands, such as `plovrin categories "
+        "list`");
   tui::Options options;
   options.Client = Client;
   options.SignedIn = [this](const api::Tokens& tokens) -> Status {
@@ -172,7 +246,8 @@ std::unique_ptr<cli::Command> newUICommand(App& app) {
   command->run = [&app](cli::Command&, const cli::Args&) -> Status {
     if (!app.isTerminal()) {
       return usageErrorf(
-          "the interactive mode needs a terminal; in scripts, run a command such as `plovrin categories list`");
+          "the interactive mode needs a terminal; in scripts, run a command such as `plovrin categories "
+          "list`");
     }
     return app.interactive();
   };
@@ -212,41 +287,23 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
 
   auto& flags = root->persistentFlags();
   flags.addString("host", 0, &app.host, "",
-                  std::string("API host (default: $PLOVRIN_HOST, the signed-in host, or ") + build::kDefaultEndpoint + ")");
-  flags.addString("token", 0, &app.token, "",
-                  "access token to use for this run only, nothing read from or written to the config (default: "
-                  "$PLOVRIN_TOKEN)");
+                  std::string("API host (default: $PLOVRIN_HOST, the signed-in host, or ") +
+                      build::kDefaultEndpoint + ")");
+  flags.addString(
+      "token", 0, &app.token, "",
+      "access token to use for this run only, nothing read from or written to the config (default: "
+      "$PLOVRIN_TOKEN)");
   flags.addBool("json", 0, &app.asJSON, false, "print machine-readable JSON instead of a table");
 
-  root->flagErrorFunc = [](cli::Command&, const Error& err) { return exitError(2, err); };
+  root->flagErrorFunc = [](cli::Command&, const Error& err) { return exitError(ExitCode::usage, err); };
   root->persistentPreRun = [&app](cli::Command&, const cli::Args&) -> Status {
-    if (app.asJSON && app.quiet) return exitError(2, Error("give --json or --quiet, not both"));
+    if (app.asJSON && app.quiet) return exitError(ExitCode::usage, Error("give --json or --quiet, not both"));
     return app.connect();
   };
 
   addCommands(app, *root);
   return root;
 }
-
-namespace {
-
-// Ctrl+C cancels the run's context, so a wait or a request in flight ends at once and nothing is
-// left half-done; a second Ctrl+C ends the process on the spot. SIGINT is blocked in every thread
-// and taken by one watcher thread, which may then use locks freely.
-void cancelOnInterrupt(const Context& ctx) {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  if (pthread_sigmask(SIG_BLOCK, &interrupt, nullptr) != 0) return;
-  std::thread([interrupt, ctx] {
-    int signal = 0;
-    if (sigwait(&interrupt, &signal) != 0) return;
-    ctx.cancel();
-    if (sigwait(&interrupt, &signal) == 0) std::_Exit(130);
-  }).detach();
-}
-
-}  // namespace
 
 int Execute(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -258,7 +315,7 @@ int Execute(int argc, char** argv) {
   auto root = NewRootCommand(app);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto ctx = Context::background();
-  cancelOnInterrupt(ctx);
+  platform::cancelOnInterrupt(ctx);
   return run(app, *root, ctx, args);
 }
 

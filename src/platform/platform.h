@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/context.h"
 #include "support/result.h"
 
 namespace plovrin::platform {
@@ -35,9 +36,14 @@ Result<std::string> executablePath();
 
 // Replaces the file at `path` with `bytes` atomically: a temporary file in the same folder is
 // written whole and flushed, then renamed over the old one, so a crash or a concurrent writer
-// never leaves a truncated or interleaved file. The file gets `fileMode`. Missing folders are
+// never leaves a truncated or interleaved file; temporary files a killed writer left beside it
+// are removed. The file gets `fileMode`. Missing folders are
 // created with `folderMode`, unless it is 0 (then a missing folder is an error).
 Status replaceFile(const std::string& path, std::string_view bytes, unsigned fileMode, unsigned folderMode);
+
+// The first Ctrl+C cancels ctx, so that waits and requests in flight end at once and nothing is
+// left half-done; a second one ends the process on the spot (exit 130).
+void cancelOnInterrupt(const Context& ctx);
 
 // Reads a whole file. `missing` is set (and the result empty) when the file does not exist.
 Result<std::string> readFile(const std::string& path, bool* missing = nullptr);

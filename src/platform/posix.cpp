@@ -1,16 +1,21 @@
-// POSIX (Linux, macOS) side of the platform layer; windows.cpp is the other.
-#ifndef _WIN32
+// POSIX (Linux, macOS) side of the platform layer; windows.cpp is the other (the build picks one
+// by its target).
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -28,6 +33,28 @@ std::string parentOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Temporary files of replaceFile that a killed run left behind: "<name>.tmp-" and eight hex
+// digits, untouched for a minute (a live writer holds its own for milliseconds). Those of the
+// configuration file hold tokens, so they must not outlive the run that made them.
+void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = name + ".tmp-";
+  const std::time_t now = std::time(nullptr);
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (!candidate.starts_with(prefix) || candidate.size() != prefix.size() + 8) continue;
+    std::string_view suffix = candidate.substr(prefix.size());
+    if (suffix.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+    std::string stale = folder + "/" + std::string(candidate);
+    struct stat info {};
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= 60) {
+      ::unlink(stale.c_str());
+    }
+  }
+  ::closedir(dir);
 }
 
 // mkdir -p with `mode` for each folder it creates.
@@ -152,7 +179,23 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned fil
     ::unlink(temporary.c_str());
     return systemError("rename", path, err);
   }
+  removeStaleTemporaries(folder, path.substr(path.find_last_of('/') + 1));
   return ok();
+}
+
+void cancelOnInterrupt(const Context& ctx) {
+  // SIGINT is blocked in every thread (threads started later inherit the mask) and taken by one
+  // watcher thread, which may then use locks freely.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  if (pthread_sigmask(SIG_BLOCK, &interrupt, nullptr) != 0) return;
+  std::thread([interrupt, ctx] {
+    int signal = 0;
+    if (sigwait(&interrupt, &signal) != 0) return;
+    ctx.cancel();
+    if (sigwait(&interrupt, &signal) == 0) std::_Exit(130);
+  }).detach();
 }
 
 Result<std::string> readFile(const std::string& path, bool* missing) {
@@ -183,5 +226,3 @@ Result<std::string> readFile(const std::string& path, bool* missing) {
 }
 
 }  // namespace plovrin::platform
-
-#endif  // !_WIN32

@@ -1,14 +1,16 @@
 // Windows side of the platform layer; posix.cpp is the other. Console tests by the console mode
 // of the standard handles, the browser through rundll32's URL handler, roaming application data
-// for the configuration, and replacement by MoveFileEx.
-#ifdef _WIN32
+// for the configuration, and replacement by MoveFileEx. The build compiles it for Windows targets
+// only.
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -27,9 +29,11 @@ std::wstring wide(std::string_view text) {
 
 std::string narrow(std::wstring_view text) {
   if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                 nullptr);
   std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
+                      nullptr);
   return result;
 }
 
@@ -73,8 +77,8 @@ Status openBrowser(const std::string& address) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                      &startup, &process)) {
     return lastError("start", "rundll32");
   }
   CloseHandle(process.hThread);
@@ -116,8 +120,8 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned, un
   }
   std::random_device random;
   std::string temporary = fmt::format("{}.tmp-{:08x}", path, random());
-  HANDLE file = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastError("open", temporary);
   size_t written = 0;
   while (written < bytes.size()) {
@@ -132,7 +136,8 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned, un
   }
   FlushFileBuffers(file);
   CloseHandle(file);
-  if (!MoveFileExW(wide(temporary).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     auto err = lastError("rename", path);
     DeleteFileW(wide(temporary).c_str());
     return err;
@@ -156,6 +161,31 @@ Result<std::string> readFile(const std::string& path, bool* missing) {
   return content.str();
 }
 
-}  // namespace plovrin::platform
+namespace {
 
-#endif  // _WIN32
+// The console control handler has no parameter of ours: the context it cancels lives here.
+std::mutex interruptMutex;
+std::unique_ptr<Context> interrupted;
+bool interruptedOnce = false;
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  std::lock_guard lock(interruptMutex);
+  if (!interrupted) return FALSE;
+  if (interruptedOnce) std::_Exit(130);
+  interruptedOnce = true;
+  interrupted->cancel();
+  return TRUE;
+}
+
+}  // namespace
+
+void cancelOnInterrupt(const Context& ctx) {
+  {
+    std::lock_guard lock(interruptMutex);
+    interrupted = std::make_unique<Context>(ctx);
+  }
+  SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+}  // namespace plovrin::platform

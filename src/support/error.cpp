@@ -21,7 +21,7 @@ Error wrap(std::string_view prefix, const Error& cause) {
   return Error(std::string(prefix) + cause.message(), nullptr, cause);
 }
 
-Error exitError(int code, const Error& err) {
+Error exitError(ExitCode code, const Error& err) {
   return Error(err.message(), std::make_shared<ExitError>(code), err);
 }
 

@@ -60,14 +60,24 @@ Error errorf(fmt::format_string<Args...> format, Args&&... args) {
 // (the "%w" wrapping: wrap("read config: ", err)).
 Error wrap(std::string_view prefix, const Error& cause);
 
+// The process's exit codes, as scripts rely on them.
+enum class ExitCode : int {
+  ok = 0,
+  failed = 1,
+  usage = 2,      // a wrong command line: nothing was sent
+  signedOut = 4,  // no sign-in, or the service refused the token
+  notFound = 5,
+  interrupted = 130,  // given up with Ctrl+C, as shells count it
+};
+
 // An error that decides the process's exit code.
 struct ExitError : ErrorDetail {
-  explicit ExitError(int code) : code(code) {}
-  int code;
+  explicit ExitError(ExitCode code) : code(code) {}
+  ExitCode code;
 };
 
 // Wraps err so that its message stays the same and the exit code is `code`.
-Error exitError(int code, const Error& err);
+Error exitError(ExitCode code, const Error& err);
 
 // The error of a cancelled context (Ctrl+C, or a caller that gave up).
 struct CancelledError : ErrorDetail {};

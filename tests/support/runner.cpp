@@ -1,17 +1,42 @@
 #include "support/runner.h"
 
+#include <cerrno>
 #include <sstream>
+#include <streambuf>
 
 #include "cmd/app.h"
 
 namespace plovrin {
 
+namespace {
+
+// A stream buffer that takes up to its (small) buffer and then fails every write, as a full disk.
+class FullDisk : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+  int sync() override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+}  // namespace
+
 RunResult runPlovrin(const std::vector<std::string>& args, const RunOptions& options) {
   std::istringstream in(options.stdinText);
   std::ostringstream out;
   std::ostringstream err;
+  FullDisk full;
+  std::ostream fullOut(&full);
   auto env = options.env;
-  App app(in, out, err, [env](std::string_view name) {
+  App app(in, options.stdoutIsFull ? fullOut : out, err, [env](std::string_view name) {
     auto found = env.find(std::string(name));
     return found == env.end() ? std::string() : found->second;
   });
