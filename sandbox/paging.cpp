@@ -13,7 +13,8 @@ namespace plovrin::sandbox {
 
 namespace {
 
-std::optional<int> wholeNumber(const std::string& text) {
+// A page number or a page size as a query gives it.
+std::optional<int> queryNumber(const std::string& text) {
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -23,7 +24,7 @@ std::optional<int> wholeNumber(const std::string& text) {
 Result<int> perPageOf(const Call& call, int defaultPerPage) {
   auto text = call.queryValue("per_page");
   if (!text) return defaultPerPage;
-  auto value = wholeNumber(*text);
+  auto value = queryNumber(*text);
   if (!value || *value < 1 || *value > 100) {
     return fieldError("per_page", "The per page must be a whole number from 1 to 100.");
   }
@@ -43,7 +44,7 @@ Result<PageRequest> pageRequest(const Call& call, int defaultPerPage) {
   if (!per) return per.error();
   request.perPage = *per;
   if (auto text = call.queryValue("page")) {
-    auto value = wholeNumber(*text);
+    auto value = queryNumber(*text);
     if (!value || *value < 1) return fieldError("page", "The page must be a whole number of 1 or more.");
     request.page = *value;
   }
