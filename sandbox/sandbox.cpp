@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "sandbox/accounts.h"
+#include "sandbox/http_server.h"
 #include "sandbox/routes.h"
 #include "sandbox/schema.h"
 #include "sandbox/seed.h"
@@ -20,7 +21,7 @@ constexpr size_t kPayloadLimit = 16 * 1024 * 1024;
 struct Sandbox::Parts {
   Store store;
   Router router;
-  httplib::Server server;
+  HttpServer server;
 };
 
 Sandbox::Sandbox() : parts_(std::make_unique<Parts>()) {}
@@ -47,9 +48,6 @@ Result<std::unique_ptr<Sandbox>> Sandbox::open(const std::string& path, Settings
   parts.server.Patch(".*", handle);
   parts.server.Delete(".*", handle);
   parts.server.set_payload_max_length(kPayloadLimit);
-  // Replies go out without the 40 ms pause that Nagle and delayed acknowledgements add between
-  // a reply's header and body on a kept-alive connection.
-  parts.server.set_tcp_nodelay(true);
   return sandbox;
 }
 
@@ -59,8 +57,7 @@ Status Sandbox::seedDemo() {
 }
 
 Result<int> Sandbox::bind(const std::string& host, int port) {
-  httplib::Server& server = parts_->server;
-  int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+  int bound = parts_->server.bindTo(host, port);
   if (bound < 0) return errorf("cannot listen on {}:{}", host, port);
   return bound;
 }

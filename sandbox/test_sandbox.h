@@ -37,6 +37,7 @@ class TestSandbox {
   int64_t now() const { return clock_->load(); }
   void advance(int64_t seconds) { *clock_ += seconds; }
   const std::string& baseUrl() const { return baseUrl_; }
+  int port() const { return port_; }
 
   // The token sent as the bearer token when a call names none.
   std::string token;
