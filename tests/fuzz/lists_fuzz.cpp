@@ -14,6 +14,7 @@
 #include "api/list_decode.h"
 #include "api/lists.h"
 #include "api/notes_records.h"
+#include "api/record_reply.h"
 #include "api/spaces_records.h"
 #include "api/tracking_records.h"
 #include "fuzz_check.h"
