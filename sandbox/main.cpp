@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (options->faults.any()) (*sandbox)->injectFaults(options->faults);
   auto port = (*sandbox)->bind(options->host, options->port);
   if (!port) {
     std::cerr << "plovrin-sandbox: " << port.error().message() << "\n";
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
             << "\nSign-in: "
             << (options->settings.autoApprove ? "codes are approved at once (--auto-approve)"
                                               : "approve codes at " + address + "/device")
+            << (options->faults.any() ? "\nFaults on purpose: " + options->faultsText : "")
             << "\nTry: plovrin --host " << address << " auth login\nStop with Ctrl+C.\n";
 
   std::atomic<bool> done{false};

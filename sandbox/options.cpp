@@ -111,6 +111,13 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       if (!text) return text.error();
       if (*text != "demo") return errorf("--seed knows only demo, got \"{}\"", *text);
       options.seed = *text;
+    } else if (flag == "--faults") {
+      auto text = value();
+      if (!text) return text.error();
+      auto spec = parseFaults(*text);
+      if (!spec) return spec.error();
+      options.faults = *spec;
+      options.faultsText = *text;
     } else if (flag == "--releases") {
       auto text = value();
       if (!text) return text.error();
@@ -136,6 +143,14 @@ Flags:
   --token-ttl DURATION   how long access tokens last, such as 90s, 15m or 1h (default 1h)
   --poll-interval SECS   the pause between sign-in polls that codes ask for (default 5)
   --releases DIR         serve plovrin-<version>-<os>-<arch>.zip/.tar.gz files of DIR as releases
+  --faults SPEC          fail a share of the requests on purpose, for tests of clients, such as
+                         seed=7,drop=0.1,delay=0.1:200ms,error=0.1,truncate=0.1
+                           drop      close the connection without a reply (nothing changed)
+                           delay     wait the time given, then answer
+                           error     answer 503 (nothing changed)
+                           truncate  make the change, then send half of the reply and close
+                           seed      the same seed fails the same requests in every run
+                           sign-in=on  let faults touch sign-in and the approval page too
   -h, --help             this help
 
 Then point plovrin at it: plovrin --host http://127.0.0.1:PORT auth login

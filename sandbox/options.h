@@ -1,5 +1,6 @@
 // The command line of plovrin-sandbox: where it listens, where it keeps its state, how long
-// tokens last, how device codes are approved, the demo library and the release folder.
+// tokens last, how device codes are approved, the demo library, the release folder and the
+// faults made on purpose.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sandbox/faults.h"
 #include "sandbox/settings.h"
 #include "support/result.h"
 
@@ -19,6 +21,8 @@ struct Options {
   std::string seed;  // "" or "demo"
   bool help = false;
   Settings settings;
+  FaultSpec faults;        // none unless --faults is given
+  std::string faultsText;  // --faults as given, for the start-up note
 };
 
 // Reads the arguments after the program's name. "--flag value" and "--flag=value" both work.

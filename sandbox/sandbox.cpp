@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "sandbox/accounts.h"
+#include "sandbox/fault_injector.h"
 #include "sandbox/http_server.h"
 #include "sandbox/routes.h"
 #include "sandbox/schema.h"
@@ -22,6 +23,7 @@ struct Sandbox::Parts {
   Store store;
   Router router;
   HttpServer server;
+  FaultInjector faults{FaultSpec{}};
 };
 
 Sandbox::Sandbox() : parts_(std::make_unique<Parts>()) {}
@@ -40,7 +42,9 @@ Result<std::unique_ptr<Sandbox>> Sandbox::open(const std::string& path, Settings
   parts.store.settings = std::move(settings);
   addAllRoutes(parts.router);
   auto handle = [&parts](const httplib::Request& request, httplib::Response& response) {
-    serveRequest(parts.router, parts.store, request, response);
+    parts.faults.handle(request, response, [&parts](const httplib::Request& req, httplib::Response& res) {
+      serveRequest(parts.router, parts.store, req, res);
+    });
   };
   parts.server.Get(".*", handle);
   parts.server.Post(".*", handle);
@@ -55,6 +59,8 @@ Status Sandbox::seedDemo() {
   std::lock_guard<std::mutex> guard(parts_->store.lock);
   return plovrin::sandbox::seedDemo(*parts_->store.db, parts_->store.settings);
 }
+
+void Sandbox::injectFaults(const FaultSpec& spec) { parts_->faults.reset(spec); }
 
 Result<int> Sandbox::bind(const std::string& host, int port) {
   int bound = parts_->server.bindTo(host, port);

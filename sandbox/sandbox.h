@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "sandbox/faults.h"
 #include "sandbox/settings.h"
 #include "support/result.h"
 
@@ -25,6 +26,9 @@ class Sandbox {
 
   // Fills the demo library (once per database).
   Status seedDemo();
+
+  // Makes a share of the requests fail on purpose, as the spec says; call before serve().
+  void injectFaults(const FaultSpec& spec);
 
   // Binds to host and port (0: a free port) and gives the port bound.
   Result<int> bind(const std::string& host, int port);

@@ -33,7 +33,7 @@ std::string Answer::header(const std::string& name) const {
   return found == headers.end() ? "" : found->second;
 }
 
-TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed)
+TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed, const FaultSpec& faults)
     : clock_(std::make_shared<std::atomic<int64_t>>(1767225600)) {  // 2026-01-01T00:00:00Z
   Settings settings;
   settings.clock = [clock = clock_] { return clock->load(); };
@@ -44,6 +44,7 @@ TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed
   if (seed) {
     if (auto seeded = sandbox_->seedDemo(); !seeded) throw std::runtime_error(seeded.error().message());
   }
+  if (faults.any()) sandbox_->injectFaults(faults);
   auto port = sandbox_->bind(host_, 0);
   if (!port) throw std::runtime_error(port.error().message());
   port_ = *port;

@@ -30,8 +30,10 @@ struct SignIn {
 
 class TestSandbox {
  public:
-  // `adjust` changes the settings before the sandbox starts; `seed` fills the demo library.
-  explicit TestSandbox(const std::function<void(Settings&)>& adjust = {}, bool seed = false);
+  // `adjust` changes the settings before the sandbox starts; `seed` fills the demo library;
+  // `faults` makes requests fail on purpose.
+  explicit TestSandbox(const std::function<void(Settings&)>& adjust = {}, bool seed = false,
+                       const FaultSpec& faults = {});
   ~TestSandbox();
 
   int64_t now() const { return clock_->load(); }
