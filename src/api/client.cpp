@@ -4,6 +4,7 @@
 
 #include "api/body.h"
 #include "api/oauth.h"
+#include "api/record_reply.h"
 #include "api/redirects.h"
 #include "build_info.h"
 
@@ -100,6 +101,11 @@ Result<Outcome> outcomeOf(const Response& response, const Decoder& destination,
 
 // ---- the client ----
 
+JsonBody::JsonBody(const Json& value) : value_(value) {}
+JsonBody::JsonBody(const std::optional<Json>& value) {
+  if (value) value_ = RawJson(*value);
+}
+
 Client::Client(ClientOptions options)
     : BaseURL(trimTrailingSlashes(std::move(options.BaseURL))),
       Locale(std::move(options.Locale)),
@@ -133,10 +139,10 @@ std::string Client::endpoint(std::string_view path, const Query& query) const {
 }
 
 Result<Response> Client::Do(const Context& ctx, std::string_view method, std::string_view path,
-                            const Query& query, const std::optional<Json>& body) {
+                            const Query& query, const JsonBody& body) {
   Outgoing request{std::string(method), endpoint(path, query), "", ""};
-  if (body) {
-    auto encoded = encodeBody(*body);
+  if (!body.empty()) {
+    auto encoded = encodeBody(body.value());
     if (!encoded) return wrap("encode request: ", encoded.error());
     request.body = std::move(*encoded);
     request.contentType = "application/json";
@@ -145,7 +151,7 @@ Result<Response> Client::Do(const Context& ctx, std::string_view method, std::st
 }
 
 plovrin::Status Client::Send(const Context& ctx, std::string_view method, std::string_view path,
-                             const std::optional<Json>& body, const Decoder& destination) {
+                             const JsonBody& body, const Decoder& destination) {
   auto response = Do(ctx, method, path, {}, body);
   if (!response) return response.error();
   return response->Decode(destination);
@@ -160,7 +166,7 @@ plovrin::Status Client::get(const Context& ctx, std::string_view path, const Que
 }
 
 Result<Outcome> Client::change(const Context& ctx, std::string_view method, std::string_view path,
-                               const std::optional<Json>& body, const Decoder& destination,
+                               const JsonBody& body, const Decoder& destination,
                                const std::vector<std::string>& names) {
   auto response = Do(ctx, method, path, {}, body);
   if (!response) return response.error();

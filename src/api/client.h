@@ -7,9 +7,11 @@
 // once with cancelledError(). A Client may be used from several threads at once.
 //
 // Replies are decoded through a Decoder, a function that reads the JSON into the caller's
-// record; into(destination) makes one for anything the record codec reads:
+// record; into(destination) of api/record_reply.h makes one for anything the record codec reads:
 //   Account account;
 //   PLOVRIN_CHECK(client.get(ctx, "me", {}, into(account), {"data", "user"}));
+// Only the JSON library's forward declarations come with this header; a file that builds or
+// reads JSON values includes the library (or support/record_codec.h) itself.
 #pragma once
 
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,6 @@
 #include "support/context.h"
 #include "support/json.h"
 #include "support/record.h"
-#include "support/record_codec.h"
 #include "support/result.h"
 
 namespace plovrin::api {
@@ -76,13 +76,6 @@ struct Response {
   plovrin::Status Decode(const Decoder& destination) const;
 };
 
-// A decoder into anything the record codec reads (support/record_codec.h): records, lists, maps
-// such as Form, plain values and Json itself.
-template <class T>
-Decoder into(T& destination) {
-  return [&destination](const Json& value) { return plovrin::fromJson(value, destination); };
-}
-
 // Decodes the first member of the reply's object, among names in order, that is present and not
 // null into the destination; when none is, the destination is left alone and there is no error.
 // ("topic", "data" reads a topic that one route wraps in "topic" and another in "data".)
@@ -95,6 +88,22 @@ Result<std::optional<Json>> pick(const Response& response, const std::vector<std
 // header; with a destination, also the reply (or the first present of names) decoded into it.
 Result<Outcome> outcomeOf(const Response& response, const Decoder& destination = nullptr,
                           const std::vector<std::string>& names = {});
+
+// A request's JSON body, or none. It is made implicitly from a Json value or an optional one, so
+// callers pass what they built, and it keeps this header free of the JSON library.
+class JsonBody {
+ public:
+  JsonBody() = default;
+  JsonBody(std::nullopt_t) {}                  // NOLINT: implicit by design
+  JsonBody(const Json& value);                 // NOLINT
+  JsonBody(const std::optional<Json>& value);  // NOLINT
+
+  bool empty() const { return value_.absent(); }
+  const Json& value() const { return value_.value(); }
+
+ private:
+  RawJson value_;
+};
 
 // What a Client is made from (App.newClient fills it).
 struct ClientOptions {
@@ -139,16 +148,16 @@ class Client {
 
   // One request with a JSON body (when given), renewal included.
   Result<Response> Do(const Context& ctx, std::string_view method, std::string_view path,
-                      const Query& query = {}, const std::optional<Json>& body = std::nullopt);
+                      const Query& query = {}, const JsonBody& body = {});
   // Do without query, then the reply decoded into the destination when one is given.
   plovrin::Status Send(const Context& ctx, std::string_view method, std::string_view path,
-                       const std::optional<Json>& body = std::nullopt, const Decoder& destination = nullptr);
+                       const JsonBody& body = {}, const Decoder& destination = nullptr);
   // GET; the reply, or with names its first present member, decoded into the destination.
   plovrin::Status get(const Context& ctx, std::string_view path, const Query& query,
                       const Decoder& destination, const std::vector<std::string>& names = {});
   // Do without query, then outcomeOf.
   Result<Outcome> change(const Context& ctx, std::string_view method, std::string_view path,
-                         const std::optional<Json>& body = std::nullopt, const Decoder& destination = nullptr,
+                         const JsonBody& body = {}, const Decoder& destination = nullptr,
                          const std::vector<std::string>& names = {});
   // The "form" member of GET path.
   Result<Form> form(const Context& ctx, std::string_view path, const Query& query = {});

@@ -5,12 +5,11 @@
 #include <thread>
 
 #include "api/client_testing.h"
+#include "api/record_reply.h"
 #include "build_info.h"
 
 namespace plovrin::api {
 namespace {
-
-const Context ctx = Context::background();
 
 TEST(Endpoint, LeadingSlashOrNotGivesTheSameAddress) {
   Client client({.BaseURL = "https://api.example.com/"});

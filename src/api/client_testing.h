@@ -12,6 +12,12 @@
 
 namespace plovrin::api {
 
+// The context of every call in these tests: never cancelled.
+inline const Context ctx = Context::background();
+
+// A JSON text the test knows is valid.
+inline Json parsed(std::string_view text) { return parseJson(text).value(); }
+
 inline ClientOptions optionsFor(const FakeService& service, std::string token = "",
                                 std::string refreshToken = "") {
   ClientOptions options;

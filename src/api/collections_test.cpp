@@ -13,10 +13,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
-Json parsed(std::string_view text) { return parseJson(text).value(); }
-
 class CollectionsTest : public ::testing::Test {
  protected:
   FakeService service;

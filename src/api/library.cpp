@@ -56,7 +56,7 @@ Query formFields(const TopicFields& topicFields) {
 Result<Changed<Rating>> ratingReply(const Result<Response>& response) {
   if (!response) return response.error();
   wireRating raw;
-  auto outcome = outcomeOf(*response, intoRecord(raw), {"data", "rating"});
+  auto outcome = outcomeOf(*response, into(raw), {"data", "rating"});
   if (!outcome) return outcome.error();
   // A rating is not something the trash can give back; only the message is kept.
   return Changed<Rating>{std::move(raw).rating(), Outcome{std::move(outcome->Message), ""}};
@@ -79,7 +79,7 @@ Result<List<Category>> SpaceCategories(Client& client, const Context& ctx, const
 Result<CategoryDetail> GetCategory(Client& client, const Context& ctx, const std::string& categoryID) {
   CategoryDetail category;
   PLOVRIN_CHECK(
-      client.get(ctx, pathOf({"categories", categoryID}), {}, intoRecord(category), {"category", "data"}));
+      client.get(ctx, pathOf({"categories", categoryID}), {}, into(category), {"category", "data"}));
   return category;
 }
 
@@ -113,7 +113,7 @@ Result<std::vector<DuplicateGroup>> Duplicates(Client& client, const Context& ct
                                                const std::string& categoryID) {
   std::vector<DuplicateGroup> groups;
   PLOVRIN_CHECK(
-      client.get(ctx, pathOf({"categories", categoryID, "duplicates"}), {}, intoRecord(groups), {"data"}));
+      client.get(ctx, pathOf({"categories", categoryID, "duplicates"}), {}, into(groups), {"data"}));
   return groups;
 }
 
@@ -138,7 +138,7 @@ Result<TopicDetail> GetTopic(Client& client, const Context& ctx, const std::stri
     if (!response) return response.error();
   }
   topicReply reply;
-  PLOVRIN_CHECK(response->Decode(intoRecord(reply)));
+  PLOVRIN_CHECK(response->Decode(into(reply)));
   return std::move(reply).detail();
 }
 
@@ -176,7 +176,7 @@ Result<Changed<TopicDetail>> SaveTopic(Client& client, const Context& ctx, const
   auto response = client.Upload(ctx, method, path, formFields(fields), files);
   if (!response) return response.error();
   wireTopic raw;
-  auto outcome = outcomeOf(*response, intoRecord(raw), {"data", "topic"});
+  auto outcome = outcomeOf(*response, into(raw), {"data", "topic"});
   if (!outcome) return outcome.error();
   return Changed<TopicDetail>{std::move(raw).detail(), std::move(*outcome)};
 }
@@ -196,9 +196,9 @@ Result<Outcome> DeleteTopic(Client& client, const Context& ctx, const std::strin
 }
 
 Result<Changed<TopicDetail>> topicChange(Client& client, const Context& ctx, std::string_view method,
-                                         const std::string& path, const std::optional<Json>& body) {
+                                         const std::string& path, const JsonBody& body) {
   wireTopic raw;
-  auto outcome = client.change(ctx, method, path, body, intoRecord(raw), {"data", "topic"});
+  auto outcome = client.change(ctx, method, path, body, into(raw), {"data", "topic"});
   if (!outcome) return outcome.error();
   return Changed<TopicDetail>{std::move(raw).detail(), std::move(*outcome)};
 }

@@ -16,10 +16,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
-Json parsed(std::string_view text) { return parseJson(text).value(); }
-
 // ---- records ----
 
 TEST(LibraryRecords, EmptyMembersFollowTheirRule) {

@@ -13,8 +13,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
 struct Item {
   std::string id;
   Number score;
@@ -24,8 +22,6 @@ struct Item {
 PLOVRIN_DECLARE_RECORD(Item);
 PLOVRIN_RECORD(Item, field("id", &Item::id), field("score", &Item::score, omitEmpty),
                field("counts", &Item::counts, omitEmpty))
-
-Json parsed(std::string_view text) { return parseJson(text).value(); }
 
 TEST(Number, ReadsNumbersAndTextsHoldingThem) {
   struct Case {

@@ -12,10 +12,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
-Json parsed(std::string_view text) { return parseJson(text).value(); }
-
 class NotesTest : public ::testing::Test {
  protected:
   FakeService service;

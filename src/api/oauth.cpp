@@ -6,6 +6,7 @@
 
 #include "api/body.h"
 #include "api/client.h"
+#include "api/record_reply.h"
 #include "api/redirects.h"
 #include "api/service_error.h"
 #include "build_info.h"

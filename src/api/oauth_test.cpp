@@ -4,12 +4,11 @@
 
 #include "api/client.h"
 #include "api/client_testing.h"
+#include "api/record_reply.h"
 #include "build_info.h"
 
 namespace plovrin::api {
 namespace {
-
-const Context ctx = Context::background();
 
 TEST(OAuthErrors, TheFourCodesAreFixedAndRecognisable) {
   struct Case {

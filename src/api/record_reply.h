@@ -1,5 +1,5 @@
 // Reading replies into records with the record codec, for the endpoint files:
-//   client.get(ctx, path, {}, intoRecord(space), {"data", "space"});
+//   client.get(ctx, path, {}, into(space), {"data", "space"});
 //   return changeInto<Space>(client, ctx, "PUT", path, body, {"data", "space"});
 #pragma once
 
@@ -15,8 +15,10 @@
 
 namespace plovrin::api {
 
+// A decoder into anything the record codec reads (support/record_codec.h): records, lists, maps
+// such as Form, plain values and Json itself.
 template <class T>
-Decoder intoRecord(T& destination) {
+Decoder into(T& destination) {
   return [&destination](const Json& value) { return plovrin::fromJson(value, destination); };
 }
 
@@ -24,10 +26,10 @@ Decoder intoRecord(T& destination) {
 // reply without one gives a fresh record.
 template <class T>
 Result<Changed<T>> changeInto(Client& client, const Context& ctx, std::string_view method,
-                              std::string_view path, const std::optional<Json>& body,
+                              std::string_view path, const JsonBody& body,
                               const std::vector<std::string>& names) {
   Changed<T> changed{};
-  auto outcome = client.change(ctx, method, path, body, intoRecord(changed.Value), names);
+  auto outcome = client.change(ctx, method, path, body, into(changed.Value), names);
   if (!outcome) return outcome.error();
   changed.Outcome = std::move(*outcome);
   return changed;

@@ -14,8 +14,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
 // /v1/me accepts only "Bearer <valid>".
 FakeService::Handler acceptOnly(std::string valid) {
   return [valid](const RecordedRequest& request) {

@@ -10,8 +10,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
 template <class T>
 std::function<Status(const ListQuery&)> asked(Searcher<T> searcher) {
   return [searcher = std::move(searcher)](const ListQuery& query) -> Status {

@@ -1,6 +1,7 @@
 #include "api/signin.h"
 
 #include "api/oauth.h"
+#include "api/record_reply.h"
 #include "build_info.h"
 #include "support/record_codec.h"
 

@@ -14,8 +14,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-const Context ctx = Context::background();
-
 TEST(DeviceCode, DisplaysEightCharactersAsTwoGroups) {
   const std::pair<const char*, const char*> cases[] = {
       {"wdjb7x2k", "WDJB-7X2K"},

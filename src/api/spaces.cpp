@@ -20,7 +20,7 @@ Result<T> postForData(Client& client, const Context& ctx, const std::string& pat
   T record{};
   auto response = client.Do(ctx, "POST", path, {}, body);
   if (!response) return response.error();
-  PLOVRIN_CHECK(pick(*response, intoRecord(record), {"data"}));
+  PLOVRIN_CHECK(pick(*response, into(record), {"data"}));
   return record;
 }
 
@@ -32,7 +32,7 @@ Result<List<Space>> Spaces(Client& client, const Context& ctx, const ListQuery& 
 
 Result<Space> GetSpace(Client& client, const Context& ctx, const std::string& spaceID) {
   Space space;
-  PLOVRIN_CHECK(client.get(ctx, spacePath(spaceID), {}, intoRecord(space), {"data", "space"}));
+  PLOVRIN_CHECK(client.get(ctx, spacePath(spaceID), {}, into(space), {"data", "space"}));
   return space;
 }
 
@@ -73,7 +73,7 @@ Result<Outcome> RemoveSpaceAvatar(Client& client, const Context& ctx, const std:
 
 Result<Members> GetMembers(Client& client, const Context& ctx, const std::string& spaceID) {
   Members members;
-  PLOVRIN_CHECK(client.get(ctx, spacePath(spaceID) + "/members", {}, intoRecord(members)));
+  PLOVRIN_CHECK(client.get(ctx, spacePath(spaceID) + "/members", {}, into(members)));
   return members;
 }
 
@@ -106,7 +106,7 @@ Result<Outcome> AnswerInvitation(Client& client, const Context& ctx, const std::
 
 Result<std::vector<InviteLink>> InviteLinks(Client& client, const Context& ctx, const std::string& spaceID) {
   std::vector<InviteLink> links;
-  PLOVRIN_CHECK(client.get(ctx, spacePath(spaceID) + "/invite-links", {}, intoRecord(links), {"data"}));
+  PLOVRIN_CHECK(client.get(ctx, spacePath(spaceID) + "/invite-links", {}, into(links), {"data"}));
   return links;
 }
 

@@ -13,8 +13,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
 class SpacesTest : public ::testing::Test {
  protected:
   FakeService service;

@@ -17,7 +17,7 @@ Result<Tracking> SetStatus(Client& client, const Context& ctx, const std::string
                            const std::string& topicID, const std::string& status) {
   Tracking tracking;
   PLOVRIN_CHECK(client.change(ctx, "PUT", topicPart(categoryID, topicID, "status"), Json{{"status", status}},
-                              intoRecord(tracking), {"data"}));
+                              into(tracking), {"data"}));
   return tracking;
 }
 
@@ -31,7 +31,7 @@ Result<Tracking> SetProgress(Client& client, const Context& ctx, const std::stri
                              const std::string& topicID, const ProgressInput& input) {
   Tracking tracking;
   PLOVRIN_CHECK(client.change(ctx, "PUT", topicPart(categoryID, topicID, "progress"), plovrin::toJson(input),
-                              intoRecord(tracking), {"data"}));
+                              into(tracking), {"data"}));
   return tracking;
 }
 

@@ -12,8 +12,6 @@
 namespace plovrin::api {
 namespace {
 
-const Context ctx = Context::background();
-
 class TrackingTest : public ::testing::Test {
  protected:
   FakeService service;

@@ -11,6 +11,7 @@
 #include "api/client.h"
 #include "api/client_testing.h"
 #include "api/lists.h"
+#include "api/record_reply.h"
 #include "api/redirects.h"
 
 namespace plovrin::api {
@@ -19,7 +20,6 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-const Context ctx = Context::background();
 const std::string kToken = "SECRET-ACCESS-7f3a";
 const std::string kRefresh = "SECRET-REFRESH-91bc";
 

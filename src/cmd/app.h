@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "support/context.h"
 #include "support/json.h"
+#include "support/record.h"
 #include "support/result.h"
 #include "ui/visible_text.h"
 
@@ -42,7 +43,7 @@ struct changeReport {
   api::Outcome Outcome;           // the service's message and trash item; either may be empty
   std::string fallback;           // the message when the service sent none
   std::string kind;               // JSON member for the changed thing ("topic"); empty for none
-  std::optional<Json> value;      // the changed thing (null in JSON when absent)
+  RawJson value;                  // the changed thing (null in JSON when absent)
   std::vector<std::string> ids;   // what -q prints
   std::string text;               // the plain form's own sentence
   std::function<Status()> after;  // runs after the sentence in the plain form

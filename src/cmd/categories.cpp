@@ -339,7 +339,7 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
   report.text =
       fmt::format("{} category {} ({}).", flags.create ? "Created" : "Saved", category.Name, category.ID);
   report.kind = "category";
-  report.value = toJson(category);
+  report.value = RawJson(toJson(category));
   report.ids = {category.ID};
   return app.done(report);
 }

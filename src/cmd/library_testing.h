@@ -18,6 +18,9 @@
 
 namespace plovrin::testing {
 
+// The line that follows every usage error.
+inline const std::string kUsageHint = "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
+
 inline constexpr const char* kCategoryID = "films-k7qm2x";
 inline constexpr const char* kTopicID = "past-lives-a8b2c9";
 inline const std::string kTopicPath = "/v1/categories/films-k7qm2x/topics/past-lives-a8b2c9";

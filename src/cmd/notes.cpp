@@ -220,7 +220,7 @@ Status addNote(App& app, cli::Command& command, const cli::Args& args, const not
   report.Outcome = added->Outcome;
   report.fallback = "Note saved.";
   report.kind = "note";
-  report.value = toJson(added->Value);
+  report.value = RawJson(toJson(added->Value));
   report.ids = {added->Value.ID};
   return app.done(report);
 }
@@ -244,7 +244,7 @@ Status editNote(App& app, cli::Command& command, const cli::Args& args, const no
   report.Outcome = saved->Outcome;
   report.fallback = "Note saved.";
   report.kind = "note";
-  report.value = toJson(saved->Value);
+  report.value = RawJson(toJson(saved->Value));
   return app.done(report);
 }
 

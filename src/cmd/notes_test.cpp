@@ -10,7 +10,7 @@ using testing::bodyOf;
 using testing::kTopicPath;
 using testing::LibraryCommandTest;
 
-const std::string kUsageHint = "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
+using testing::kUsageHint;
 const std::string kNotesPath = kTopicPath + "/notes";
 
 class NotesCommand : public LibraryCommandTest {};

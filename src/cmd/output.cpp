@@ -45,7 +45,7 @@ Status App::done(const changeReport& report) {
     std::map<std::string, Json> members;
     members["message"] = report.Outcome.Message.empty() ? report.fallback : report.Outcome.Message;
     if (!report.Outcome.TrashItem.empty()) members["trashItem"] = report.Outcome.TrashItem;
-    if (!report.kind.empty()) members[report.kind] = report.value ? *report.value : Json(nullptr);
+    if (!report.kind.empty()) members[report.kind] = report.value.value();
     Json object = Json::object();
     for (auto& [name, value] : members) object[name] = std::move(value);
     return writeJSON(object);

@@ -1,10 +1,10 @@
 // The output forms: App::done, App::emit, tables with page hints, App::save.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cmd/app.h"
@@ -23,7 +23,7 @@ changeReport deletion() {
   report.Outcome = {"Topic deleted.", "trash-42"};
   report.fallback = "Deleted.";
   report.kind = "topic";
-  report.value = Json{{"id", "past-lives-a1b2c3"}, {"name", "Past Lives"}};
+  report.value = RawJson(Json{{"id", "past-lives-a1b2c3"}, {"name", "Past Lives"}});
   report.ids = {"past-lives-a1b2c3"};
   return report;
 }

@@ -45,7 +45,7 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
   changeReport report;
   report.Outcome = rated->Outcome;
   report.kind = "rating";
-  report.value = toJson(rating);
+  report.value = RawJson(toJson(rating));
   report.text = fmt::format("Rated {} {} (rating {}).", topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score), rating.ID);
   return app.done(report);
@@ -88,7 +88,7 @@ Status editRating(App& app, cli::Command& command, const cli::Args& args, rating
   changeReport report;
   report.Outcome = saved->Outcome;
   report.kind = "rating";
-  report.value = toJson(rating);
+  report.value = RawJson(toJson(rating));
   report.text = fmt::format("Saved rating {} of {}: {}, {}.", current->ID, topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score),
                             dated ? *rating.ExperiencedAt : "undated");

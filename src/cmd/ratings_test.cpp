@@ -17,7 +17,7 @@ using testing::kTopicPath;
 using testing::LibraryCommandTest;
 using testing::topicReply;
 
-const std::string kUsageHint = "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
+using testing::kUsageHint;
 
 // ---- Scores, dates, dimension scores ---------------------------------------------------------
 

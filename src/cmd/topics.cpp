@@ -165,7 +165,7 @@ Status addTopic(App& app, cli::Command& command, const cli::Args& args, addOptio
   report.Outcome = added->Outcome;
   report.text = text + ".";
   report.kind = "topic";
-  report.value = toJson(topic);
+  report.value = RawJson(toJson(topic));
   report.ids = {topic.ID};
   return app.done(report);
 }
@@ -237,7 +237,7 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
   report.Outcome = saved->Outcome;
   report.fallback = "Topic saved.";
   report.kind = "topic";
-  report.value = toJson(saved->Value);
+  report.value = RawJson(toJson(saved->Value));
   return app.done(report);
 }
 
@@ -300,7 +300,7 @@ std::unique_ptr<cli::Command> newTopicsMoveCommand(App& app) {
     report.Outcome = moved->Outcome;
     report.fallback = "The topic is already in that category.";
     report.kind = "topic";
-    report.value = toJson(moved->Value);
+    report.value = RawJson(toJson(moved->Value));
     return app.done(report);
   };
   return command;

@@ -16,7 +16,7 @@ using testing::kTopicPath;
 using testing::LibraryCommandTest;
 using testing::topicReply;
 
-const std::string kUsageHint = "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
+using testing::kUsageHint;
 const std::string kBoxes9 = "\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a1";   // 9 of 10
 const std::string kBoxes85 = "\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25e7\u25a1";  // 8.5 of 10
 

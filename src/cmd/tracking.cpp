@@ -57,7 +57,7 @@ Status setStatus(App& app, cli::Command& command, const cli::Args& args) {
   auto tracking = api::SetStatus(*app.Client, command.context(), ids->categoryID, ids->topicID, status);
   if (!tracking) return tracking.error();
   report.fallback = fmt::format("Status: {}.", status);
-  report.value = toJson(*tracking);
+  report.value = RawJson(toJson(*tracking));
   return app.done(report);
 }
 
@@ -98,7 +98,7 @@ Status setProgress(App& app, cli::Command& command, const cli::Args& args, const
   changeReport report;
   report.text = fmt::format("Progress saved:{}.", progressOf(*tracking));
   report.kind = "tracking";
-  report.value = toJson(*tracking);
+  report.value = RawJson(toJson(*tracking));
   return app.done(report);
 }
 
