@@ -26,6 +26,10 @@ fail() {
   cat "$work/out" >&2 2>/dev/null || true
   echo "--- last stderr:" >&2
   cat "$work/err" >&2 2>/dev/null || true
+  if [[ -f "$work/faults.log" ]]; then
+    echo "--- runs under faults:" >&2
+    cat "$work/faults.log" >&2
+  fi
   exit 1
 }
 
@@ -42,6 +46,12 @@ start_sandbox() {
   export PLOVRIN_HOST="$address"
   export PLOVRIN_CONFIG="$work/config.json"
   unset PLOVRIN_TOKEN
+}
+
+stop_sandbox() {
+  kill "$sandbox_pid" 2>/dev/null || true
+  wait "$sandbox_pid" 2>/dev/null || true
+  sandbox_pid=""
 }
 
 # Runs plovrin; stdout and stderr go to $work/out and $work/err; the exit code to $code.
@@ -148,6 +158,132 @@ trash)
   p categories delete books --json
   expect_code 0
   expect_out '"trashItem": "'
+  ;;
+
+faults)
+  # Sign in through a sandbox without faults, then run changing commands through the same state
+  # and address with faults on, then check the state without faults against what the commands
+  # said. Errors and drops come before handling: what they failed must be absent. A truncated
+  # reply comes after the commit: what it failed may exist.
+  db="$work/state.db"
+  start_sandbox --db "$db"
+  sign_in
+  port="${PLOVRIN_HOST##*:}"
+  stop_sandbox
+  start_sandbox --db "$db" --listen "127.0.0.1:$port" \
+    --faults seed=7,drop=0.1,delay=0.1:100ms,error=0.1,truncate=0.1
+  grep -q "Faults on purpose: seed=7" "$work/sandbox.err" || fail "the sandbox does not say its faults"
+
+  # Each run either worked (exit 0, its result on stdout, no error) or failed with exit 1 and
+  # one "Error: ..." line with a message; never a crash, a trace or exit 0 with an error. Sets
+  # $outcome to ok, before (failed before any change) or unknown (may have changed).
+  judge() {
+    if grep -qiE 'AddressSanitizer|runtime error|terminate called|segmentation|stack trace|^ *#[0-9]+ 0x' \
+      "$work/err"; then
+      fail "$* crashed"
+    fi
+    if [[ "$code" == 0 ]]; then
+      [[ -s "$work/out" ]] || fail "$*: exit 0 and nothing printed"
+      ! grep -q '^Error' "$work/err" || fail "$*: exit 0 with an error"
+      outcome=ok
+    else
+      [[ "$code" == 1 ]] || fail "$*: exit code $code, expected 1"
+      [[ "$(grep -c '^Error: [^ ]' "$work/err")" == 1 ]] || fail "$*: not one clear Error: line"
+      if grep -qE 'on purpose|[Ee]mpty reply' "$work/err"; then outcome=before; else outcome=unknown; fi
+    fi
+    echo "$outcome: plovrin $* -> $code $(head -c 200 "$work/err" | tr '\n' ' ')" >>"$work/faults.log"
+  }
+
+  created=()   # category ids reported created
+  absent=()    # category names whose creation failed before handling
+  committed=() # category names whose creation was cut short on the way back, after the commit
+  for i in $(seq 1 12); do
+    p categories create "Faulty $i" --scale 1-10 -q
+    judge categories create "Faulty $i"
+    case "$outcome" in
+    ok) created+=("$(out)") ;;
+    before) absent+=("Faulty $i") ;;
+    unknown)
+      if grep -qE '^Error: Post "[^"]*/v1/categories": transfer closed' "$work/err"; then
+        committed+=("Faulty $i")
+      fi
+      ;;
+    esac
+  done
+  topics=()  # "category topic-id" of topics reported added
+  for category in "${created[@]}"; do
+    p topics add "$category" "Topic of $category" -q
+    judge topics add "$category"
+    if [[ "$outcome" == ok ]]; then topics+=("$category $(out)"); fi
+  done
+  rated=()  # "category topic-id" of topics reported rated
+  for pair in "${topics[@]}"; do
+    read -r category topic <<<"$pair"
+    p rate "$category" "$topic" 7
+    judge rate "$category" "$topic"
+    if [[ "$outcome" == ok ]]; then rated+=("$pair"); fi
+  done
+  deleted=()  # category ids reported deleted, or whose deletion may have happened
+  kept=()     # category ids whose deletion failed before handling
+  maybe_deleted=()  # category ids whose deletion failed after handling, perhaps
+  for category in "${created[@]:0:4}"; do
+    p categories delete "$category"
+    judge categories delete "$category"
+    case "$outcome" in
+    ok) deleted+=("$category") ;;
+    before) kept+=("$category") ;;
+    unknown) maybe_deleted+=("$category") ;;
+    esac
+  done
+  [[ "$(grep -c '^ok' "$work/faults.log")" -gt 0 ]] || fail "no command got through the faults"
+  [[ "$(grep -vc '^ok' "$work/faults.log")" -gt 0 ]] || fail "no command met a fault"
+
+  stop_sandbox
+  start_sandbox --db "$db" --listen "127.0.0.1:$port"
+  p categories list -q
+  expect_code 0
+  listed="$(out)"
+  has() { grep -qxF -- "$1" <<<"$listed"; }
+  for category in "${created[@]}"; do
+    if [[ " ${deleted[*]} " == *" $category "* ]]; then
+      ! has "$category" || fail "category $category was reported deleted but is listed"
+    elif [[ " ${maybe_deleted[*]} " == *" $category "* ]]; then
+      continue
+    else
+      has "$category" || fail "category $category was reported created but is missing"
+    fi
+  done
+  for category in "${kept[@]}"; do
+    has "$category" || fail "category $category failed to delete before handling but is gone"
+  done
+  p categories list --json
+  expect_code 0
+  for name in "${absent[@]}"; do
+    ! grep -qF "\"$name\"" "$work/out" || fail "\"$name\" failed before handling but exists"
+  done
+  for name in "${committed[@]}"; do
+    grep -qF "\"$name\"" "$work/out" || fail "\"$name\" was committed before its reply was cut, but is missing"
+  done
+  for pair in "${topics[@]}"; do
+    read -r category topic <<<"$pair"
+    if [[ " ${deleted[*]} ${maybe_deleted[*]} " == *" $category "* ]]; then continue; fi
+    p topics view "$category" "$topic"
+    expect_code 0
+  done
+  for pair in "${rated[@]}"; do
+    read -r category topic <<<"$pair"
+    if [[ " ${deleted[*]} ${maybe_deleted[*]} " == *" $category "* ]]; then continue; fi
+    p ratings list "$category" "$topic" --json
+    expect_code 0
+    expect_out '"score": 7'
+  done
+  # The sign-in survived every failed run: the file is whole and still signs in.
+  if command -v python3 >/dev/null; then
+    python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$PLOVRIN_CONFIG" ||
+      fail "the configuration file is not valid JSON"
+  fi
+  p auth status
+  expect_code 0
   ;;
 
 *)
