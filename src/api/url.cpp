@@ -102,6 +102,9 @@ std::string join(const Reference& ref) {
   std::string out;
   if (ref.scheme) out += *ref.scheme + ":";
   if (ref.authority) out += "//" + *ref.authority;
+  // Without an authority, a path that begins with "//" would read back as one ("https:/.//evil"
+  // resolves to the path "//evil"): keep it a path, as browsers do.
+  if (!ref.authority && ref.path.starts_with("//")) out += "/.";
   out += ref.path;
   if (ref.query) out += "?" + *ref.query;
   return out;
@@ -194,11 +197,15 @@ Origin originOf(std::string_view url) {
   }
   int port = 0;
   for (char c : portText) {
-    if (c < '0' || c > '9' || port > 65535) {
+    if (c < '0' || c > '9') {
       port = -1;
       break;
     }
     port = port * 10 + (c - '0');
+    if (port > 65535) {
+      port = -1;
+      break;
+    }
   }
   if (portText.empty()) port = origin.scheme == "https" ? 443 : origin.scheme == "http" ? 80 : 0;
   origin.port = port;

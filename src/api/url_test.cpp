@@ -27,6 +27,11 @@ TEST(Origins, SchemeHostAndPortDecide) {
   EXPECT_NE(originOf("https://a.example/"), originOf("http://a.example/"));
   EXPECT_NE(originOf("http://127.0.0.1:1/"), originOf("http://127.0.0.1:2/"));
   EXPECT_EQ(originOf("/relative").scheme, "");
+  // A port past 65535 is no port, however many digits it has.
+  EXPECT_EQ(originOf("http://h:65535/").port, 65535);
+  EXPECT_EQ(originOf("http://h:65536/").port, -1);
+  EXPECT_EQ(originOf("http://h:99999/").port, -1);
+  EXPECT_EQ(originOf("http://h:655359/").port, -1);
 }
 
 TEST(Resolve, FollowsRFC3986) {
@@ -51,6 +56,9 @@ TEST(Resolve, FollowsRFC3986) {
       {"g/../h", "http://a/b/c/h"},
       {"https://x:8/y", "https://x:8/y"},
       {"http://b/../c?d#e", "http://b/c?d"},
+      // A path that comes out beginning with "//" must not turn into a host.
+      {"http:/.//evil.test/x", "http:/.//evil.test/x"},
+      {"http:/..//evil.test/x", "http:/.//evil.test/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(resolveReference(base, c.reference), c.want) << c.reference;
 }

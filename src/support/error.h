@@ -3,7 +3,7 @@
 // errorAs<ExitError>(err) searches the whole chain the way the exit-code rules need.
 #pragma once
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <memory>
 #include <optional>
