@@ -1,9 +1,8 @@
 // Result<T>: a value or an Error. Functions return it; nothing throws across module borders.
 //
 //   Result<int> parse(std::string_view);
-//   auto n = parse(text);
-//   if (!n) return n.error();
-//   use(*n);
+//   PLOVRIN_TRY(int n, parse(text));   // or returns parse's error
+//   use(n);
 #pragma once
 
 #include <optional>
@@ -17,7 +16,7 @@ namespace plovrin {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}      // NOLINT: implicit by design
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
@@ -57,6 +56,18 @@ using Status = Result<void>;
 inline Status ok() { return {}; }
 
 }  // namespace plovrin
+
+#define PLOVRIN_TRY_CONCAT_(a, b) a##b
+#define PLOVRIN_TRY_NAME_(line) PLOVRIN_TRY_CONCAT_(plovrin_try_, line)
+
+// Declares a variable holding the value of a Result-valued expression, or returns the error from
+// the enclosing function:
+//   PLOVRIN_TRY(auto account, client.Me(ctx));
+//   PLOVRIN_TRY(const std::string id, app.categoryID(ctx, name));
+#define PLOVRIN_TRY(declaration, expr)                                          \
+  auto PLOVRIN_TRY_NAME_(__LINE__) = (expr);                                    \
+  if (!PLOVRIN_TRY_NAME_(__LINE__)) return PLOVRIN_TRY_NAME_(__LINE__).error(); \
+  declaration = std::move(*PLOVRIN_TRY_NAME_(__LINE__))
 
 // Returns the error of a Result-valued expression from the enclosing function.
 #define PLOVRIN_CHECK(expr)                              \
