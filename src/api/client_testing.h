@@ -9,6 +9,7 @@
 
 #include "api/client.h"
 #include "fake_service/fake_service.h"
+#include "support/json_text.h"
 
 namespace plovrin::api {
 
@@ -55,7 +56,7 @@ inline void expectOneRequest(const FakeService& service, std::string_view method
     EXPECT_EQ(got.body, "");
   } else {
     EXPECT_EQ(got.header("Content-Type"), "application/json");
-    EXPECT_EQ(compact(got.json()), body);
+    EXPECT_EQ(jsonText(got.body), jsonText(body));
   }
 }
 

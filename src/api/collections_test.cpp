@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/client_testing.h"
+#include "support/json_text.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {
@@ -151,7 +152,8 @@ TEST_F(CollectionsTest, SaveCollectionSendsTheWholeFormToTheRouteOfItsIds) {
     RecordedRequest got = service.last();
     EXPECT_EQ(got.method, c.method);
     EXPECT_EQ(got.path, c.path);
-    EXPECT_EQ(compact(got.json()), R"({"is_smart":true,"name":"Best","rules":{"kept":1,"min_score":7}})");
+    EXPECT_EQ(jsonText(got.body),
+              jsonText(R"({"is_smart":true,"name":"Best","rules":{"kept":1,"min_score":7}})"));
   }
 
   // A reply without a detail gives an empty one, which still prints its topics as [].

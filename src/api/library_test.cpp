@@ -11,6 +11,7 @@
 #include "api/client_testing.h"
 #include "api/library_wire.h"
 #include "api/service_error.h"
+#include "support/json_text.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {
@@ -293,7 +294,8 @@ TEST_F(LibraryTest, SaveCategorySendsTheWholeFormToTheRouteOfItsIds) {
     RecordedRequest got = service.last();
     EXPECT_EQ(got.method, c.method);
     EXPECT_EQ(got.path, c.path);
-    EXPECT_EQ(compact(got.json()), R"({"dimensions":[{"name":"Story"}],"name":"Movies","scale":10})");
+    EXPECT_EQ(jsonText(got.body),
+              jsonText(R"({"dimensions":[{"name":"Story"}],"name":"Movies","scale":10})"));
   }
 }
 
@@ -407,9 +409,10 @@ TEST_F(LibraryTest, AddTopicSendsItsFieldsAndTheFirstRating) {
   RatingInput rating{0, "2024-05-01", "loved it", {{"story", 9}}};
   auto added = AddTopic(*client, ctx, "books", "Dune", "", "", "finished", std::nullopt, rating);
   ASSERT_TRUE(added) << added.error().message();
-  EXPECT_EQ(compact(service.last().json()),
-            R"({"description":null,"dimension_ratings":{"story":9.0},"experienced_at":"2024-05-01",)"
-            R"("name":"Dune","notes":"loved it","rate_now":true,"status":"finished","visibility":""})");
+  EXPECT_EQ(
+      jsonText(service.last().body),
+      jsonText(R"({"description":null,"dimension_ratings":{"story":9.0},"experienced_at":"2024-05-01",)"
+               R"("name":"Dune","notes":"loved it","rate_now":true,"status":"finished","visibility":""})"));
   EXPECT_EQ(added->Value.ID, "dune-a1b2c3");
   ASSERT_EQ(added->Value.Ratings.size(), 1u);
   EXPECT_EQ(added->Value.Ratings[0].Score, 9);
@@ -419,8 +422,8 @@ TEST_F(LibraryTest, AddTopicSendsItsFieldsAndTheFirstRating) {
 
   added = AddTopic(*client, ctx, "books", "Dune", "A desert.", "friends", "", std::nullopt, std::nullopt);
   ASSERT_TRUE(added) << added.error().message();
-  EXPECT_EQ(compact(service.last().json()),
-            R"({"description":"A desert.","name":"Dune","rate_now":false,"visibility":"friends"})");
+  EXPECT_EQ(jsonText(service.last().body),
+            jsonText(R"({"description":"A desert.","name":"Dune","rate_now":false,"visibility":"friends"})"));
 }
 
 TEST_F(LibraryTest, SaveTopicWithACoverSendsAMultipartForm) {
@@ -473,7 +476,7 @@ TEST_F(LibraryTest, SaveTopicWithoutAFileSendsJSONAndKeepsTheTrashItem) {
   auto saved =
       SaveTopic(*client, ctx, "books", "dune", {{"name", "Dune"}, {"description", nullptr}}, std::nullopt);
   ASSERT_TRUE(saved) << saved.error().message();
-  EXPECT_EQ(compact(service.last().json()), R"({"description":null,"name":"Dune"})");
+  EXPECT_EQ(jsonText(service.last().body), jsonText(R"({"description":null,"name":"Dune"})"));
   EXPECT_EQ(saved->Value.ID, "dune-a1b2c3");
   EXPECT_EQ(saved->Outcome.TrashItem, "trash-2");
 }

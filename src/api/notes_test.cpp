@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/client_testing.h"
+#include "support/json_text.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {
@@ -67,13 +68,13 @@ TEST_F(NotesTest, ChangesSendOnlyTheGivenKeys) {
     SCOPED_TRACE(c.name);
     auto added = AddNote(*client, ctx, "films", "t1", c.input);
     ASSERT_TRUE(added) << added.error().message();
-    EXPECT_EQ(compact(service.last().json()), c.body);
+    EXPECT_EQ(jsonText(service.last().body), jsonText(c.body));
     EXPECT_EQ(added->Value.ID, "n9");
     EXPECT_EQ(added->Outcome.Message, "Noted.");
 
     auto edited = EditNote(*client, ctx, "films", "t1", "n/9", c.input);
     ASSERT_TRUE(edited) << edited.error().message();
-    EXPECT_EQ(compact(service.last().json()), c.body);
+    EXPECT_EQ(jsonText(service.last().body), jsonText(c.body));
     EXPECT_EQ(edited->Outcome.TrashItem, "trash-8");
   }
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/client_testing.h"
+#include "support/json_text.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {
@@ -24,7 +25,7 @@ TEST_F(TrackingTest, StatusChangesGiveTheTrackingSentBack) {
                "startedAt": "2024-05-01"}})"));
   auto tracking = SetStatus(*client, ctx, "films", "t 1", "in_progress");
   ASSERT_TRUE(tracking) << tracking.error().message();
-  EXPECT_EQ(compact(service.last().json()), R"({"status":"in_progress"})");
+  EXPECT_EQ(jsonText(service.last().body), jsonText(R"({"status":"in_progress"})"));
   EXPECT_EQ(tracking->Status, "in_progress");
   EXPECT_EQ(tracking->StartedAt, "2024-05-01");
 
@@ -54,7 +55,7 @@ TEST_F(TrackingTest, ProgressSendsOnlyTheGivenKeys) {
     SCOPED_TRACE(c.body);
     auto tracking = SetProgress(*client, ctx, "books", "dune", c.input);
     ASSERT_TRUE(tracking) << tracking.error().message();
-    EXPECT_EQ(compact(service.last().json()), c.body);
+    EXPECT_EQ(jsonText(service.last().body), jsonText(c.body));
     EXPECT_EQ(tracking->ProgressCurrent, 12);
   }
 

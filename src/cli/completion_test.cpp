@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "cli/test_tree.h"
+#include "support/temp_folder.h"
 
 namespace plovrin::cli {
 namespace {
@@ -103,8 +104,8 @@ std::string capture(const std::string& command) {
 
 TEST(BashCompletion, LoadsAndCompletesThroughTheProgram) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / fmt::format("plovrin-cli-bash-{}", getpid());
-  fs::create_directories(dir);
+  TempFolder folder;
+  fs::path dir = folder.path();
   fs::path self = fs::read_symlink("/proc/self/exe");
   {
     std::ofstream wrapper(dir / "prog");
@@ -143,7 +144,6 @@ TEST(BashCompletion, LoadsAndCompletesThroughTheProgram) {
         dir.string(), quoted, c.cword);
     EXPECT_EQ(capture(command), c.expected) << c.words;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

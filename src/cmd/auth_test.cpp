@@ -11,6 +11,7 @@
 #include "cmd/app.h"
 #include "config/config.h"
 #include "fake_service/fake_service.h"
+#include "support/command_test.h"
 #include "support/runner.h"
 
 namespace plovrin {
@@ -27,19 +28,13 @@ FakeReply oauthCode(const char* code) {
   return FakeService::json(400, std::string(R"({"error": ")") + code + "\"}");
 }
 
-class AuthCommand : public ::testing::Test {
+// The auth commands run with the configuration file of the test (PLOVRIN_CONFIG), the host left
+// to it or to --host, or stateless.
+class AuthCommand : public CommandTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plovrin-auth-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    configPath = folder + "/config.json";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  void keep(const Config& config) { std::ofstream(configPath) << encodeConfig(config); }
+  void keep(const Config& config) { std::ofstream(configPath()) << encodeConfig(config); }
   std::string configText() const {
-    std::ifstream file(configPath);
+    std::ifstream file(configPath());
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -48,7 +43,7 @@ class AuthCommand : public ::testing::Test {
 
   RunResult run(std::vector<std::string> args, RunOptions options = {}) {
     args.insert(args.begin(), "auth");
-    options.env["PLOVRIN_CONFIG"] = configPath;
+    options.env["PLOVRIN_CONFIG"] = configPath();
     return runPlovrin(args, options);
   }
   RunOptions stateless(std::string token = "t") {
@@ -71,10 +66,6 @@ class AuthCommand : public ::testing::Test {
              200, R"({"access_token": "acc-new", "refresh_token": "ref-new", "token_type": "Bearer"})")});
     service.on("GET", "/v1/me", FakeService::json(200, kAccount));
   }
-
-  FakeService service;
-  std::string folder;
-  std::string configPath;
 };
 
 const char* const kCodeBlock =
@@ -164,10 +155,11 @@ TEST_F(AuthCommand, LoginWithAGivenTokenIsAUsageError) {
   EXPECT_EQ(byFlag.code, 2);
   EXPECT_NE(byFlag.err.find("a token is already given with --token;"), std::string::npos) << byFlag.err;
   EXPECT_EQ(service.count(), 0u);
-  EXPECT_FALSE(std::filesystem::exists(configPath));
+  EXPECT_FALSE(std::filesystem::exists(configPath()));
 }
 
 TEST_F(AuthCommand, LoginThatIsNotApprovedLeavesTheFileAlone) {
+  checkRoutesUsed = false;  // the routes are there for requests that must not come
   const std::pair<const char*, const char*> cases[] = {
       {"access_denied", "Error: the sign-in was declined in the browser\n"},
       {"expired_token", "Error: the code expired before it was approved; start again for a new one\n"},
@@ -188,6 +180,7 @@ TEST_F(AuthCommand, LoginThatIsNotApprovedLeavesTheFileAlone) {
 }
 
 TEST_F(AuthCommand, CtrlCDuringTheWaitEndsAtOnceAndLeavesTheFileAlone) {
+  checkRoutesUsed = false;  // the routes are there for requests that must not come
   keep(signedIn());
   const std::string before = configText();
   approveAfterOnePoll();
@@ -209,8 +202,8 @@ TEST_F(AuthCommand, LoginSaysWhenTheSignInCannotBeKept) {
   approveAfterOnePoll();
   // The folder of the config file turns into a file while the account is read.
   service.on("GET", "/v1/me", [this](const RecordedRequest&) {
-    std::filesystem::remove_all(folder);
-    std::ofstream(folder) << "in the way";
+    std::filesystem::remove_all(folder.path());
+    std::ofstream(folder.path()) << "in the way";
     return FakeService::json(200, kAccount);
   });
   auto result = run({"login", "--no-browser", "--host", service.url()});
@@ -302,8 +295,8 @@ TEST_F(AuthCommand, ARenewedSignInThatCannotBeSavedIsSaidOnce) {
       {FakeService::json(401, R"({"message": "Unauthenticated."})"), FakeService::json(200, kAccount)});
   // The folder of the config file turns into a file while the token is renewed.
   service.on("POST", "/oauth/token", [this](const RecordedRequest&) {
-    std::filesystem::remove_all(folder);
-    std::ofstream(folder) << "in the way";
+    std::filesystem::remove_all(folder.path());
+    std::ofstream(folder.path()) << "in the way";
     return FakeService::json(200, R"({"access_token": "acc-2", "refresh_token": "ref-2"})");
   });
   auto result = run({"status"});
@@ -336,8 +329,8 @@ TEST_F(AuthCommand, ARefreshTokenUsedUpByAnotherRunTakesThePairItKept) {
 
 TEST_F(AuthCommand, TemporaryFilesAKilledRunLeftAreRemovedOnTheNextWrite) {
   keep(signedIn());
-  const std::string stale = configPath + ".tmp-0badc0de";
-  const std::string live = configPath + ".tmp-12345678";
+  const std::string stale = configPath() + ".tmp-0badc0de";
+  const std::string live = configPath() + ".tmp-12345678";
   std::ofstream(stale) << R"({"token": "leaked"})";
   std::ofstream(live) << "another run is writing this";
   std::filesystem::last_write_time(stale,
@@ -350,11 +343,11 @@ TEST_F(AuthCommand, TemporaryFilesAKilledRunLeftAreRemovedOnTheNextWrite) {
 }
 
 TEST_F(AuthCommand, AnUnreadableConfigSaysWhereItIsAndHowToStartOver) {
-  std::ofstream(configPath) << "{ not json";
+  std::ofstream(configPath()) << "{ not json";
   auto result = run({"status"});
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(result.err.rfind("Error: read config: ", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find(". To start over, remove " + configPath + " and run `plovrin auth login`.\n"),
+  EXPECT_NE(result.err.find(". To start over, remove " + configPath() + " and run `plovrin auth login`.\n"),
             std::string::npos)
       << result.err;
 }
@@ -365,7 +358,7 @@ TEST_F(AuthCommand, StatelessLogoutRevokesTheTokenOnly) {
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out, "Signed out: the token is revoked.\n");
   EXPECT_EQ(service.last().header("Authorization"), "Bearer given-token");
-  EXPECT_FALSE(std::filesystem::exists(configPath));
+  EXPECT_FALSE(std::filesystem::exists(configPath()));
 
   keep(signedIn());
   const std::string before = configText();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
+#include "support/command_test.h"
 #include "support/runner.h"
 
 namespace plovrin {
@@ -12,18 +13,7 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-struct Categories : ::testing::Test {
-  FakeService service;
-
-  RunResult run(const std::vector<std::string>& args, std::string stdinText = "") {
-    return runPlovrin(args, {.env = {{"PLOVRIN_TOKEN", "t0k"}, {"PLOVRIN_HOST", service.url()}},
-                             .stdinText = std::move(stdinText)});
-  }
-  RunResult signedOut(const std::vector<std::string>& args) {
-    return runPlovrin(args, {.env = {{"PLOVRIN_HOST", service.url()},
-                                     {"PLOVRIN_CONFIG", "/nonexistent/plovrin-test/config.json"}}});
-  }
-
+struct Categories : CommandTest {
   // The own category list answers a search for "Films" with one category.
   void ownFilms() {
     service.on("GET", "/v1/categories",

@@ -12,6 +12,7 @@
 
 #include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "support/temp_folder.h"
 
 namespace plovrin {
 namespace {
@@ -131,10 +132,8 @@ TEST(Upload, StdinKeepsItsBytesAndIsNamedByTheField) {
 }
 
 TEST(Upload, AFileOnDisk) {
-  auto dir = std::filesystem::temp_directory_path() / ("plovrin-upload-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto path = (dir / "poster.jpg").string();
-  std::ofstream(path, std::ios::binary) << "jpeg bytes";
+  TempFolder dir;
+  auto path = dir.write("poster.jpg", "jpeg bytes");
 
   Stdin s("");
   auto got = s.app.upload(Context::background(), path, "cover");
@@ -143,12 +142,11 @@ TEST(Upload, AFileOnDisk) {
   EXPECT_EQ(got->Name, "poster.jpg");
   EXPECT_EQ(got->Content, "jpeg bytes");
 
-  auto missing = s.app.upload(Context::background(), (dir / "gone.jpg").string(), "cover");
+  auto missing = s.app.upload(Context::background(), dir.path("gone.jpg"), "cover");
   ASSERT_FALSE(missing);
   EXPECT_EQ(exitOf(missing.error()), 2);
-  EXPECT_TRUE(missing.error().message().starts_with("cannot read " + (dir / "gone.jpg").string() + ": "))
+  EXPECT_TRUE(missing.error().message().starts_with("cannot read " + dir.path("gone.jpg") + ": "))
       << missing.error().message();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Download, NameComesFromTheAddressPath) {

@@ -6,11 +6,9 @@
 namespace plovrin {
 namespace {
 
-using testing::bodyOf;
 using testing::kTopicPath;
 using testing::LibraryCommandTest;
 
-using testing::kUsageHint;
 const std::string kNotesPath = kTopicPath + "/notes";
 
 class NotesCommand : public LibraryCommandTest {};
@@ -136,7 +134,7 @@ TEST_F(NotesCommand, AddAndEditSendOnlyWhatIsGiven) {
     auto result = run(args, c.stdinText);
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(bodyOf(service.last()), nlohmann::json::parse(c.body));
+    EXPECT_EQ(bodyOf(service.last()), jsonText(c.body));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cmd/app.h"
+#include "support/temp_folder.h"
 
 namespace plovrin {
 namespace {
@@ -131,13 +132,12 @@ TEST(Save, FileOrStdout) {
   ASSERT_TRUE(toStdout.app.save("-", std::string("PNG\0data", 8)));
   EXPECT_EQ(toStdout.out.str(), std::string("PNG\0data", 8));
 
-  auto path = std::filesystem::temp_directory_path() / fmt::format("plovrin-save-{}.png", ::getpid());
+  TempFolder folder;
+  const std::string path = folder.path("story.png");
   Printed toFile;
-  ASSERT_TRUE(toFile.app.save(path.string(), "image"));
-  EXPECT_EQ(toFile.err.str(), "Saved " + path.string() + ".\n");
-  std::ifstream in(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "image");
-  std::filesystem::remove(path);
+  ASSERT_TRUE(toFile.app.save(path, "image"));
+  EXPECT_EQ(toFile.err.str(), "Saved " + path + ".\n");
+  EXPECT_EQ(folder.read("story.png"), "image");
 
   Printed missingFolder;
   EXPECT_FALSE(missingFolder.app.save("/nonexistent-folder/x.png", "image"));

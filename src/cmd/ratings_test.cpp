@@ -12,12 +12,9 @@
 namespace plovrin {
 namespace {
 
-using testing::bodyOf;
 using testing::kTopicPath;
 using testing::LibraryCommandTest;
 using testing::topicReply;
-
-using testing::kUsageHint;
 
 // ---- Scores, dates, dimension scores ---------------------------------------------------------
 
@@ -54,8 +51,8 @@ TEST(CheckDate, TakesOnlyRealCalendarDates) {
 }
 
 TEST(LocalDate, IsTheLocalCalendarDay) {
-  EXPECT_EQ(localDate(testing::localNoon(2026, 3, 9)), "2026-03-09");
-  EXPECT_EQ(localDate(testing::localNoon(2024, 12, 31)), "2024-12-31");
+  EXPECT_EQ(localDate(localNoon(2026, 3, 9)), "2026-03-09");
+  EXPECT_EQ(localDate(localNoon(2024, 12, 31)), "2024-12-31");
 }
 
 TEST(DimensionScores, ScoreEveryDimensionByNameOrId) {
@@ -136,9 +133,8 @@ TEST_F(RateCommand, ByNamesWithAnExpiredToken) {
                                                             "experiencedAt": "2026-12-03"}})")));
 
   auto result = runPlovrin({"rate", "films", "Past Lives", "8.5"},
-                           {.env = {{"PLOVRIN_CONFIG", config.string()}}, .setup = [](App& app) {
-                              app.Now = [] { return testing::localNoon(2026, 12, 3); };
-                            }});
+                           {.env = {{"PLOVRIN_CONFIG", config.string()}},
+                            .setup = [](App& app) { app.Now = [] { return localNoon(2026, 12, 3); }; }});
 
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out,
@@ -152,7 +148,7 @@ TEST_F(RateCommand, ByNamesWithAnExpiredToken) {
   auto posted = service.requests("POST", kTopicPath + "/ratings");
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].header("Authorization"), "Bearer new-a");
-  EXPECT_EQ(bodyOf(posted[0]), nlohmann::json::parse(R"({"experienced_at": "2026-12-03", "notes": null,
+  EXPECT_EQ(bodyOf(posted[0]), jsonText(R"({"experienced_at": "2026-12-03", "notes": null,
                                                           "overall_score": 8.5})"));
   std::stringstream kept;
   kept << std::ifstream(config).rdbuf();
@@ -218,13 +214,14 @@ TEST_F(RateCommand, SendsTheScoreDateNoteOrDimensions) {
     EXPECT_EQ(result.code, 0) << result.err;
     auto posted = service.requests("POST", kTopicPath + "/ratings");
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(bodyOf(posted[0]), nlohmann::json::parse(c.body));
+    EXPECT_EQ(bodyOf(posted[0]), jsonText(c.body));
   }
 }
 
 // Mistakes that need no service are reported before the sign-in check, so they show even
 // signed out, and nothing is sent.
 TEST_F(RateCommand, UsageMistakesComeBeforeTheSignInCheck) {
+  checkRoutesUsed = false;  // the routes are there for requests that must not come
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -260,6 +257,7 @@ TEST_F(RateCommand, UsageMistakesComeBeforeTheSignInCheck) {
 }
 
 TEST_F(RateCommand, DimensionMistakesStopBeforeTheRatingIsSent) {
+  checkRoutesUsed = false;  // the routes are there for requests that must not come
   const std::string threeDimensions =
       R"([{"id": "d-story", "name": "Story"}, {"id": "d-play", "name": "Gameplay"},
                                           {"id": "d-look", "name": "Look"}])";
@@ -370,7 +368,7 @@ TEST_F(RatingsCommand, EditSendsTheRatingWithOnlyTheChangesMade) {
                   "2026-09-30.\n");
     auto sent = service.requests("PUT", kTopicPath + "/ratings/" + id);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(bodyOf(sent[0]), nlohmann::json::parse(c.body));
+    EXPECT_EQ(bodyOf(sent[0]), jsonText(c.body));
   }
 }
 

@@ -1,17 +1,17 @@
 // The frame through the program's entry point: help, version, exit codes and their lines,
 // connecting (host and token rules), renewal written back to the configuration file.
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <fmt/ranges.h>
-
 #include "build_info.h"
 #include "cmd/app.h"
 #include "fake_service/fake_service.h"
 #include "support/runner.h"
+#include "support/temp_folder.h"
 
 namespace plovrin {
 namespace {
@@ -20,29 +20,9 @@ namespace fs = std::filesystem;
 
 const char* const kUsageLine = "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
 
-// A configuration file in a folder of its own, removed afterwards.
-class ConfigFolder {
- public:
-  ConfigFolder() {
-    static int counter = 0;
-    folder_ = fs::temp_directory_path() / fmt::format("plovrin-root-{}-{}", ::getpid(), counter++);
-    fs::create_directories(folder_);
-  }
-  ~ConfigFolder() { fs::remove_all(folder_); }
-  std::string path() const { return (folder_ / "config.json").string(); }
-  void write(const std::string& text) const { std::ofstream(path()) << text; }
-  std::string read() const {
-    std::ifstream in(path());
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  fs::path folder_;
-};
-
 TEST(Root, HelpAndVersion) {
-  ConfigFolder config;  // no file in it: signed out
-  RunOptions options{.env = {{"PLOVRIN_CONFIG", config.path()}}};
+  TempFolder config;  // no file in it: signed out
+  RunOptions options{.env = {{"PLOVRIN_CONFIG", config.path("config.json")}}};
   auto help = runPlovrin({}, options);
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Rate, track and share your Plovrin from the terminal."), std::string::npos);
@@ -55,19 +35,19 @@ TEST(Root, HelpAndVersion) {
 
   auto json = runPlovrin({"version", "--json"}, options);
   EXPECT_EQ(json.code, 0);
-  EXPECT_EQ(json.out, fmt::format("{{\n  \"platform\": \"{}\",\n  \"version\": \"{}\"\n}}\n", build::kPlatform,
-                                  build::kVersion));
+  EXPECT_EQ(json.out, fmt::format("{{\n  \"platform\": \"{}\",\n  \"version\": \"{}\"\n}}\n",
+                                  build::kPlatform, build::kVersion));
 }
 
 TEST(Root, HelpNeverConnects) {
-  ConfigFolder config;
-  config.write("{ not json");
+  TempFolder config;
+  config.write("config.json", "{ not json");
   // -h prints help even though connecting would fail on the broken file.
-  auto result = runPlovrin({"version", "-h"}, {.env = {{"PLOVRIN_CONFIG", config.path()}}});
+  auto result = runPlovrin({"version", "-h"}, {.env = {{"PLOVRIN_CONFIG", config.path("config.json")}}});
   EXPECT_EQ(result.code, 0);
   EXPECT_NE(result.out.find("Print this plovrin's version"), std::string::npos);
 
-  auto broken = runPlovrin({"version"}, {.env = {{"PLOVRIN_CONFIG", config.path()}}});
+  auto broken = runPlovrin({"version"}, {.env = {{"PLOVRIN_CONFIG", config.path("config.json")}}});
   EXPECT_EQ(broken.code, 1);
   EXPECT_EQ(broken.err.rfind("Error: read config: ", 0), 0u) << broken.err;
 }
@@ -89,7 +69,8 @@ TEST(Root, UsageErrorsExitTwoWithTheUsageLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(fmt::format("{}", fmt::join(c.args, " ")));
-    auto result = runPlovrin(c.args, {.env = {{"PLOVRIN_TOKEN", "t"}, {"PLOVRIN_HOST", "http://127.0.0.1:9"}}});
+    auto result =
+        runPlovrin(c.args, {.env = {{"PLOVRIN_TOKEN", "t"}, {"PLOVRIN_HOST", "http://127.0.0.1:9"}}});
     EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind(c.firstLine + "\n", 0), 0u) << result.err;
@@ -102,8 +83,9 @@ TEST(Root, ServiceErrorsChooseTheExitCodeAndTheirLine) {
   service.on("GET", "/v1/gone", FakeService::json(404, R"({"message": "No such category."})"));
   service.on("GET", "/v1/refused", FakeService::json(401, R"({"message": "Unauthenticated."})"));
   service.on("GET", "/v1/forbidden", FakeService::json(403, R"({"message": "You may not see this."})"));
-  service.on("GET", "/v1/invalid",
-             FakeService::json(422, R"({"message": "The name is taken.", "errors": {"name": ["The name is taken."],
+  service.on(
+      "GET", "/v1/invalid",
+      FakeService::json(422, R"({"message": "The name is taken.", "errors": {"name": ["The name is taken."],
                                   "scale": ["The scale is wrong."]}})"));
   struct Case {
     std::string path;
@@ -113,14 +95,16 @@ TEST(Root, ServiceErrorsChooseTheExitCodeAndTheirLine) {
   const std::vector<Case> cases = {
       {"gone", 5, "Error: not found: no such id, or it is not visible to you. `plovrin search` finds ids.\n"},
       {"refused", 4,
-       "Error: you are not signed in, or the token is no longer valid. Run `plovrin auth login`, or pass a valid "
+       "Error: you are not signed in, or the token is no longer valid. Run `plovrin auth login`, or pass a "
+       "valid "
        "--token.\n"},
       {"forbidden", 1, "Error: You may not see this.\n"},
       {"invalid", 1, "Error: name: The name is taken.\nscale: The scale is wrong.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto result = runPlovrin({"api", c.path}, {.env = {{"PLOVRIN_TOKEN", "t"}, {"PLOVRIN_HOST", service.url()}}});
+    auto result =
+        runPlovrin({"api", c.path}, {.env = {{"PLOVRIN_TOKEN", "t"}, {"PLOVRIN_HOST", service.url()}}});
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
@@ -130,14 +114,14 @@ TEST(Root, ServiceErrorsChooseTheExitCodeAndTheirLine) {
 TEST(Root, AGivenTokenIsUsedAndTheFileIsNeitherReadNorWritten) {
   FakeService service;
   service.on("GET", "/v1/me", FakeService::json(401, R"({"message": "Unauthenticated."})"));
-  ConfigFolder config;
-  config.write("{ broken, but never read");
+  TempFolder config;
+  config.write("config.json", "{ broken, but never read");
   for (const auto& [env, source] : std::vector<std::pair<std::map<std::string, std::string>, std::string>>{
            {{{"PLOVRIN_TOKEN", "from-env"}}, "from-env"},
            {{{"PLOVRIN_TOKEN", "from-env"}, {"TOKEN_FLAG", "1"}}, "from-flag"},
        }) {
     auto vars = env;
-    vars["PLOVRIN_CONFIG"] = config.path();
+    vars["PLOVRIN_CONFIG"] = config.path("config.json");
     std::vector<std::string> args = {"api", "me", "--host", service.url()};
     if (vars.count("TOKEN_FLAG")) {
       args.push_back("--token");
@@ -147,27 +131,31 @@ TEST(Root, AGivenTokenIsUsedAndTheFileIsNeitherReadNorWritten) {
     EXPECT_EQ(result.code, 4) << result.err;
     EXPECT_EQ(service.last().header("Authorization"), "Bearer " + source);
   }
-  EXPECT_EQ(config.read(), "{ broken, but never read") << "the file is untouched";
+  EXPECT_EQ(config.read("config.json"), "{ broken, but never read") << "the file is untouched";
   EXPECT_EQ(service.count("POST", "/oauth/token"), 0u) << "no renewal without a kept sign-in";
 }
 
 TEST(Root, TheKeptTokenGoesOnlyToTheKeptHost) {
   FakeService service;
   service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"username": "mia"}})"));
-  ConfigFolder config;
-  config.write(fmt::format(R"({{"host": "{}", "token": "kept", "refreshToken": "r"}})", service.url()));
+  TempFolder config;
+  config.write("config.json",
+               fmt::format(R"({{"host": "{}", "token": "kept", "refreshToken": "r"}})", service.url()));
 
-  auto same = runPlovrin({"api", "me"}, {.env = {{"PLOVRIN_CONFIG", config.path()}}});
+  auto same = runPlovrin({"api", "me"}, {.env = {{"PLOVRIN_CONFIG", config.path("config.json")}}});
   EXPECT_EQ(same.code, 0) << same.err;
   EXPECT_EQ(service.last().header("Authorization"), "Bearer kept");
 
   // The same host with a trailing "/" is another host: no token is sent, but the address is trimmed.
-  auto other = runPlovrin({"api", "me", "--host", service.url() + "/"}, {.env = {{"PLOVRIN_CONFIG", config.path()}}});
+  auto other = runPlovrin({"api", "me", "--host", service.url() + "/"},
+                          {.env = {{"PLOVRIN_CONFIG", config.path("config.json")}}});
   EXPECT_EQ(other.code, 0) << other.err;
   EXPECT_FALSE(service.last().hasHeader("Authorization"));
   EXPECT_EQ(service.last().path, "/v1/me");
 
-  auto byEnv = runPlovrin({"api", "/me"}, {.env = {{"PLOVRIN_CONFIG", config.path()}, {"PLOVRIN_HOST", service.url()}}});
+  auto byEnv =
+      runPlovrin({"api", "/me"},
+                 {.env = {{"PLOVRIN_CONFIG", config.path("config.json")}, {"PLOVRIN_HOST", service.url()}}});
   EXPECT_EQ(byEnv.code, 0);
   EXPECT_EQ(service.last().header("Authorization"), "Bearer kept");
 }
@@ -178,25 +166,29 @@ TEST(Root, ARenewedTokenIsWrittenBackToTheFile) {
     if (request.header("Authorization") == "Bearer fresh") return FakeService::json(200, R"({"data": {}})");
     return FakeService::json(401, R"({"message": "Unauthenticated."})");
   });
-  service.on("POST", "/oauth/token", FakeService::json(200, R"({"access_token": "fresh", "refresh_token": "r2"})"));
-  ConfigFolder config;
-  config.write(fmt::format(R"({{"host": "{}", "token": "stale", "refreshToken": "r1", "username": "mia"}})",
+  service.on("POST", "/oauth/token",
+             FakeService::json(200, R"({"access_token": "fresh", "refresh_token": "r2"})"));
+  TempFolder config;
+  config.write("config.json",
+               fmt::format(R"({{"host": "{}", "token": "stale", "refreshToken": "r1", "username": "mia"}})",
                            service.url()));
 
-  auto result = runPlovrin({"api", "me"}, {.env = {{"PLOVRIN_CONFIG", config.path()}}});
+  auto result = runPlovrin({"api", "me"}, {.env = {{"PLOVRIN_CONFIG", config.path("config.json")}}});
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(service.count("POST", "/oauth/token"), 1u);
   EXPECT_EQ(service.requests("POST", "/oauth/token")[0].formValue("refresh_token"), "r1");
-  EXPECT_EQ(config.read(), fmt::format("{{\n  \"host\": \"{}\",\n  \"token\": \"fresh\",\n  \"refreshToken\": \"r2\",\n"
-                                       "  \"username\": \"mia\"\n}}\n",
-                                       service.url()));
+  EXPECT_EQ(config.read("config.json"),
+            fmt::format("{{\n  \"host\": \"{}\",\n  \"token\": \"fresh\",\n  \"refreshToken\": \"r2\",\n"
+                        "  \"username\": \"mia\"\n}}\n",
+                        service.url()));
   EXPECT_EQ(result.out.find("fresh"), std::string::npos);
   EXPECT_EQ(result.err.find("fresh"), std::string::npos);
 }
 
 TEST(Root, TheInteractiveModeNeedsBothTerminals) {
   for (auto [in, out] : {std::pair{true, false}, std::pair{false, true}}) {
-    auto result = runPlovrin({"ui"}, {.env = {{"PLOVRIN_TOKEN", "t"}}, .stdinIsTerminal = in, .stdoutIsTerminal = out});
+    auto result =
+        runPlovrin({"ui"}, {.env = {{"PLOVRIN_TOKEN", "t"}}, .stdinIsTerminal = in, .stdoutIsTerminal = out});
     EXPECT_EQ(result.code, 2);
   }
   bool started = false;

@@ -11,12 +11,10 @@
 namespace plovrin {
 namespace {
 
-using testing::bodyOf;
 using testing::kTopicPath;
 using testing::LibraryCommandTest;
 using testing::topicReply;
 
-using testing::kUsageHint;
 const std::string kBoxes9 = "\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a1";   // 9 of 10
 const std::string kBoxes85 = "\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25e7\u25a1";  // 8.5 of 10
 
@@ -221,7 +219,7 @@ TEST_F(TopicsAddCommand, SendsTheTopicAndRatesItAtOnceWhenAsked) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
     ASSERT_EQ(posted().size(), 1u);
-    EXPECT_EQ(bodyOf(posted()[0]), nlohmann::json::parse(c.body));
+    EXPECT_EQ(bodyOf(posted()[0]), jsonText(c.body));
   }
 }
 
@@ -252,6 +250,7 @@ TEST_F(TopicsAddCommand, ACoverGoesAsAFormWithTheFields) {
 }
 
 TEST_F(TopicsAddCommand, NothingIsCreatedWhenAValueCannotBeRead) {
+  checkRoutesUsed = false;  // the routes are there for requests that must not come
   replyWith("[]");
   struct Case {
     std::vector<std::string> flags;
@@ -310,7 +309,7 @@ TEST_F(TopicsCommand, EditSendsTheWholeTopicWithTheChanges) {
     EXPECT_EQ(result.out, "Topic saved.\n");
     auto sent = service.requests("PUT", kTopicPath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(bodyOf(sent[0]), nlohmann::json::parse(c.body));
+    EXPECT_EQ(bodyOf(sent[0]), jsonText(c.body));
   }
 
   auto nothing = runWith({.args = {"topics", "edit", "films", "Past Lives"}, .signedIn = false});
@@ -335,7 +334,7 @@ TEST_F(TopicsCommand, MoveSendsTheTargetCategory) {
   auto same = run({"topics", "move", testing::kCategoryID, testing::kTopicID, "shows-p0o9i8"});
   EXPECT_EQ(same.code, 0) << same.err;
   EXPECT_EQ(same.out, "The topic is already in that category.\n");
-  EXPECT_EQ(bodyOf(service.last()), nlohmann::json::parse(R"({"category_id": "shows-p0o9i8"})"));
+  EXPECT_EQ(bodyOf(service.last()), jsonText(R"({"category_id": "shows-p0o9i8"})"));
 
   service.on(
       "PUT", kTopicPath + "/move",

@@ -6,11 +6,8 @@
 namespace plovrin {
 namespace {
 
-using testing::bodyOf;
 using testing::kTopicPath;
 using testing::LibraryCommandTest;
-
-using testing::kUsageHint;
 
 class TrackingCommand : public LibraryCommandTest {};
 
@@ -52,7 +49,7 @@ TEST_F(TrackingCommand, StatusSetsOrClearsIt) {
     EXPECT_EQ(result.out, c.out);
   }
   EXPECT_EQ(bodyOf(service.requests("PUT", kTopicPath + "/status")[0]),
-            nlohmann::json::parse(R"({"status": "finished"})"));
+            jsonText(R"({"status": "finished"})"));
   EXPECT_EQ(service.count("DELETE", kTopicPath + "/status"), 2u);
 }
 
@@ -85,7 +82,7 @@ TEST_F(TrackingCommand, ProgressSendsOnlyWhatIsGiven) {
     auto result = run(args);
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(bodyOf(service.last()), nlohmann::json::parse(c.body));
+    EXPECT_EQ(bodyOf(service.last()), jsonText(c.body));
   }
 
   service.on("PUT", kTopicPath + "/progress",

@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "fake_service/fake_service.h"
-#include "support/runner.h"
+#include "support/command_test.h"
 
 namespace plovrin {
 namespace {
 
 const std::string kToken = "SECRET-ACCESS-7f3a91";
 
-struct UntrustedService : ::testing::Test {
-  FakeService service;
-
-  RunResult run(const std::vector<std::string>& args, RunOptions options = {}) {
-    options.env["PLOVRIN_TOKEN"] = kToken;
-    options.env["PLOVRIN_HOST"] = service.url();
-    return runPlovrin(args, options);
-  }
+struct UntrustedService : CommandTest {
+  UntrustedService() { token = kToken; }
 };
 
 // A category whose name and id carry a window title change, a screen clear, a clipboard write,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "build_info.h"
+#include "support/temp_folder.h"
 
 namespace plovrin {
 namespace {
@@ -18,13 +19,7 @@ namespace fs = std::filesystem;
 
 class ConfigFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / fmt::format("plovrin-config-{}-{}", ::getpid(), counter_++);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    vars_["PLOVRIN_CONFIG"] = (folder_ / "sub" / "dir" / "config.json").string();
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { vars_["PLOVRIN_CONFIG"] = (folder_ / "sub" / "dir" / "config.json").string(); }
 
   platform::Environment env() {
     return [this](std::string_view name) {
@@ -42,9 +37,9 @@ class ConfigFile : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder_;
+  TempFolder scratch_;
+  fs::path folder_ = scratch_.path();
   std::map<std::string, std::string> vars_;
-  static inline int counter_ = 0;
 };
 
 TEST_F(ConfigFile, LoadFillsTheDefaultHostWhenMissingOrEmpty) {

@@ -333,6 +333,22 @@ RecordedRequest FakeService::recordOf(const httplib::Request& request) {
   return record;
 }
 
+std::vector<std::string> FakeService::unusedRoutes() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> unused;
+  for (auto it = routes_.begin(); it != routes_.end(); ++it) {
+    const auto& route = **it;
+    // A route that a later one of the same method and path replaced was meant to go unused.
+    const bool replaced =
+        route.kind != Route::Kind::predicate &&
+        std::any_of(std::next(it), routes_.end(), [&](const auto& later) {
+          return later->kind == route.kind && later->method == route.method && later->path == route.path;
+        });
+    if (route.calls == 0 && !replaced) unused.push_back(route.label);
+  }
+  return unused;
+}
+
 void FakeService::serve(RecordedRequest request, httplib::Response& response) {
   std::shared_ptr<Route> route;
   FakeReply reply;

@@ -105,6 +105,10 @@ class FakeService {
   FakeService& onPrefix(std::string method, std::string prefix, Handler handler, std::string label = "");
   FakeService& onMatch(std::string method, Predicate predicate, Handler handler, std::string label);
   void clearRoutes();
+  // The labels of the routes that no request reached, in the order they were added, but for
+  // routes a later one of the same method and path replaced: a route a test set up and nothing
+  // used is a test that no longer checks what it says.
+  std::vector<std::string> unusedRoutes() const;
 
   // When strict (the default) an unexpected request fails the test; otherwise it only gets 404.
   void setStrict(bool strict);
