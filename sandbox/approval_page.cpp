@@ -20,7 +20,8 @@ std::string page(const std::string& title, const std::string& body) {
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{0} · plovrin sandbox</title>
 <style>
-body {{ font-family: system-ui, sans-serif; max-width: 30rem; margin: 3rem auto; padding: 0 1rem; color: #1c1917; }}
+body {{ font-family: system-ui, sans-serif; max-width: 30rem; margin: 3rem auto; padding: 0 1rem;
+       color: #1c1917; }}
 .code {{ font: bold 2rem ui-monospace, monospace; letter-spacing: .15em; margin: 1rem 0; }}
 button {{ font-size: 1rem; padding: .5rem 1.25rem; margin-right: .5rem; }}
 select, input {{ font-size: 1rem; padding: .3rem; }}

@@ -94,7 +94,8 @@ void FaultInjector::handle(const httplib::Request& request, httplib::Response& r
     case Fault::error:
       response.status = 503;
       response.set_content(
-          R"({"message":"The sandbox failed this request on purpose (--faults); nothing was changed.","errors":{}})",
+          R"({"message":"The sandbox failed this request on purpose (--faults); nothing was changed.",)"
+          R"("errors":{}})",
           "application/json");
       return;
     case Fault::truncate:

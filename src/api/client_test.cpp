@@ -118,7 +118,8 @@ TEST_F(ClientTest, ABodyThatCannotBeEncodedIsNotSent) {
 
 TEST_F(ClientTest, ErrorReplyWithFieldsPrintsFieldLines) {
   service.on("POST", "/v1/categories", FakeService::json(422, R"({"message": "The given data was invalid.",
-               "errors": {"scale_max": ["The scale max must be at least 2."], "name": ["The name has already been taken."]}})"));
+               "errors": {"scale_max": ["The scale max must be at least 2."],
+                "name": ["The name has already been taken."]}})"));
   auto client = clientFor(service, "t");
   auto reply = client->Do(ctx, "POST", "categories", {}, Json::object());
   ASSERT_FALSE(reply);

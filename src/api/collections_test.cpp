@@ -57,7 +57,8 @@ TEST_F(CollectionsTest, RoutesAndBodies) {
          return done(SetTiers(c, ctx, "best", {{"S", "Superb", "#f00"}, {"a", "Good", "#0f0"}}));
        },
        "PUT", "/v1/collections/best/tiers", "",
-       R"({"tiers":[{"key":"S","label":"Superb","color":"#f00"},{"key":"a","label":"Good","color":"#0f0"}]})"},
+       R"({"tiers":[{"key":"S","label":"Superb","color":"#f00"},{"key":"a","label":"Good",)"
+       R"("color":"#0f0"}]})"},
       {"assign tiers, one in none",
        [](Client& c) {
          return done(AssignTiers(c, ctx, "best", {{"t1", "S", 0}, {"t2", std::nullopt, 3}}));
@@ -85,18 +86,22 @@ TEST_F(CollectionsTest, ACollectionIsReadWithItsTopicsFromEitherShape) {
     const char* detail;
   } cases[] = {
       {"topics inside the collection; collection wins over data",
-       R"({"data": {"id": "other"}, "collection": {"id": "best", "name": "Best", "topicsCount": "1", "isSmart": true,
+       R"({"data": {"id": "other"}, "collection": {"id": "best", "name": "Best", "topicsCount": "1",
+           "isSmart": true,
            "visibility": "private", "sortModeValue": "manual", "defaultView": "tiers",
            "tiers": [{"key": "S", "label": "Superb", "color": "#f00"}],
            "topics": [{"id": "t1", "name": "Dune", "rating": null, "tierKey": "S"}]}})",
-       R"({"id":"best","name":"Best","topicsCount":1,"isSmart":true,"visibility":"private","sortModeValue":"manual",)"
+       R"({"id":"best","name":"Best","topicsCount":1,"isSmart":true,"visibility":"private",)"
+       R"("sortModeValue":"manual",)"
        R"("defaultView":"tiers","tiers":[{"key":"S","label":"Superb","color":"#f00"}],)"
-       R"("topics":[{"id":"t1","name":"Dune","categoryId":"","categoryName":"","rating":null,"scaleMin":0,"scaleMax":0,"tierKey":"S"}]})"},
+       R"("topics":[{"id":"t1","name":"Dune","categoryId":"","categoryName":"","rating":null,"scaleMin":0,)"
+       R"("scaleMax":0,"tierKey":"S"}]})"},
       {"topics beside the collection replace those inside; a null member counts as absent",
        R"({"collection": null, "data": {"id": "best", "name": "Best", "topics": [{"id": "old"}]},
            "topics": [{"id": "t2", "name": "Heat", "rating": "7.5"}]})",
        R"({"id":"best","name":"Best","topicsCount":0,"isSmart":false,"visibility":"",)"
-       R"("topics":[{"id":"t2","name":"Heat","categoryId":"","categoryName":"","rating":7.5,"scaleMin":0,"scaleMax":0}]})"},
+       R"("topics":[{"id":"t2","name":"Heat","categoryId":"","categoryName":"","rating":7.5,"scaleMin":0,)"
+       R"("scaleMax":0}]})"},
       {"no topics at all give an empty list", R"({"data": {"id": "best", "name": "Best"}, "topics": null})",
        R"({"id":"best","name":"Best","topicsCount":0,"isSmart":false,"visibility":"","topics":[]})"},
   };

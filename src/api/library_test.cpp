@@ -31,7 +31,8 @@ TEST(LibraryRecords, EmptyMembersFollowTheirRule) {
   EXPECT_EQ(compact(plovrin::toJson(Rating{})), R"({"id":"","score":0.0,"experiencedAt":null,"notes":null})");
   EXPECT_EQ(
       compact(plovrin::toJson(Tracking{})),
-      R"({"status":null,"progressCurrent":null,"progressTotal":null,"progressUnit":null,"startedAt":null,"finishedAt":null})");
+      R"({"status":null,"progressCurrent":null,"progressTotal":null,"progressUnit":null,"startedAt":null,)"
+      R"("finishedAt":null})");
 }
 
 TEST(LibraryRecords, CategoryDetailKeepsTheCategoryMembersAtTheSameLevel) {
@@ -92,21 +93,27 @@ TEST(TopicFolding, ScaleAndWrapperRules) {
   } cases[] = {
       {"neither topic nor data: an empty topic named after the category",
        R"({"category": {"id": "films-k7qm2x", "name": "Films"}})",
-       R"({"id":"","name":"","categoryId":"films-k7qm2x","categoryName":"Films","scaleMin":1,"scaleMax":0,"canRate":false,"ratings":[]})"},
+       R"({"id":"","name":"","categoryId":"films-k7qm2x","categoryName":"Films","scaleMin":1,"scaleMax":0,)"
+       R"("canRate":false,"ratings":[]})"},
       {"topic wins over data; scale 0 gives scaleMax; scaleMin 0 kept",
        R"({"category": {"id": "c", "name": "Films"},
-           "topic": {"id": "t1", "name": "Past Lives", "categoryId": "films", "scale": 0, "scaleMax": 10, "scaleMin": 0},
+           "topic": {"id": "t1", "name": "Past Lives", "categoryId": "films", "scale": 0, "scaleMax": 10,
+            "scaleMin": 0},
            "data": {"id": "t2", "name": "Other"}})",
-       R"({"id":"t1","name":"Past Lives","categoryId":"films","categoryName":"Films","scaleMin":0,"scaleMax":10,"canRate":false,"ratings":[]})"},
+       R"({"id":"t1","name":"Past Lives","categoryId":"films","categoryName":"Films","scaleMin":0,)"
+       R"("scaleMax":10,"canRate":false,"ratings":[]})"},
       {"scale wins over scaleMax; the reply's canRate and space win; description trimmed",
        R"({"category": {"id": "c", "name": ""}, "space": {"id": "space-1"}, "canRate": true,
-           "data": {"id": "t2", "name": "Dune", "description": "  A desert.\n", "categoryId": "c2", "scale": 5,
+           "data": {"id": "t2", "name": "Dune", "description": "  A desert.\n", "categoryId": "c2",
+            "scale": 5,
                     "scaleMax": 10, "canRate": false, "visibility": "friends", "coverUrl": "https://x/c.jpg",
                     "work": {"id": "w1", "kind": "book", "title": "Dune", "year": "1965"},
                     "tracking": {"status": "finished", "progressCurrent": "12"}}})",
        R"({"id":"t2","name":"Dune","description":"A desert.","categoryId":"c2","scaleMin":1,"scaleMax":5,)"
-       R"("visibility":"friends","coverUrl":"https://x/c.jpg","work":{"id":"w1","kind":"book","title":"Dune","year":1965},)"
-       R"("tracking":{"status":"finished","progressCurrent":12.0,"progressTotal":null,"progressUnit":null,"startedAt":null,"finishedAt":null},)"
+       R"("visibility":"friends","coverUrl":"https://x/c.jpg","work":{"id":"w1","kind":"book",)"
+       R"("title":"Dune","year":1965},)"
+       R"("tracking":{"status":"finished","progressCurrent":12.0,"progressTotal":null,"progressUnit":null,)"
+       R"("startedAt":null,"finishedAt":null},)"
        R"("spaceId":"space-1","canRate":true,"ratings":[]})"},
   };
   for (const auto& c : cases) {
@@ -134,11 +141,13 @@ TEST(RatingFolding, NewerKeysWinAndTimeStampsBecomeDates) {
        R"({"id":"r1","score":0.0,"experiencedAt":"2024-05","notes":null})"},
       {"empty dimensionRatings gives way to dimensions",
        R"({"id": "r1", "dimensionRatings": [], "dimensions": [{"id": "d1", "name": "Story", "score": 9}]})",
-       R"({"id":"r1","score":0.0,"experiencedAt":null,"notes":null,"dimensions":[{"id":"d1","name":"Story","score":9.0}]})"},
+       R"({"id":"r1","score":0.0,"experiencedAt":null,"notes":null,"dimensions":[{"id":"d1","name":"Story",)"
+       R"("score":9.0}]})"},
       {"dimensionRatings win when they have entries",
        R"({"id": "r1", "dimensionRatings": [{"id": "d2", "name": "Acting", "score": 6}],
            "dimensions": [{"id": "d1", "name": "Story", "score": 9}]})",
-       R"({"id":"r1","score":0.0,"experiencedAt":null,"notes":null,"dimensions":[{"id":"d2","name":"Acting","score":6.0}]})"},
+       R"({"id":"r1","score":0.0,"experiencedAt":null,"notes":null,"dimensions":[{"id":"d2","name":"Acting",)"
+       R"("score":6.0}]})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,9 +271,9 @@ TEST_F(LibraryTest, CategoryAndDuplicatesPickTheirMembers) {
   EXPECT_EQ(compact(plovrin::toJson(*none)), "[]");
   auto groups = Duplicates(*client, ctx, "films");
   ASSERT_TRUE(groups) << groups.error().message();
-  EXPECT_EQ(
-      compact(plovrin::toJson(*groups)),
-      R"([{"reason":"same name","topics":[{"id":"t1","name":"Dune","ratingsCount":2,"likelyDuplicate":true}]}])");
+  EXPECT_EQ(compact(plovrin::toJson(*groups)),
+            R"([{"reason":"same name","topics":[{"id":"t1","name":"Dune","ratingsCount":2,)"
+            R"("likelyDuplicate":true}]}])");
 }
 
 TEST_F(LibraryTest, SaveCategorySendsTheWholeFormToTheRouteOfItsIds) {
@@ -311,12 +320,12 @@ TEST_F(LibraryTest, ReadsATopicWithItsRatingsFolded) {
   service.on("GET", "/v1/categories/films/topics/t1", FakeService::json(200, topicReplyBody));
   auto topic = GetTopic(*client, ctx, "films", "t1");
   ASSERT_TRUE(topic) << topic.error().message();
-  EXPECT_EQ(
-      compact(plovrin::toJson(*topic)),
-      R"({"id":"t1","name":"Past Lives","categoryId":"films","categoryName":"Films","scaleMin":1,"scaleMax":10,)"
-      R"("spaceId":"space-1","canRate":true,"ratings":[)"
-      R"({"id":"r2","score":8.5,"experiencedAt":"2024-06-01","notes":null},)"
-      R"({"id":"r1","score":7.0,"experiencedAt":null,"notes":null}]})");
+  EXPECT_EQ(compact(plovrin::toJson(*topic)),
+            R"({"id":"t1","name":"Past Lives","categoryId":"films","categoryName":"Films","scaleMin":1,)"
+            R"("scaleMax":10,)"
+            R"("spaceId":"space-1","canRate":true,"ratings":[)"
+            R"({"id":"r2","score":8.5,"experiencedAt":"2024-06-01","notes":null},)"
+            R"({"id":"r1","score":7.0,"experiencedAt":null,"notes":null}]})");
   EXPECT_EQ(service.count(), 1u);
 }
 
@@ -486,14 +495,15 @@ TEST_F(LibraryTest, SaveTopicWithoutAFileSendsJSONAndKeepsTheTrashItem) {
 TEST_F(LibraryTest, RatingRepliesAreFoldedAndNeverCarryATrashItem) {
   service.on("POST", "/v1/categories/films/topics/t1/ratings",
              FakeService::json(201, R"({"message": "Rated.", "rating": {"id": "r0"},
-               "data": {"id": "r9", "overallScoreValue": "8.5", "score": 3, "experiencedAt": "2024-05-01T20:15:00Z",
+               "data": {"id": "r9", "overallScoreValue": "8.5", "score": 3,
+                "experiencedAt": "2024-05-01T20:15:00Z",
                         "dimensionRatings": [{"id": "d1", "name": "Story", "score": "9"}]}})",
                                {{"Plovrin-Trash-Item", "trash-3"}}));
   auto rated = Rate(*client, ctx, "films", "t1", {0, std::nullopt, "", {{"d1", 9}}});
   ASSERT_TRUE(rated) << rated.error().message();
-  EXPECT_EQ(
-      compact(plovrin::toJson(rated->Value)),
-      R"({"id":"r9","score":8.5,"experiencedAt":"2024-05-01","notes":null,"dimensions":[{"id":"d1","name":"Story","score":9.0}]})");
+  EXPECT_EQ(compact(plovrin::toJson(rated->Value)),
+            R"({"id":"r9","score":8.5,"experiencedAt":"2024-05-01","notes":null,"dimensions":[{"id":"d1",)"
+            R"("name":"Story","score":9.0}]})");
   EXPECT_EQ(rated->Outcome.Message, "Rated.");
   EXPECT_EQ(rated->Outcome.TrashItem, "");
 

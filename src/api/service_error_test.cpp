@@ -22,7 +22,8 @@ TEST(ServiceErrorText, SummaryRepeatingTheOnlyFieldMessageIsDropped) {
 
 TEST(ServiceErrorText, SummaryThatBeginsWithAFieldMessageIsDropped) {
   Error err = newError(422, R"json({"message": "The name field is required. (and 1 more error)",
-                                "errors": {"scale": ["The scale is wrong."], "name": ["The name field is required."]}})json");
+                                "errors": {"scale": ["The scale is wrong."],
+                                           "name": ["The name field is required."]}})json");
   EXPECT_EQ(err.message(), "name: The name field is required.\nscale: The scale is wrong.");
 }
 

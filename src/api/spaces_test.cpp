@@ -101,9 +101,9 @@ TEST_F(SpacesTest, SpacesAreReadFromDataBeforeTheirOwnMember) {
   auto spaces = Spaces(*client, ctx, {});
   ASSERT_TRUE(spaces) << spaces.error().message();
   ASSERT_EQ(spaces->Items.size(), 1u);
-  EXPECT_EQ(
-      compact(plovrin::toJson(spaces->Items[0])),
-      R"({"id":"club","name":"Club","role":"","membersCount":3,"categoriesCount":0,"topicsCount":0,"collectionsCount":0})");
+  EXPECT_EQ(compact(plovrin::toJson(spaces->Items[0])),
+            R"({"id":"club","name":"Club","role":"","membersCount":3,"categoriesCount":0,"topicsCount":0,)"
+            R"("collectionsCount":0})");
 
   auto space = GetSpace(*client, ctx, "club");
   ASSERT_TRUE(space) << space.error().message();
@@ -115,7 +115,8 @@ TEST_F(SpacesTest, SpacesAreReadFromDataBeforeTheirOwnMember) {
 TEST_F(SpacesTest, MembersAreReadFromTheWholeReply) {
   service.on("GET", "/v1/spaces/club/members",
              FakeService::json(200, R"({"members": [{"name": "Mara", "username": "mara", "role": "admin",
-               "joinedAt": "2024-01-02T03:04:05Z", "ratings": "12", "isCurrentUser": true}], "canLeave": true})"));
+               "joinedAt": "2024-01-02T03:04:05Z", "ratings": "12", "isCurrentUser": true}],
+                "canLeave": true})"));
   auto members = GetMembers(*client, ctx, "club");
   ASSERT_TRUE(members) << members.error().message();
   EXPECT_EQ(
@@ -163,16 +164,16 @@ TEST_F(SpacesTest, InvitationsPreviewsAndJoiningReadData) {
 
   auto invited = Invite(*client, ctx, "club", "mara");
   ASSERT_TRUE(invited) << invited.error().message();
-  EXPECT_EQ(
-      compact(plovrin::toJson(invited->Value)),
-      R"({"id":"inv1","spaceName":"Club","inviterName":"Kim","inviteeName":"Mara","inviteeUsername":"mara"})");
+  EXPECT_EQ(compact(plovrin::toJson(invited->Value)),
+            R"({"id":"inv1","spaceName":"Club","inviterName":"Kim","inviteeName":"Mara",)"
+            R"("inviteeUsername":"mara"})");
   EXPECT_EQ(invited->Outcome.Message, "Invited Mara.");
 
   auto preview = PreviewInvite(*client, ctx, "abc");
   ASSERT_TRUE(preview) << preview.error().message();
-  EXPECT_EQ(
-      compact(plovrin::toJson(*preview)),
-      R"({"id":"club","name":"Club","description":null,"membersCount":4,"inviterName":"Kim","isMember":false})");
+  EXPECT_EQ(compact(plovrin::toJson(*preview)),
+            R"({"id":"club","name":"Club","description":null,"membersCount":4,"inviterName":"Kim",)"
+            R"("isMember":false})");
 
   auto joined = AcceptInvite(*client, ctx, "abc");
   ASSERT_TRUE(joined) << joined.error().message();

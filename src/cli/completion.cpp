@@ -45,7 +45,8 @@ constexpr std::string_view zshScript = R"script(#compdef {program}
 # Load it with: source <({program} completion zsh)   (after compinit)
 _{id}() {{
     local -a candidates
-    candidates=(${{(f)"$("${{words[1]}}" __complete "${{(@)words[2,CURRENT-1]}}" "${{words[CURRENT]}}" 2>/dev/null)"}})
+    candidates=(${{(f)"$("${{words[1]}}" __complete "${{(@)words[2,CURRENT-1]}}" \
+      "${{words[CURRENT]}}" 2>/dev/null)"}})
     (( ${{#candidates}} )) && compadd -- "${{candidates[@]}}"
 }}
 if [ "$funcstack[1]" = "_{id}" ]; then

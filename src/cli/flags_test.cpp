@@ -115,22 +115,23 @@ INSTANTIATE_TEST_SUITE_P(
             R"(invalid argument "x" for "-n, --limit" flag: strconv.ParseInt: parsing "x": invalid syntax)"},
         ErrorCase{
             {"list", "-n", "1.5"},
-            R"(invalid argument "1.5" for "-n, --limit" flag: strconv.ParseInt: parsing "1.5": invalid syntax)"},
-        ErrorCase{
-            {"list", "--limit=99999999999"},
-            R"(invalid argument "99999999999" for "-n, --limit" flag: strconv.ParseInt: parsing "99999999999": value out of range)"},
+            R"(invalid argument "1.5" for "-n, --limit" flag: strconv.ParseInt: parsing "1.5": invalid )"
+            R"(syntax)"},
+        ErrorCase{{"list", "--limit=99999999999"},
+                  R"(invalid argument "99999999999" for "-n, --limit" flag: strconv.ParseInt: parsing )"
+                  R"("99999999999": value out of range)"},
         ErrorCase{
             {"list", "--min", "abc"},
             R"(invalid argument "abc" for "--min" flag: strconv.ParseFloat: parsing "abc": invalid syntax)"},
         ErrorCase{
             {"list", "--min", " 1"},
             R"(invalid argument " 1" for "--min" flag: strconv.ParseFloat: parsing " 1": invalid syntax)"},
-        ErrorCase{
-            {"list", "--yes=maybe"},
-            R"(invalid argument "maybe" for "--yes" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"},
-        ErrorCase{
-            {"list", "--limit", "a\"b\n"},
-            R"(invalid argument "a\"b\n" for "-n, --limit" flag: strconv.ParseInt: parsing "a\"b\n": invalid syntax)"},
+        ErrorCase{{"list", "--yes=maybe"},
+                  R"(invalid argument "maybe" for "--yes" flag: strconv.ParseBool: parsing "maybe": invalid )"
+                  R"(syntax)"},
+        ErrorCase{{"list", "--limit", "a\"b\n"},
+                  R"(invalid argument "a\"b\n" for "-n, --limit" flag: strconv.ParseInt: parsing "a\"b\n": )"
+                  R"(invalid syntax)"},
         // A flag of a sub-command is unknown on its parent.
         ErrorCase{{"topics", "--limit", "5"}, "unknown flag: --limit"}));
 

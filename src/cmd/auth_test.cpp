@@ -58,7 +58,8 @@ class AuthCommand : public CommandTest {
         FakeService::json(
             200, R"({"device_code": ")" + std::string(kDeviceSecret) +
                      R"(", "user_code": "wdjb7x2k", "verification_uri": "https://plovrin.example/device",
-                "verification_uri_complete": "https://plovrin.example/device?code=WDJB7X2K", "interval": 5})"));
+                "verification_uri_complete": "https://plovrin.example/device?code=WDJB7X2K",
+                 "interval": 5})"));
     service.onSequence(
         "POST", "/oauth/token",
         {oauthCode("authorization_pending"),

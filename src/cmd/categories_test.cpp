@@ -292,9 +292,9 @@ TEST_F(Categories, EditWithoutFlagsSendsTheFormBackAsFetched) {
 }
 
 TEST_F(Categories, EditTakesDimensionsOffAndReadsTheDescriptionFromStdin) {
-  form(
-      "/v1/categories/films-k7qm2x/edit",
-      R"({"name": "Films", "description": "old", "dimensions": [{"id": "d1", "name": "Story", "weight": 1}]})");
+  form("/v1/categories/films-k7qm2x/edit",
+       R"({"name": "Films", "description": "old", "dimensions": [{"id": "d1", "name": "Story", "weight": )"
+       R"(1}]})");
   service.on("PUT", "/v1/categories/films-k7qm2x",
              FakeService::json(200, R"({"data": {"id": "films-k7qm2x", "name": "Movies"}})"));
   auto result = run({"categories", "edit", "films-k7qm2x", "--no-dimensions", "--description", "-", "--name",
@@ -342,7 +342,8 @@ TEST_F(Categories, DuplicatesListsOneRowPerTopicOfEachGroup) {
   service.on("GET", "/v1/categories/films-k7qm2x/duplicates", FakeService::json(200, R"({"data": [
                {"reason": "same title", "topics": [{"id": "dune-a1b2c3", "name": "Dune", "ratingsCount": 2},
                                                    {"id": "dune-d4e5f6", "name": "Dune", "ratingsCount": 0}]},
-               {"reason": "same work", "topics": [{"id": "it-i1i1i1", "name": "It", "ratingsCount": 1}]}]})"));
+               {"reason": "same work", "topics": [{"id": "it-i1i1i1", "name": "It",
+                "ratingsCount": 1}]}]})"));
   auto result = run({"categories", "duplicates", "films-k7qm2x"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out,

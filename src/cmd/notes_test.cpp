@@ -15,22 +15,27 @@ class NotesCommand : public LibraryCommandTest {};
 
 TEST_F(NotesCommand, ListShowsEachKindOfEntryOnOneLine) {
   service.on("GET", kNotesPath, FakeService::json(200, R"({"data": [
-      {"type": "note", "id": "n1", "kind": "note", "body": "Loved   it.\n\n  Truly", "occurredAt": "2026-12-01T10:00:00Z",
+      {"type": "note", "id": "n1", "kind": "note", "body": "Loved   it.\n\n  Truly",
+       "occurredAt": "2026-12-01T10:00:00Z",
        "author": {"name": "Mara", "username": "mara"}},
       {"type": "note", "id": "n2", "kind": "note", "parentId": "n1", "visibility": "private", "body": "Same",
        "occurredAt": "2026-12-01T11:00:00Z", "author": {"name": "Jo Doe", "username": ""}},
-      {"type": "note", "id": "n3", "kind": "note", "visibility": "private", "spoiler": true, "body": "They part",
+      {"type": "note", "id": "n3", "kind": "note", "visibility": "private", "spoiler": true,
+       "body": "They part",
        "occurredAt": "2026-11-30"},
       {"type": "note", "id": "n4", "kind": "note", "deleted": true, "body": "gone", "occurredAt": "2026-11"},
       {"type": "rating", "id": "n5", "kind": "rated", "score": 8, "occurredAt": "2026-11-29T08:00:00Z"},
       {"type": "rating", "id": "n6", "kind": "rated", "score": 7.5, "notes": " Better  the second\ntime",
        "occurredAt": "2026-11-28T08:00:00Z"},
-      {"type": "event", "id": "n7", "kind": "status_changed", "event": {"from": "planned", "to": "in_progress"},
+      {"type": "event", "id": "n7", "kind": "status_changed", "event": {"from": "planned",
+       "to": "in_progress"},
        "occurredAt": "2026-11-27T08:00:00Z"},
       {"type": "event", "id": "n8", "kind": "progress", "event": {"to": 120, "total": 412, "unit": "page"},
        "occurredAt": "2026-11-26T08:00:00Z"},
-      {"type": "event", "id": "n9", "kind": "moved", "event": "elsewhere", "occurredAt": "2026-11-25T08:00:00Z"},
-      {"type": "event", "id": "n10", "kind": "odd_event", "event": {"to": null}, "occurredAt": "2026-11-24T08:00:00Z"}
+      {"type": "event", "id": "n9", "kind": "moved", "event": "elsewhere",
+       "occurredAt": "2026-11-25T08:00:00Z"},
+      {"type": "event", "id": "n10", "kind": "odd_event", "event": {"to": null},
+       "occurredAt": "2026-11-24T08:00:00Z"}
     ], "meta": {"nextCursor": null}})"));
 
   auto result = run({"notes", "list", testing::kCategoryID, testing::kTopicID});

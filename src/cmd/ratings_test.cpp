@@ -200,7 +200,8 @@ TEST_F(RateCommand, SendsTheScoreDateNoteOrDimensions) {
       {{"--dim", "story=8", "--dim", "d-look=9.5"},
        "",
        dimensions,
-       R"({"dimension_ratings": {"d-look": 9.5, "d-story": 8}, "experienced_at": "2026-12-03", "notes": null})"},
+       R"({"dimension_ratings": {"d-look": 9.5, "d-story": 8}, "experienced_at": "2026-12-03", "notes": )"
+       R"(null})"},
       // One overall score on a scale with dimensions rates it overall.
       {{"7"}, "", dimensions, R"({"experienced_at": "2026-12-03", "notes": null, "overall_score": 7})"},
   };
@@ -289,11 +290,14 @@ TEST_F(RateCommand, DimensionMistakesStopBeforeTheRatingIsSent) {
 // ---- ratings --------------------------------------------------------------------------------
 
 const std::string kTwoRatings = R"([
-  {"id": "r-2", "overallScoreValue": 8.5, "experiencedAt": "2026-11-02", "notes": "  Second time.\nMore lines",
-   "dimensionRatings": [{"id": "d-story", "name": "Story", "score": 8}, {"id": "d-look", "name": "Look", "score": 9}]},
+  {"id": "r-2", "overallScoreValue": 8.5, "experiencedAt": "2026-11-02",
+   "notes": "  Second time.\nMore lines",
+   "dimensionRatings": [{"id": "d-story", "name": "Story", "score": 8}, {"id": "d-look", "name": "Look",
+    "score": 9}]},
   {"id": "r-1", "score": 7, "experiencedAt": null,
    "notes": "A note that runs on and on well past the sixty characters that fit",
-   "dimensionRatings": [{"id": "d-story", "name": "Story", "score": 7.5}, {"id": "d-look", "name": "Look", "score": 6}]}
+   "dimensionRatings": [{"id": "d-story", "name": "Story", "score": 7.5}, {"id": "d-look", "name": "Look",
+    "score": 6}]}
 ])";
 const std::string kTwoDimensions =
     R"([{"id": "d-story", "name": "Story"}, {"id": "d-look", "name": "Look"}])";

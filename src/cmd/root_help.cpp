@@ -1,6 +1,5 @@
 #include "cmd/root_help.h"
 
-
 namespace plovrin {
 
 std::string rootLongHelp(const std::string& defaultEndpoint) {
@@ -61,7 +60,8 @@ Exit codes
   return text;
 }
 
-const char* const kUILongHelp = R"(Open the interactive mode: browse your categories and topics, rate with score boxes,
+const char* const kUILongHelp =
+    R"(Open the interactive mode: browse your categories and topics, rate with score boxes,
 search and quick-add, all from the keyboard. It needs a terminal on stdin and stdout.
 
 Keys

@@ -106,7 +106,8 @@ class TopicsCommand : public LibraryCommandTest {};
 
 TEST_F(TopicsCommand, ListShowsScoreAndStatusWithThePageHint) {
   service.on("GET", "/v1/categories/films-k7qm2x/topics", FakeService::json(200, R"({"data": [
-                 {"id": "past-lives-a8b2c9", "name": "Past Lives", "rating": 8.5, "scaleMin": 1, "scaleMax": 10,
+                 {"id": "past-lives-a8b2c9", "name": "Past Lives", "rating": 8.5, "scaleMin": 1,
+                  "scaleMax": 10,
                   "status": "finished"},
                  {"id": "aftersun-b7c6d5", "name": "Aftersun", "rating": null, "scaleMin": 1, "scaleMax": 10,
                   "status": "  "},
