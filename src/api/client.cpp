@@ -74,10 +74,9 @@ Result<std::optional<Json>> pick(const Response& response, const std::vector<std
 
 plovrin::Status pick(const Response& response, const Decoder& destination,
                      const std::vector<std::string>& names) {
-  auto member = pick(response, names);
-  if (!member) return member.error();
-  if (!*member || !destination) return ok();
-  if (auto decoded = runDecoder(destination, **member); !decoded)
+  PLOVRIN_TRY(auto member, pick(response, names));
+  if (!member || !destination) return ok();
+  if (auto decoded = runDecoder(destination, *member); !decoded)
     return unexpectedJSON(response.Status, decoded.error());
   return ok();
 }
@@ -152,25 +151,22 @@ Result<Response> Client::Do(const Context& ctx, std::string_view method, std::st
 
 plovrin::Status Client::Send(const Context& ctx, std::string_view method, std::string_view path,
                              const JsonBody& body, const Decoder& destination) {
-  auto response = Do(ctx, method, path, {}, body);
-  if (!response) return response.error();
-  return response->Decode(destination);
+  PLOVRIN_TRY(auto response, Do(ctx, method, path, {}, body));
+  return response.Decode(destination);
 }
 
 plovrin::Status Client::get(const Context& ctx, std::string_view path, const Query& query,
                             const Decoder& destination, const std::vector<std::string>& names) {
-  auto response = Do(ctx, "GET", path, query);
-  if (!response) return response.error();
-  if (!names.empty()) return pick(*response, destination, names);
-  return response->Decode(destination);
+  PLOVRIN_TRY(auto response, Do(ctx, "GET", path, query));
+  if (!names.empty()) return pick(response, destination, names);
+  return response.Decode(destination);
 }
 
 Result<Outcome> Client::change(const Context& ctx, std::string_view method, std::string_view path,
                                const JsonBody& body, const Decoder& destination,
                                const std::vector<std::string>& names) {
-  auto response = Do(ctx, method, path, {}, body);
-  if (!response) return response.error();
-  return outcomeOf(*response, destination, names);
+  PLOVRIN_TRY(auto response, Do(ctx, method, path, {}, body));
+  return outcomeOf(response, destination, names);
 }
 
 Result<Form> Client::form(const Context& ctx, std::string_view path, const Query& query) {
@@ -205,9 +201,8 @@ Result<Response> Client::deliver(const Context& ctx, const Outgoing& request, bo
   if (!first) {
     auto* refused = errorAs<ServiceError>(first.error());
     if (refused && refused->Status == 401) {
-      auto renewed = renew(ctx, used);
-      if (!renewed) return renewed.error();
-      if (*renewed) return send(ctx, request, token(), checkContent);
+      PLOVRIN_TRY(auto renewed, renew(ctx, used));
+      if (renewed) return send(ctx, request, token(), checkContent);
     }
   }
   return first;
@@ -250,15 +245,14 @@ Result<Response> Client::send(const Context& ctx, const Outgoing& outgoing, cons
   if (!token.empty()) request.header.add("Authorization", "Bearer " + token);
   if (!Locale.empty()) request.header.add("Accept-Language", Locale);
 
-  auto reply = exchange(*transport_, ctx, std::move(request), Timeout);
-  if (!reply) return reply.error();
-  if (reply->status >= 400) return newError(reply->status, reply->body);
-  std::string contentType = reply->header.get("Content-Type");
-  if (checkContent && !reply->body.empty() && contentType.find("json") == std::string::npos) {
+  PLOVRIN_TRY(auto reply, exchange(*transport_, ctx, std::move(request), Timeout));
+  if (reply.status >= 400) return newError(reply.status, reply.body);
+  std::string contentType = reply.header.get("Content-Type");
+  if (checkContent && !reply.body.empty() && contentType.find("json") == std::string::npos) {
     return errorf("unexpected response from {} (status {}, {}): is --host the API (e.g. {})?", BaseURL,
-                  reply->status, contentType, build::kDefaultEndpoint);
+                  reply.status, contentType, build::kDefaultEndpoint);
   }
-  return Response{reply->status, std::move(reply->header), std::move(reply->body)};
+  return Response{reply.status, std::move(reply.header), std::move(reply.body)};
 }
 
 }  // namespace plovrin::api

@@ -34,12 +34,11 @@ Result<List<Collection>> SpaceCollections(Client& client, const Context& ctx, co
 
 Result<CollectionDetail> CollectionTopics(Client& client, const Context& ctx,
                                           const std::string& collectionID) {
-  auto response = client.Do(ctx, "GET", collectionPath(collectionID));
-  if (!response) return response.error();
+  PLOVRIN_TRY(auto response, client.Do(ctx, "GET", collectionPath(collectionID)));
   CollectionDetail detail;
   // The service sends the topics either inside the collection or beside it; the ones beside it
   // win. The body is read once for both.
-  PLOVRIN_CHECK(response->Decode([&detail](const Json& body) -> Status {
+  PLOVRIN_CHECK(response.Decode([&detail](const Json& body) -> Status {
     if (!body.is_object()) return errorf("expected a JSON object, got {}", body.type_name());
     if (const Json* collection = firstMember(body, {"collection", "data"})) {
       PLOVRIN_CHECK(plovrin::fromJson(*collection, detail));
@@ -82,10 +81,9 @@ Result<Outcome> DeleteCollection(Client& client, const Context& ctx, const std::
 
 Result<std::string> AddToCollection(Client& client, const Context& ctx, const std::string& collectionID,
                                     const std::string& topicID) {
-  auto outcome = client.change(ctx, "POST", pathOf({"collections", collectionID, "topics"}),
-                               Json{{"topic_id", topicID}});
-  if (!outcome) return outcome.error();
-  return std::move(outcome->Message);
+  PLOVRIN_TRY(auto outcome, client.change(ctx, "POST", pathOf({"collections", collectionID, "topics"}),
+                                          Json{{"topic_id", topicID}}));
+  return std::move(outcome.Message);
 }
 
 Result<Outcome> RemoveFromCollection(Client& client, const Context& ctx, const std::string& collectionID,

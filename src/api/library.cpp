@@ -56,10 +56,9 @@ Query formFields(const TopicFields& topicFields) {
 Result<Changed<Rating>> ratingReply(const Result<Response>& response) {
   if (!response) return response.error();
   wireRating raw;
-  auto outcome = outcomeOf(*response, into(raw), {"data", "rating"});
-  if (!outcome) return outcome.error();
+  PLOVRIN_TRY(auto outcome, outcomeOf(*response, into(raw), {"data", "rating"}));
   // A rating is not something the trash can give back; only the message is kept.
-  return Changed<Rating>{std::move(raw).rating(), Outcome{std::move(outcome->Message), ""}};
+  return Changed<Rating>{std::move(raw).rating(), Outcome{std::move(outcome.Message), ""}};
 }
 
 }  // namespace
@@ -173,12 +172,10 @@ Result<Changed<TopicDetail>> SaveTopic(Client& client, const Context& ctx, const
 
   std::vector<File> files;
   files.push_back(std::move(*file));
-  auto response = client.Upload(ctx, method, path, formFields(fields), files);
-  if (!response) return response.error();
+  PLOVRIN_TRY(auto response, client.Upload(ctx, method, path, formFields(fields), files));
   wireTopic raw;
-  auto outcome = outcomeOf(*response, into(raw), {"data", "topic"});
-  if (!outcome) return outcome.error();
-  return Changed<TopicDetail>{std::move(raw).detail(), std::move(*outcome)};
+  PLOVRIN_TRY(auto outcome, outcomeOf(response, into(raw), {"data", "topic"}));
+  return Changed<TopicDetail>{std::move(raw).detail(), std::move(outcome)};
 }
 
 Result<Changed<TopicDetail>> MoveTopic(Client& client, const Context& ctx, const std::string& categoryID,
@@ -198,9 +195,8 @@ Result<Outcome> DeleteTopic(Client& client, const Context& ctx, const std::strin
 Result<Changed<TopicDetail>> topicChange(Client& client, const Context& ctx, std::string_view method,
                                          const std::string& path, const JsonBody& body) {
   wireTopic raw;
-  auto outcome = client.change(ctx, method, path, body, into(raw), {"data", "topic"});
-  if (!outcome) return outcome.error();
-  return Changed<TopicDetail>{std::move(raw).detail(), std::move(*outcome)};
+  PLOVRIN_TRY(auto outcome, client.change(ctx, method, path, body, into(raw), {"data", "topic"}));
+  return Changed<TopicDetail>{std::move(raw).detail(), std::move(outcome)};
 }
 
 // ---- ratings ----

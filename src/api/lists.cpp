@@ -159,10 +159,9 @@ Query cursorQuery(int size, const std::string& cursor) {
 
 Status readListReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
                      const std::vector<std::string>& names, const Decoder& items, Page& page) {
-  auto response = client.Do(ctx, "GET", path, query);
-  if (!response) return response.error();
+  PLOVRIN_TRY(auto response, client.Do(ctx, "GET", path, query));
   // One parse of the body serves both the items and the page information.
-  return response->Decode([&](const Json& body) -> Status {
+  return response.Decode([&](const Json& body) -> Status {
     PLOVRIN_CHECK(requireObject(body));
     for (const auto& name : names) {
       if (const Json* member = presentMember(body, name)) {

@@ -74,10 +74,10 @@ plovrin::Status Client::oauth(const Context& ctx, std::string_view path, const Q
   request.header.add("User-Agent", UserAgent);
 
   // Codes and refresh tokens travel in these bodies: no hop to another origin, ever.
-  auto reply = exchange(*transport_, ctx, std::move(request), {.timeout = Timeout, .sameOriginOnly = true});
-  if (!reply) return reply.error();
-  if (reply->status >= 400) return oauthError(reply->status, reply->body);
-  auto value = parseBody(reply->body);
+  PLOVRIN_TRY(auto reply,
+              exchange(*transport_, ctx, std::move(request), {.timeout = Timeout, .sameOriginOnly = true}));
+  if (reply.status >= 400) return oauthError(reply.status, reply.body);
+  auto value = parseBody(reply.body);
   plovrin::Status decoded = ok();
   if (value && destination) {
     try {
@@ -89,7 +89,7 @@ plovrin::Status Client::oauth(const Context& ctx, std::string_view path, const Q
   if (!value || !decoded) {
     return errorf(
         "unexpected response from {} (status {}, not the JSON expected): is --host the API (e.g. {})?",
-        BaseURL, reply->status, build::kDefaultEndpoint);
+        BaseURL, reply.status, build::kDefaultEndpoint);
   }
   return ok();
 }

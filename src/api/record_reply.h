@@ -29,9 +29,8 @@ Result<Changed<T>> changeInto(Client& client, const Context& ctx, std::string_vi
                               std::string_view path, const JsonBody& body,
                               const std::vector<std::string>& names) {
   Changed<T> changed{};
-  auto outcome = client.change(ctx, method, path, body, into(changed.Value), names);
-  if (!outcome) return outcome.error();
-  changed.Outcome = std::move(*outcome);
+  PLOVRIN_TRY(auto outcome, client.change(ctx, method, path, body, into(changed.Value), names));
+  changed.Outcome = std::move(outcome);
   return changed;
 }
 

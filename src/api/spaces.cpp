@@ -18,9 +18,8 @@ Json limitOrNull(int value) { return value > 0 ? Json(value) : Json(nullptr); }
 template <class T>
 Result<T> postForData(Client& client, const Context& ctx, const std::string& path, const Json& body) {
   T record{};
-  auto response = client.Do(ctx, "POST", path, {}, body);
-  if (!response) return response.error();
-  PLOVRIN_CHECK(pick(*response, into(record), {"data"}));
+  PLOVRIN_TRY(auto response, client.Do(ctx, "POST", path, {}, body));
+  PLOVRIN_CHECK(pick(response, into(record), {"data"}));
   return record;
 }
 
@@ -62,9 +61,8 @@ Result<Outcome> SetSpaceAvatar(Client& client, const Context& ctx, const std::st
   file.Field = "avatar";
   std::vector<File> files;
   files.push_back(std::move(file));
-  auto response = client.Upload(ctx, "POST", spacePath(spaceID) + "/avatar", {}, files);
-  if (!response) return response.error();
-  return outcomeOf(*response);
+  PLOVRIN_TRY(auto response, client.Upload(ctx, "POST", spacePath(spaceID) + "/avatar", {}, files));
+  return outcomeOf(response);
 }
 
 Result<Outcome> RemoveSpaceAvatar(Client& client, const Context& ctx, const std::string& spaceID) {
