@@ -161,21 +161,18 @@ Status Flag::set(std::string_view value) {
       *std::get<std::string*>(target) = std::string(value);
       break;
     case FlagKind::integer: {
-      auto number = parseInt(value);
-      if (!number) return number.error();
-      *std::get<int*>(target) = *number;
+      PLOVRIN_TRY(auto number, parseInt(value));
+      *std::get<int*>(target) = number;
       break;
     }
     case FlagKind::number: {
-      auto number = parseDouble(value);
-      if (!number) return number.error();
-      *std::get<double*>(target) = *number;
+      PLOVRIN_TRY(auto number, parseDouble(value));
+      *std::get<double*>(target) = number;
       break;
     }
     case FlagKind::boolean: {
-      auto truth = parseBool(value);
-      if (!truth) return truth.error();
-      *std::get<bool*>(target) = *truth;
+      PLOVRIN_TRY(auto truth, parseBool(value));
+      *std::get<bool*>(target) = truth;
       break;
     }
     case FlagKind::textArray:

@@ -9,19 +9,17 @@ namespace plovrin {
 
 Result<std::string> Path(const platform::Environment& env) {
   if (auto path = env("PLOVRIN_CONFIG"); !path.empty()) return path;
-  auto folder = platform::userConfigDir(env);
-  if (!folder) return folder.error();
-  return *folder + "/plovrin/config.json";
+  PLOVRIN_TRY(auto folder, platform::userConfigDir(env));
+  return folder + "/plovrin/config.json";
 }
 
 Result<Config> parseConfig(std::string_view text) {
-  auto parsed = parseJson(text);
-  if (!parsed) return parsed.error();
-  if (!parsed->is_object()) return Error("the file does not hold a JSON object");
+  PLOVRIN_TRY(auto parsed, parseJson(text));
+  if (!parsed.is_object()) return Error("the file does not hold a JSON object");
   Config config;
   auto member = [&](const char* name, std::string& into) -> Status {
-    auto found = parsed->find(name);
-    if (found == parsed->end() || found->is_null()) return ok();
+    auto found = parsed.find(name);
+    if (found == parsed.end() || found->is_null()) return ok();
     if (!found->is_string()) return errorf("\"{}\" is not a text", name);
     into = found->get<std::string>();
     return ok();
@@ -35,12 +33,10 @@ Result<Config> parseConfig(std::string_view text) {
 }
 
 Result<Config> Load(const platform::Environment& env) {
-  auto path = Path(env);
-  if (!path) return path.error();
+  PLOVRIN_TRY(auto path, Path(env));
   bool missing = false;
-  auto text = platform::readFile(*path, &missing);
-  if (!text) return text.error();
-  if (!missing) return parseConfig(*text);
+  PLOVRIN_TRY(auto text, platform::readFile(path, &missing));
+  if (!missing) return parseConfig(text);
   Config config;
   config.Host = build::kDefaultEndpoint;
   return config;
@@ -56,9 +52,8 @@ std::string encodeConfig(const Config& config) {
 }
 
 Status Config::Save(const platform::Environment& env) const {
-  auto path = Path(env);
-  if (!path) return path.error();
-  return platform::replaceFile(*path, encodeConfig(*this), 0600, 0700);
+  PLOVRIN_TRY(auto path, Path(env));
+  return platform::replaceFile(path, encodeConfig(*this), 0600, 0700);
 }
 
 }  // namespace plovrin
