@@ -36,6 +36,15 @@ const Flag* Command::lookupFlag(std::string_view name) const { return Internals:
 
 bool Command::changed(std::string_view flagName) const {
   const Flag* flag = lookupFlag(flagName);
+#ifndef NDEBUG
+  // A misspelt name would read as "not given" and quietly switch the flag off; in builds with
+  // assertions (every test build) it stops the program at once, naming the command and the name.
+  if (!flag) {
+    std::fprintf(stderr, "Command::changed: %s has no flag --%.*s\n", name().c_str(),
+                 static_cast<int>(flagName.size()), flagName.data());
+    std::abort();
+  }
+#endif
   return flag && flag->changed;
 }
 

@@ -110,7 +110,8 @@ class Command {
   const FlagSet& persistentFlags() const;
   // The flag that name means on this command (local, own persistent, inherited, or help).
   const Flag* lookupFlag(std::string_view name) const;
-  // Whether the flag was set on the command line during this execute (false for unknown names).
+  // Whether the flag was set on the command line during this execute. Asking of a name the command
+  // has no flag of is a mistake: it aborts in builds with assertions, and answers false otherwise.
   bool changed(std::string_view flagName) const;
 
   // The first word of `use`.

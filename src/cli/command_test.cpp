@@ -294,6 +294,15 @@ TEST(Run, TheCommandReachesTheContextAndTheRootsStreams) {
   EXPECT_EQ(tree.err.str(), "note\n");
 }
 
+TEST(Run, AskingWhetherAFlagThatDoesNotExistChangedStopsTheProgram) {
+  TestTree tree;
+  ASSERT_TRUE(tree.root->execute(Context::background(), {"list", "--limit", "3"}).ok());
+  EXPECT_TRUE(tree.list->changed("limit"));
+  EXPECT_FALSE(tree.list->changed("json")) << "an inherited flag not given";
+  // A typo must not read as "not given".
+  EXPECT_DEATH((void)tree.list->changed("limt"), "Command::changed: list has no flag --limt");
+}
+
 TEST(Run, ExecuteOnACommandRunsFromTheRoot) {
   TestTree tree;
   ASSERT_TRUE(tree.add->execute(Context::background(), {"list", "a"}).ok());
