@@ -25,9 +25,9 @@ std::string downloadName(std::string_view address, const std::string& field) {
 
 Result<api::File> download(const Context& ctx, const std::string& address, const std::string& field,
                            api::Transport& transport) {
-  auto reply = api::fetch(transport, ctx, address, {.maxBytes = maxInputBytes, .timeout = downloadTimeout});
-  if (!reply) return reply.error();
-  return api::File{field, downloadName(address, field), std::move(reply->body)};
+  PLOVRIN_TRY(auto reply,
+              api::fetch(transport, ctx, address, {.maxBytes = maxInputBytes, .timeout = downloadTimeout}));
+  return api::File{field, downloadName(address, field), std::move(reply.body)};
 }
 
 Result<api::File> download(const Context& ctx, const std::string& address, const std::string& field) {

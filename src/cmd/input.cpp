@@ -57,10 +57,9 @@ Result<std::string> App::text(const std::string& value) {
 
 Result<std::vector<std::string>> App::lines(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0] != "-") return args;
-  auto read = text("-");
-  if (!read) return read.error();
+  PLOVRIN_TRY(auto read, text("-"));
   std::vector<std::string> words;
-  std::string_view rest = *read;
+  std::string_view rest = read;
   std::size_t at = 0;
   std::size_t start = 0;
   while (at < rest.size()) {
@@ -78,9 +77,8 @@ Result<std::vector<std::string>> App::lines(const std::vector<std::string>& args
 Result<api::File> App::upload(const Context& ctx, const std::string& value, const std::string& field) {
   if (value == "-") {
     // The bytes as they came: a picture must not lose a trailing line end.
-    auto read = takeStdin(*this);
-    if (!read) return read.error();
-    return api::File{field, field, std::move(*read)};
+    PLOVRIN_TRY(auto read, takeStdin(*this));
+    return api::File{field, field, std::move(read)};
   }
   if (value.starts_with("http://") || value.starts_with("https://")) return download(ctx, value, field);
   auto content = platform::readFile(value);

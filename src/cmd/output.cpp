@@ -17,8 +17,7 @@ void App::quietFlag(cli::Command& command) {
 
 Result<bool> App::printJSON(const Json& value) {
   if (!asJSON) return false;
-  auto written = writeJSON(value);
-  if (!written) return written.error();
+  PLOVRIN_CHECK(writeJSON(value));
   return true;
 }
 

@@ -83,20 +83,19 @@ Result<paging_detail::fetched<Fetch, const Context&, int>> pages(const Context& 
   ListType gathered;
   int page = flags.page;
   for (bool following = false;; following = true) {
-    auto reply = fetch(ctx, page);
-    if (!reply) return reply.error();
+    PLOVRIN_TRY(auto reply, fetch(ctx, page));
     // A service that answers every page with the same one would be followed for ever.
-    if (following && reply->Page.Current != page) {
-      return paging_detail::notAdvancing(reply->Page.Current, page);
+    if (following && reply.Page.Current != page) {
+      return paging_detail::notAdvancing(reply.Page.Current, page);
     }
-    auto& items = reply->Items;
+    auto& items = reply.Items;
     const bool empty = items.empty();
     gathered.Items.insert(gathered.Items.end(), std::make_move_iterator(items.begin()),
                           std::make_move_iterator(items.end()));
-    gathered.Page = reply->Page;
+    gathered.Page = reply.Page;
     const bool enough =
         !flags.all && (flags.limit <= 0 || gathered.Items.size() >= static_cast<std::size_t>(flags.limit));
-    if (enough || reply->Page.Current >= reply->Page.Last || empty) break;
+    if (enough || reply.Page.Current >= reply.Page.Last || empty) break;
     page = page < 1 ? 2 : page + 1;
   }
   paging_detail::cut(gathered.Items, flags.limit);
@@ -117,13 +116,12 @@ Result<paging_detail::fetched<Fetch, const Context&, int, const std::string&>> c
   std::set<std::string> asked;
   while (true) {
     asked.insert(cursor);
-    auto reply = fetch(ctx, size, static_cast<const std::string&>(cursor));
-    if (!reply) return reply.error();
-    auto& items = reply->Items;
+    PLOVRIN_TRY(auto reply, fetch(ctx, size, static_cast<const std::string&>(cursor)));
+    auto& items = reply.Items;
     const bool empty = items.empty();
     gathered.Items.insert(gathered.Items.end(), std::make_move_iterator(items.begin()),
                           std::make_move_iterator(items.end()));
-    gathered.Next = std::move(reply->Next);
+    gathered.Next = std::move(reply.Next);
     const bool enough =
         !flags.all && (flags.limit <= 0 || gathered.Items.size() >= static_cast<std::size_t>(flags.limit));
     // Handing back the cursor it was asked with is how some services say "no more".

@@ -39,9 +39,8 @@ Result<dimValue> parseDimValue(std::string_view value) {
   if (equals == std::string_view::npos) {
     return usageErrorf("--dim looks like name=score, such as Story=8, got {}", cli::goQuote(value));
   }
-  auto score = parseScore(value.substr(equals + 1));
-  if (!score) return score.error();
-  return dimValue{value.substr(0, equals), *score};
+  PLOVRIN_TRY(auto score, parseScore(value.substr(equals + 1)));
+  return dimValue{value.substr(0, equals), score};
 }
 
 }  // namespace
@@ -107,14 +106,13 @@ Result<std::map<std::string, double>> dimensionScores(const std::vector<std::str
   if (values.empty()) return scores;
   if (dimensions.empty()) return usageErrorf("this category's scale has no dimensions; give one score");
   for (const auto& value : values) {
-    auto parsed = parseDimValue(value);
-    if (!parsed) return parsed.error();
-    const api::Dimension* dimension = findDimension(dimensions, parsed->name);
+    PLOVRIN_TRY(auto parsed, parseDimValue(value));
+    const api::Dimension* dimension = findDimension(dimensions, parsed.name);
     if (dimension == nullptr) {
-      return usageErrorf("no dimension is named {}; the scale has {}", cli::goQuote(trimSpace(parsed->name)),
+      return usageErrorf("no dimension is named {}; the scale has {}", cli::goQuote(trimSpace(parsed.name)),
                          dimensionNames(dimensions));
     }
-    scores[dimension->ID] = parsed->score;
+    scores[dimension->ID] = parsed.score;
   }
   // The service averages over every dimension, so a partial set would give a wrong overall score.
   if (scores.size() != dimensions.size()) {
@@ -159,15 +157,12 @@ Result<std::optional<std::string>> ratingFlags::chosenDate(std::optional<std::st
 
 Status ratingFlags::check() const {
   if (scoreGiven) {
-    auto parsed = parseScore(score);
-    if (!parsed) return parsed.error();
+    PLOVRIN_CHECK(parseScore(score));
   }
   for (const auto& value : dims) {
-    auto parsed = parseDimValue(value);
-    if (!parsed) return parsed.error();
+    PLOVRIN_CHECK(parseDimValue(value));
   }
-  auto chosen = chosenDate(std::nullopt);
-  if (!chosen) return chosen.error();
+  PLOVRIN_CHECK(chosenDate(std::nullopt));
   return ok();
 }
 
@@ -179,19 +174,15 @@ Status ratingFlags::checkChange() const {
 Result<api::RatingInput> ratingFlags::input(App& app, const std::vector<api::Dimension>& dimensions) const {
   api::RatingInput rating;
   if (scoreGiven || dims.empty()) {
-    auto parsed = parseScore(score);
-    if (!parsed) return parsed.error();
-    rating.Score = *parsed;
+    PLOVRIN_TRY(auto parsed, parseScore(score));
+    rating.Score = parsed;
   }
-  auto scores = dimensionScores(dims, dimensions);
-  if (!scores) return scores.error();
-  rating.Dimensions = std::move(*scores);
-  auto text = app.text(note);
-  if (!text) return text.error();
-  rating.Notes = std::move(*text);
-  auto chosen = chosenDate(localDate(app.Now()));
-  if (!chosen) return chosen.error();
-  rating.ExperiencedAt = std::move(*chosen);
+  PLOVRIN_TRY(auto scores, dimensionScores(dims, dimensions));
+  rating.Dimensions = std::move(scores);
+  PLOVRIN_TRY(auto text, app.text(note));
+  rating.Notes = std::move(text);
+  PLOVRIN_TRY(auto chosen, chosenDate(localDate(app.Now())));
+  rating.ExperiencedAt = std::move(chosen);
   return rating;
 }
 
@@ -206,22 +197,18 @@ Result<api::RatingInput> ratingFlags::merge(App& app, const api::Rating& current
   for (const auto& dimension : current.Dimensions) rating.Dimensions[dimension.ID] = dimension.Score;
 
   if (scoreGiven) {
-    auto parsed = parseScore(score);
-    if (!parsed) return parsed.error();
-    rating.Score = *parsed;
+    PLOVRIN_TRY(auto parsed, parseScore(score));
+    rating.Score = parsed;
     rating.Dimensions.clear();
   } else if (!dims.empty()) {
-    auto scores = dimensionScores(dims, dimensions);
-    if (!scores) return scores.error();
-    rating.Dimensions = std::move(*scores);
+    PLOVRIN_TRY(auto scores, dimensionScores(dims, dimensions));
+    rating.Dimensions = std::move(scores);
   }
-  auto chosen = chosenDate(current.ExperiencedAt);
-  if (!chosen) return chosen.error();
-  rating.ExperiencedAt = std::move(*chosen);
+  PLOVRIN_TRY(auto chosen, chosenDate(current.ExperiencedAt));
+  rating.ExperiencedAt = std::move(chosen);
   if (noteGiven) {
-    auto text = app.text(note);
-    if (!text) return text.error();
-    rating.Notes = std::move(*text);
+    PLOVRIN_TRY(auto text, app.text(note));
+    rating.Notes = std::move(text);
   }
   return rating;
 }

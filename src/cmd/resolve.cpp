@@ -80,14 +80,13 @@ Result<std::vector<named>> candidates(const Context& ctx, const searcher& search
   paging every;
   every.all = true;
   const std::string term = searchTerm(given);
-  auto found = pages(ctx, every, [&](const Context& c, int page) {
-    api::ListQuery query;
-    query.Search = term;
-    query.Page = page;
-    return search(c, query);
-  });
-  if (!found) return found.error();
-  return std::move(found->Items);
+  PLOVRIN_TRY(auto found, pages(ctx, every, [&](const Context& c, int page) {
+                api::ListQuery query;
+                query.Search = term;
+                query.Page = page;
+                return search(c, query);
+              }));
+  return std::move(found.Items);
 }
 
 Result<std::string> match(std::string_view noun, std::string_view given, const std::vector<named>& found) {
@@ -117,9 +116,8 @@ Result<std::string> lookup(const Context& ctx, std::string_view noun, std::strin
                            const searcher& search) {
   if (isSlugID(given)) return std::string(given);
   if (isBlank(given)) return usageErrorf("the {} is missing", noun);
-  auto found = candidates(ctx, search, given);
-  if (!found) return found.error();
-  return match(noun, given, *found);
+  PLOVRIN_TRY(auto found, candidates(ctx, search, given));
+  return match(noun, given, found);
 }
 
 Result<std::string> orInSpaces(const Context& ctx, std::string_view noun, std::string_view given,
@@ -130,17 +128,15 @@ Result<std::string> orInSpaces(const Context& ctx, std::string_view noun, std::s
 
   paging every;
   every.all = true;
-  auto joined = pages(ctx, every, [&](const Context& c, int page) {
-    api::ListQuery query;
-    query.Page = page;
-    return spaces(c, query);
-  });
-  if (!joined) return joined.error();
+  PLOVRIN_TRY(auto joined, pages(ctx, every, [&](const Context& c, int page) {
+                api::ListQuery query;
+                query.Page = page;
+                return spaces(c, query);
+              }));
   std::vector<named> found;
-  for (const auto& space : joined->Items) {
-    auto theirs = candidates(ctx, inSpace(space.ID), given);
-    if (!theirs) return theirs.error();
-    found.insert(found.end(), theirs->begin(), theirs->end());
+  for (const auto& space : joined.Items) {
+    PLOVRIN_TRY(auto theirs, candidates(ctx, inSpace(space.ID), given));
+    found.insert(found.end(), theirs.begin(), theirs.end());
   }
   return match(noun, given, found);
 }
@@ -237,9 +233,8 @@ Result<std::string> inviteToken(std::string_view given) {
 Result<std::string> App::categoryID(const Context& ctx, const std::string& given, const std::string& space) {
   api::Client& client = *Client;
   if (!space.empty()) {
-    auto spaceId = spaceID(ctx, space);
-    if (!spaceId) return spaceId.error();
-    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, *spaceId)));
+    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
+    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceId)));
   }
   return orInSpaces(ctx, "category", given, searcherOf(api::CategorySearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -256,9 +251,8 @@ Result<std::string> App::collectionID(const Context& ctx, const std::string& giv
                                       const std::string& space) {
   api::Client& client = *Client;
   if (!space.empty()) {
-    auto spaceId = spaceID(ctx, space);
-    if (!spaceId) return spaceId.error();
-    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, *spaceId)));
+    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
+    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceId)));
   }
   return orInSpaces(ctx, "collection", given, searcherOf(api::CollectionSearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -271,11 +265,9 @@ Result<std::string> App::spaceID(const Context& ctx, const std::string& given) {
 }
 
 Result<topicIDs> App::topicRef(const Context& ctx, const std::string& category, const std::string& topic) {
-  auto categoryId = categoryID(ctx, category);
-  if (!categoryId) return categoryId.error();
-  auto topicId = topicID(ctx, *categoryId, topic);
-  if (!topicId) return topicId.error();
-  return topicIDs{std::move(*categoryId), std::move(*topicId)};
+  PLOVRIN_TRY(auto categoryId, categoryID(ctx, category));
+  PLOVRIN_TRY(auto topicId, topicID(ctx, categoryId, topic));
+  return topicIDs{std::move(categoryId), std::move(topicId)};
 }
 
 Result<topicIDs> App::resolveTopic(const cli::Command& command, const std::string& category,
@@ -286,19 +278,16 @@ Result<topicIDs> App::resolveTopic(const cli::Command& command, const std::strin
 
 Result<openedTopic> App::openTopic(const cli::Command& command, const std::string& category,
                                    const std::string& topic) {
-  auto ids = resolveTopic(command, category, topic);
-  if (!ids) return ids.error();
-  auto detail = api::GetTopic(*Client, command.context(), ids->categoryID, ids->topicID);
-  if (!detail) return detail.error();
-  return openedTopic{std::move(*detail), std::move(ids->categoryID), std::move(ids->topicID)};
+  PLOVRIN_TRY(auto ids, resolveTopic(command, category, topic));
+  PLOVRIN_TRY(auto detail, api::GetTopic(*Client, command.context(), ids.categoryID, ids.topicID));
+  return openedTopic{std::move(detail), std::move(ids.categoryID), std::move(ids.topicID)};
 }
 
 Result<api::CollectionDetail> App::openCollection(const cli::Command& command,
                                                   const std::string& collection) {
   PLOVRIN_CHECK(requireSignIn());
-  auto id = collectionID(command.context(), collection);
-  if (!id) return id.error();
-  return api::CollectionTopics(*Client, command.context(), *id);
+  PLOVRIN_TRY(auto id, collectionID(command.context(), collection));
+  return api::CollectionTopics(*Client, command.context(), id);
 }
 
 Result<std::string> App::resolveSpace(const cli::Command& command, const std::string& space) {

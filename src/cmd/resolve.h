@@ -50,12 +50,11 @@ template <class List>
 searcher searcherOf(List list) {
   return
       [list = std::move(list)](const Context& ctx, const api::ListQuery& query) -> Result<api::List<named>> {
-        auto got = list(ctx, query);
-        if (!got) return got.error();
+        PLOVRIN_TRY(auto got, list(ctx, query));
         api::List<named> page;
-        page.Page = got->Page;
-        page.Items.reserve(got->Items.size());
-        for (const auto& item : got->Items) page.Items.push_back(named{item.ID, item.Name});
+        page.Page = got.Page;
+        page.Items.reserve(got.Items.size());
+        for (const auto& item : got.Items) page.Items.push_back(named{item.ID, item.Name});
         return page;
       };
 }

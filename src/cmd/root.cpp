@@ -226,8 +226,7 @@ Status App::interactive() {
   tui::Options options;
   options.Client = Client;
   options.SignedIn = [this](const api::Tokens& tokens) -> Status {
-    auto account = saveSignIn(Context::background(), tokens);
-    if (!account) return account.error();
+    PLOVRIN_CHECK(saveSignIn(Context::background(), tokens));
     return ok();
   };
   options.OpenBrowser = OpenBrowser;
@@ -265,9 +264,8 @@ std::unique_ptr<cli::Command> newVersionCommand(App& app) {
     Json version = Json::object();
     version["platform"] = build::kPlatform;
     version["version"] = build::kVersion;
-    auto printed = app.printJSON(version);
-    if (!printed) return printed.error();
-    if (!*printed) app.Out << "plovrin " << build::kVersion << '\n';
+    PLOVRIN_TRY(auto printed, app.printJSON(version));
+    if (!printed) app.Out << "plovrin " << build::kVersion << '\n';
     return ok();
   };
   return command;
