@@ -37,19 +37,18 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
     body = std::move(object);
   }
 
-  auto reply = app.Client->Do(command.context(), method, path, query, body);
-  if (!reply) return reply.error();
-  if (reply->Body.empty()) {
-    app.Out << reply->Status << '\n';
+  PLOVRIN_TRY(auto reply, app.Client->Do(command.context(), method, path, query, body));
+  if (reply.Body.empty()) {
+    app.Out << reply.Status << '\n';
     return ok();
   }
-  auto parsed = parseJson(reply->Body);
+  auto parsed = parseJson(reply.Body);
   if (!parsed) {
     // Not JSON: the bytes as they came into a file or a pipe, but no escape sequence of the
     // service's reaches a terminal.
     std::optional<ui::ExactOutput> exact;
     if (!app.OutputIsTerminal || !app.OutputIsTerminal()) exact.emplace(app.Out);
-    app.Out << reply->Body;
+    app.Out << reply.Body;
     return app.flushOut();
   }
   // Read generically, so objects are written with their members in ascending order of name.

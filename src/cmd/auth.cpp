@@ -52,24 +52,21 @@ Status login(App& app, const Context& ctx, const loginOptions& options) {
         "without one",
         app.tokenSource);
   }
-  auto code = api::StartSignIn(*app.Client, ctx);
-  if (!code) return code.error();
+  PLOVRIN_TRY(auto code, api::StartSignIn(*app.Client, ctx));
 
   app.Err << "Approve this code in your browser to sign in:\n\n"
-          << "    " << code->Display() << "    " << code->VerificationURI << "\n\n";
+          << "    " << code.Display() << "    " << code.VerificationURI << "\n\n";
   // Without a terminal nobody sits at this computer to see a browser open.
   const bool canOpen = !options.noBrowser && app.InputIsTerminal && app.InputIsTerminal() && app.OpenBrowser;
-  if (canOpen && app.OpenBrowser(code->VerificationURIComplete)) {
+  if (canOpen && app.OpenBrowser(code.VerificationURIComplete)) {
     app.Err << "Your browser is opening with the code filled in.\n";
   }
   app.Err << "Waiting for the approval\u2026 (Ctrl+C to give up)\n";
   app.Err.flush();
 
-  auto tokens = api::WaitForSignIn(*app.Client, ctx, *code, app.Wait);
-  if (!tokens) return tokens.error();
-  auto account = app.saveSignIn(ctx, *tokens);
-  if (!account) return account.error();
-  app.Out << fmt::format("Signed in as {} (@{}).\n", account->Name, account->Username);
+  PLOVRIN_TRY(auto tokens, api::WaitForSignIn(*app.Client, ctx, code, app.Wait));
+  PLOVRIN_TRY(auto account, app.saveSignIn(ctx, tokens));
+  app.Out << fmt::format("Signed in as {} (@{}).\n", account.Name, account.Username);
   return ok();
 }
 
@@ -93,22 +90,19 @@ Status logout(App& app, const Context& ctx) {
 
 Status status(App& app, const Context& ctx) {
   PLOVRIN_CHECK(app.requireSignIn());
-  auto account = app.Client->Me(ctx);
-  if (!account) return account.error();
-  auto printed = app.printJSON(toJson(*account));
-  if (!printed) return printed.error();
-  if (*printed) return ok();
+  PLOVRIN_TRY(auto account, app.Client->Me(ctx));
+  PLOVRIN_TRY(auto printed, app.printJSON(toJson(account)));
+  if (printed) return ok();
   std::string source = app.stateless ? fmt::format(" with the token from {}", app.tokenSource) : "";
-  app.Out << fmt::format("Signed in to {} as {} (@{}, {}){}.\n", app.Client->BaseURL, account->Name,
-                         account->Username, account->Email, source);
+  app.Out << fmt::format("Signed in to {} as {} (@{}, {}){}.\n", app.Client->BaseURL, account.Name,
+                         account.Username, account.Email, source);
   return ok();
 }
 
 Status token(App& app, const Context& ctx) {
   PLOVRIN_CHECK(app.requireSignIn());
   // Reading the account proves the token, and renews it first when the service refuses it.
-  auto account = app.Client->Me(ctx);
-  if (!account) return account.error();
+  PLOVRIN_CHECK(app.Client->Me(ctx));
   app.Out << app.Client->token() << '\n';
   return ok();
 }

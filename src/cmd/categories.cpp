@@ -53,29 +53,27 @@ Status listCategories(App& app, const cli::Command& command, const listOptions& 
   const Context& ctx = command.context();
   std::string spaceID;
   if (!options.space.empty()) {
-    auto id = app.spaceID(ctx, options.space);
-    if (!id) return id.error();
-    spaceID = std::move(*id);
+    PLOVRIN_TRY(auto id, app.spaceID(ctx, options.space));
+    spaceID = std::move(id);
   }
   api::Client& client = *app.Client;
-  auto found = pages(ctx, options.flags, [&](const Context& c, int page) {
-    api::ListQuery query = options.query;
-    query.Page = page;
-    return spaceID.empty() ? api::Categories(client, c, query)
-                           : api::SpaceCategories(client, c, spaceID, query);
-  });
-  if (!found) return found.error();
+  PLOVRIN_TRY(auto found, pages(ctx, options.flags, [&](const Context& c, int page) {
+                api::ListQuery query = options.query;
+                query.Page = page;
+                return spaceID.empty() ? api::Categories(client, c, query)
+                                       : api::SpaceCategories(client, c, spaceID, query);
+              }));
 
   std::vector<std::string> ids;
-  for (const auto& category : found->Items) ids.push_back(category.ID);
-  return app.emit(toJson(found->Items), ids, [&]() -> Status {
+  for (const auto& category : found.Items) ids.push_back(category.ID);
+  return app.emit(toJson(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
-    for (const auto& category : found->Items) {
+    for (const auto& category : found.Items) {
       rows.push_back({category.ID, category.Name, std::to_string(category.TopicsCount),
                       scaleOf(category.ScaleMin, category.ScaleMax), category.Visibility});
     }
-    return app.table({"ID", "NAME", "TOPICS", "SCALE", "VISIBILITY"}, rows, found->Page.Current,
-                     found->Page.Last, found->Page.Total);
+    return app.table({"ID", "NAME", "TOPICS", "SCALE", "VISIBILITY"}, rows, found.Page.Current,
+                     found.Page.Last, found.Page.Total);
   });
 }
 
@@ -123,11 +121,9 @@ Status printCategory(App& app, const api::CategoryDetail& category) {
 Status viewCategory(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  auto id = app.categoryID(ctx, given);
-  if (!id) return id.error();
-  auto category = api::GetCategory(*app.Client, ctx, *id);
-  if (!category) return category.error();
-  return app.emit(toJson(*category), {category->ID}, [&] { return printCategory(app, *category); });
+  PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+  PLOVRIN_TRY(auto category, api::GetCategory(*app.Client, ctx, id));
+  return app.emit(toJson(category), {category.ID}, [&] { return printCategory(app, category); });
 }
 
 std::unique_ptr<cli::Command> newViewCommand(App& app) {
@@ -213,13 +209,11 @@ Result<dimensionSpec> parseDimension(const std::string& value) {
 
 Status categoryFlags::check(const cli::Command& command) const {
   if (command.changed("scale")) {
-    auto parsed = parseScale(scale);
-    if (!parsed) return parsed.error();
+    PLOVRIN_CHECK(parseScale(scale));
   }
   if (command.changed("dimension")) {
     for (const auto& value : dimensions) {
-      auto wanted = parseDimension(value);
-      if (!wanted) return wanted.error();
+      PLOVRIN_CHECK(parseDimension(value));
     }
   }
   if (noDimensions && command.changed("dimension")) {
@@ -247,21 +241,20 @@ Result<Json> dimensionSpecs(const std::vector<std::string>& values, const Json* 
   }
   Json wantedDimensions = Json::array();
   for (const auto& value : values) {
-    auto wanted = parseDimension(value);
-    if (!wanted) return wanted.error();
+    PLOVRIN_TRY(auto wanted, parseDimension(value));
     // Keys in ascending order, as the service's own forms have them.
     Json dimension = Json::object();
     dimension["description"] = "";
-    auto existing = byName.find(dimensionKey(Json(wanted->name)));
+    auto existing = byName.find(dimensionKey(Json(wanted.name)));
     if (existing != byName.end()) {
       const Json& kept = *existing->second;
       dimension["description"] = kept.contains("description") ? kept["description"] : Json(nullptr);
       dimension["id"] = kept.contains("id") ? kept["id"] : Json(nullptr);
       dimension["name"] = kept["name"];
     } else {
-      dimension["name"] = wanted->name;
+      dimension["name"] = wanted.name;
     }
-    dimension["weight"] = wanted->weight;
+    dimension["weight"] = wanted.weight;
     wantedDimensions.push_back(std::move(dimension));
   }
   return wantedDimensions;
@@ -276,9 +269,8 @@ Status fillCategoryForm(App& app, const cli::Command& command, const categoryFla
     form["name"] = flags.name;
   }
   if (command.changed("description")) {
-    auto description = app.text(flags.description);
-    if (!description) return description.error();
-    form["description"] = *description;
+    PLOVRIN_TRY(auto description, app.text(flags.description));
+    form["description"] = description;
   }
   if (command.changed("icon")) {
     form["icon"] =
@@ -287,19 +279,17 @@ Status fillCategoryForm(App& app, const cli::Command& command, const categoryFla
   if (command.changed("color")) form["color"] = flags.color;
   if (command.changed("visibility")) form["visibility"] = flags.visibility;
   if (command.changed("scale")) {
-    auto scale = parseScale(flags.scale);
-    if (!scale) return scale.error();
-    form["rating_scale_min"] = scale->min;
-    form["rating_scale"] = scale->max;
+    PLOVRIN_TRY(auto scale, parseScale(flags.scale));
+    form["rating_scale_min"] = scale.min;
+    form["rating_scale"] = scale.max;
   }
   if (flags.noDimensions) {
     form["dimensions"] = Json::array();
   } else if (command.changed("dimension")) {
     auto current = form.find("dimensions");
-    auto wantedDimensions =
-        dimensionSpecs(flags.dimensions, current == form.end() ? nullptr : &current->second);
-    if (!wantedDimensions) return wantedDimensions.error();
-    form["dimensions"] = std::move(*wantedDimensions);
+    PLOVRIN_TRY(auto wantedDimensions,
+                dimensionSpecs(flags.dimensions, current == form.end() ? nullptr : &current->second));
+    form["dimensions"] = std::move(wantedDimensions);
   }
   if (flags.dropScores) form["dimension_history_policy"] = "remove";
   return ok();
@@ -317,25 +307,21 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
   if (flags.create) {
     name = fmt::format("{}", fmt::join(args, " "));
     if (!flags.space.empty()) {
-      auto id = app.spaceID(ctx, flags.space);
-      if (!id) return id.error();
-      spaceID = std::move(*id);
+      PLOVRIN_TRY(auto id, app.spaceID(ctx, flags.space));
+      spaceID = std::move(id);
     }
   } else {
-    auto id = app.categoryID(ctx, args[0]);
-    if (!id) return id.error();
-    categoryID = std::move(*id);
+    PLOVRIN_TRY(auto id, app.categoryID(ctx, args[0]));
+    categoryID = std::move(id);
   }
 
-  auto form = api::CategoryForm(*app.Client, ctx, categoryID, spaceID);
-  if (!form) return form.error();
-  PLOVRIN_CHECK(fillCategoryForm(app, command, flags, name, *form));
-  auto saved = api::SaveCategory(*app.Client, ctx, categoryID, spaceID, *form);
-  if (!saved) return saved.error();
+  PLOVRIN_TRY(auto form, api::CategoryForm(*app.Client, ctx, categoryID, spaceID));
+  PLOVRIN_CHECK(fillCategoryForm(app, command, flags, name, form));
+  PLOVRIN_TRY(auto saved, api::SaveCategory(*app.Client, ctx, categoryID, spaceID, form));
 
-  const api::CategoryDetail& category = saved->Value;
+  const api::CategoryDetail& category = saved.Value;
   changeReport report;
-  report.Outcome = saved->Outcome;
+  report.Outcome = saved.Outcome;
   report.text =
       fmt::format("{} category {} ({}).", flags.create ? "Created" : "Saved", category.Name, category.ID);
   report.kind = "category";
@@ -382,12 +368,10 @@ std::unique_ptr<cli::Command> newEditCommand(App& app) {
 Status deleteCategory(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  auto id = app.categoryID(ctx, given);
-  if (!id) return id.error();
-  auto outcome = api::DeleteCategory(*app.Client, ctx, *id);
-  if (!outcome) return outcome.error();
+  PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+  PLOVRIN_TRY(auto outcome, api::DeleteCategory(*app.Client, ctx, id));
   changeReport report;
-  report.Outcome = *outcome;
+  report.Outcome = outcome;
   report.fallback = "Category deleted.";
   return app.done(report);
 }
@@ -406,15 +390,13 @@ std::unique_ptr<cli::Command> newDeleteCommand(App& app) {
 Status listDuplicates(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  auto id = app.categoryID(ctx, given);
-  if (!id) return id.error();
-  auto groups = api::Duplicates(*app.Client, ctx, *id);
-  if (!groups) return groups.error();
-  return app.emit(toJson(*groups), {}, [&] {
+  PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+  PLOVRIN_TRY(auto groups, api::Duplicates(*app.Client, ctx, id));
+  return app.emit(toJson(groups), {}, [&] {
     std::vector<std::vector<std::string>> rows;
-    for (std::size_t group = 0; group < groups->size(); ++group) {
-      for (const auto& topic : (*groups)[group].Topics) {
-        rows.push_back({std::to_string(group + 1), (*groups)[group].Reason, topic.ID, topic.Name,
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+      for (const auto& topic : groups[group].Topics) {
+        rows.push_back({std::to_string(group + 1), groups[group].Reason, topic.ID, topic.Name,
                         std::to_string(topic.RatingsCount)});
       }
     }

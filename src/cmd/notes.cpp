@@ -98,24 +98,22 @@ using notesFetch = std::function<Result<api::CursorPage<api::Note>>(
 Status listNotes(App& app, cli::Command& command, const cli::Args& args, const paging& flags,
                  const notesFetch& fetch) {
   PLOVRIN_CHECK(flags.check(command));
-  auto ids = app.resolveTopic(command, args[0], args[1]);
-  if (!ids) return ids.error();
-  auto got =
-      cursorPages(command.context(), flags, [&](const Context& ctx, int size, const std::string& cursor) {
-        return fetch(ctx, *ids, args, size, cursor);
-      });
-  if (!got) return got.error();
+  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto got, cursorPages(command.context(), flags,
+                                    [&](const Context& ctx, int size, const std::string& cursor) {
+                                      return fetch(ctx, ids, args, size, cursor);
+                                    }));
   std::vector<std::string> noteIDs;
   std::vector<std::vector<std::string>> rows;
-  noteIDs.reserve(got->Items.size());
-  rows.reserve(got->Items.size());
-  for (const auto& note : got->Items) {
+  noteIDs.reserve(got.Items.size());
+  rows.reserve(got.Items.size());
+  for (const auto& note : got.Items) {
     noteIDs.push_back(note.ID);
     rows.push_back(noteRow(note));
   }
-  return app.emit(toJson(got->Items), noteIDs, [&]() -> Status {
+  return app.emit(toJson(got.Items), noteIDs, [&]() -> Status {
     PLOVRIN_CHECK(app.table({"ID", "DATE", "BY", "KIND", "NOTE"}, rows, 0, 0, 0));
-    app.printCursorHint(got->Next);
+    app.printCursorHint(got.Next);
     return ok();
   });
 }
@@ -207,55 +205,49 @@ Result<std::string> noteBody(App& app, cli::Args::const_iterator first, cli::Arg
 
 Status addNote(App& app, cli::Command& command, const cli::Args& args, const noteFlags& flags) {
   api::NoteInput input;
-  auto body = noteBody(app, args.begin() + 2, args.end());
-  if (!body) return body.error();
-  input.Body = std::move(*body);
+  PLOVRIN_TRY(auto body, noteBody(app, args.begin() + 2, args.end()));
+  input.Body = std::move(body);
   PLOVRIN_CHECK(flags.apply(input));
   if (!flags.replyTo.empty()) input.ParentID = flags.replyTo;
-  auto ids = app.resolveTopic(command, args[0], args[1]);
-  if (!ids) return ids.error();
-  auto added = api::AddNote(*app.Client, command.context(), ids->categoryID, ids->topicID, input);
-  if (!added) return added.error();
+  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto added, api::AddNote(*app.Client, command.context(), ids.categoryID, ids.topicID, input));
   changeReport report;
-  report.Outcome = added->Outcome;
+  report.Outcome = added.Outcome;
   report.fallback = "Note saved.";
   report.kind = "note";
-  report.value = RawJson(toJson(added->Value));
-  report.ids = {added->Value.ID};
+  report.value = RawJson(toJson(added.Value));
+  report.ids = {added.Value.ID};
   return app.done(report);
 }
 
 Status editNote(App& app, cli::Command& command, const cli::Args& args, const noteFlags& flags) {
   api::NoteInput input;
   if (args.size() > 3) {
-    auto body = noteBody(app, args.begin() + 3, args.end());
-    if (!body) return body.error();
-    input.Body = std::move(*body);
+    PLOVRIN_TRY(auto body, noteBody(app, args.begin() + 3, args.end()));
+    input.Body = std::move(body);
   }
   PLOVRIN_CHECK(flags.apply(input));
   if (!input.Body && !input.Visibility && !input.Spoiler) {
     return usageErrorf("give a new text, or --private, --public, --spoiler or --no-spoiler");
   }
-  auto ids = app.resolveTopic(command, args[0], args[1]);
-  if (!ids) return ids.error();
-  auto saved = api::EditNote(*app.Client, command.context(), ids->categoryID, ids->topicID, args[2], input);
-  if (!saved) return saved.error();
+  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto saved,
+              api::EditNote(*app.Client, command.context(), ids.categoryID, ids.topicID, args[2], input));
   changeReport report;
-  report.Outcome = saved->Outcome;
+  report.Outcome = saved.Outcome;
   report.fallback = "Note saved.";
   report.kind = "note";
-  report.value = RawJson(toJson(saved->Value));
+  report.value = RawJson(toJson(saved.Value));
   return app.done(report);
 }
 
 Status deleteNote(App& app, cli::Command& command, const cli::Args& args, bool yes) {
   if (!yes) return usageErrorf("{} cannot be undone; add --yes to go ahead", "deleting a note");
-  auto ids = app.resolveTopic(command, args[0], args[1]);
-  if (!ids) return ids.error();
-  auto outcome = api::DeleteNote(*app.Client, command.context(), ids->categoryID, ids->topicID, args[2]);
-  if (!outcome) return outcome.error();
+  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto outcome,
+              api::DeleteNote(*app.Client, command.context(), ids.categoryID, ids.topicID, args[2]));
   changeReport report;
-  report.Outcome = *outcome;
+  report.Outcome = outcome;
   report.fallback = "Note deleted.";
   return app.done(report);
 }

@@ -34,16 +34,14 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
     return usageErrorf("give a score, or --dim scores for each dimension");
   }
   PLOVRIN_CHECK(flags.check());
-  auto opened = app.openTopic(command, args[0], args[1]);
-  if (!opened) return opened.error();
-  const api::TopicDetail& topic = opened->Topic;
-  auto input = flags.input(app, topic.Dimensions);
-  if (!input) return input.error();
-  auto rated = api::Rate(*app.Client, command.context(), opened->categoryID, opened->topicID, *input);
-  if (!rated) return rated.error();
-  const api::Rating& rating = rated->Value;
+  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  const api::TopicDetail& topic = opened.Topic;
+  PLOVRIN_TRY(auto input, flags.input(app, topic.Dimensions));
+  PLOVRIN_TRY(auto rated,
+              api::Rate(*app.Client, command.context(), opened.categoryID, opened.topicID, input));
+  const api::Rating& rating = rated.Value;
   changeReport report;
-  report.Outcome = rated->Outcome;
+  report.Outcome = rated.Outcome;
   report.kind = "rating";
   report.value = RawJson(toJson(rating));
   report.text = fmt::format("Rated {} {} (rating {}).", topic.Name,
@@ -52,9 +50,8 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
 }
 
 Status listRatings(App& app, cli::Command& command, const cli::Args& args) {
-  auto opened = app.openTopic(command, args[0], args[1]);
-  if (!opened) return opened.error();
-  const api::TopicDetail& topic = opened->Topic;
+  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  const api::TopicDetail& topic = opened.Topic;
   std::vector<std::string> ids;
   ids.reserve(topic.Ratings.size());
   for (const auto& rating : topic.Ratings) ids.push_back(rating.ID);
@@ -73,38 +70,31 @@ Status editRating(App& app, cli::Command& command, const cli::Args& args, rating
     return usageErrorf("give what to change: --score, --dim, --date, --undated or --note");
   }
   PLOVRIN_CHECK(flags.checkChange());
-  auto opened = app.openTopic(command, args[0], args[1]);
-  if (!opened) return opened.error();
-  const api::TopicDetail& topic = opened->Topic;
-  auto current = ratingID(topic, args[2]);
-  if (!current) return current.error();
-  auto input = flags.merge(app, *current, topic.Dimensions);
-  if (!input) return input.error();
-  auto saved = api::UpdateRating(*app.Client, command.context(), opened->categoryID, opened->topicID,
-                                 current->ID, *input);
-  if (!saved) return saved.error();
-  const api::Rating& rating = saved->Value;
+  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  const api::TopicDetail& topic = opened.Topic;
+  PLOVRIN_TRY(auto current, ratingID(topic, args[2]));
+  PLOVRIN_TRY(auto input, flags.merge(app, current, topic.Dimensions));
+  PLOVRIN_TRY(auto saved, api::UpdateRating(*app.Client, command.context(), opened.categoryID, opened.topicID,
+                                            current.ID, input));
+  const api::Rating& rating = saved.Value;
   const bool dated = rating.ExperiencedAt && !rating.ExperiencedAt->empty();
   changeReport report;
-  report.Outcome = saved->Outcome;
+  report.Outcome = saved.Outcome;
   report.kind = "rating";
   report.value = RawJson(toJson(rating));
-  report.text = fmt::format("Saved rating {} of {}: {}, {}.", current->ID, topic.Name,
+  report.text = fmt::format("Saved rating {} of {}: {}, {}.", current.ID, topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score),
                             dated ? *rating.ExperiencedAt : "undated");
   return app.done(report);
 }
 
 Status deleteRating(App& app, cli::Command& command, const cli::Args& args) {
-  auto opened = app.openTopic(command, args[0], args[1]);
-  if (!opened) return opened.error();
-  auto rating = ratingID(opened->Topic, args[2]);
-  if (!rating) return rating.error();
-  auto outcome =
-      api::DeleteRating(*app.Client, command.context(), opened->categoryID, opened->topicID, rating->ID);
-  if (!outcome) return outcome.error();
+  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto rating, ratingID(opened.Topic, args[2]));
+  PLOVRIN_TRY(auto outcome, api::DeleteRating(*app.Client, command.context(), opened.categoryID,
+                                              opened.topicID, rating.ID));
   changeReport report;
-  report.Outcome = *outcome;
+  report.Outcome = outcome;
   report.fallback = "Rating deleted.";
   return app.done(report);
 }

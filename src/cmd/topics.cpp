@@ -45,25 +45,23 @@ std::vector<std::string> topicRow(const api::Topic& topic) {
 Status listTopics(App& app, cli::Command& command, const cli::Args& args, const listOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.pages));
   const Context& ctx = command.context();
-  auto categoryID = app.categoryID(ctx, args[0]);
-  if (!categoryID) return categoryID.error();
-  auto got = pages(ctx, options.pages, [&](const Context& c, int page) {
-    api::ListQuery query = options.query;
-    query.Page = page;
-    return api::Topics(*app.Client, c, *categoryID, query);
-  });
-  if (!got) return got.error();
+  PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
+  PLOVRIN_TRY(auto got, pages(ctx, options.pages, [&](const Context& c, int page) {
+                api::ListQuery query = options.query;
+                query.Page = page;
+                return api::Topics(*app.Client, c, categoryID, query);
+              }));
   std::vector<std::string> ids;
   std::vector<std::vector<std::string>> rows;
-  ids.reserve(got->Items.size());
-  rows.reserve(got->Items.size());
-  for (const auto& topic : got->Items) {
+  ids.reserve(got.Items.size());
+  rows.reserve(got.Items.size());
+  for (const auto& topic : got.Items) {
     ids.push_back(topic.ID);
     rows.push_back(topicRow(topic));
   }
-  return app.emit(toJson(got->Items), ids, [&] {
-    return app.table({"ID", "NAME", "SCORE", "STATUS"}, rows, got->Page.Current, got->Page.Last,
-                     got->Page.Total);
+  return app.emit(toJson(got.Items), ids, [&] {
+    return app.table({"ID", "NAME", "SCORE", "STATUS"}, rows, got.Page.Current, got.Page.Last,
+                     got.Page.Total);
   });
 }
 
@@ -97,9 +95,8 @@ std::unique_ptr<cli::Command> newTopicsViewCommand(App& app) {
   command->example = "  plovrin topics view films \"Past Lives\"";
   command->args = usageArgs(cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    auto opened = app.openTopic(self, args[0], args[1]);
-    if (!opened) return opened.error();
-    return app.emit(toJson(opened->Topic), {}, [&] { return printTopic(app.Out, opened->Topic); });
+    PLOVRIN_TRY(auto opened, app.openTopic(self, args[0], args[1]));
+    return app.emit(toJson(opened.Topic), {}, [&] { return printTopic(app.Out, opened.Topic); });
   };
   return command;
 }
@@ -130,39 +127,33 @@ Status addTopic(App& app, cli::Command& command, const cli::Args& args, addOptio
   if (rated) PLOVRIN_CHECK(rating.check());
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  auto categoryID = app.categoryID(ctx, args[0]);
-  if (!categoryID) return categoryID.error();
-  auto category = api::GetCategory(*app.Client, ctx, *categoryID);
-  if (!category) return category.error();
+  PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
+  PLOVRIN_TRY(auto category, api::GetCategory(*app.Client, ctx, categoryID));
 
   const std::string name = joinWords(args.begin() + 1, args.end());
-  const std::string& visibility = options.visibility.empty() ? category->Visibility : options.visibility;
+  const std::string& visibility = options.visibility.empty() ? category.Visibility : options.visibility;
   // Only the first of these given as "-" may read stdin, in this order.
-  auto description = app.text(options.description);
-  if (!description) return description.error();
+  PLOVRIN_TRY(auto description, app.text(options.description));
   std::optional<api::RatingInput> input;
   if (rated) {
-    auto built = rating.input(app, category->Dimensions);
-    if (!built) return built.error();
-    input = std::move(*built);
+    PLOVRIN_TRY(auto built, rating.input(app, category.Dimensions));
+    input = std::move(built);
   }
   std::optional<api::File> cover;
   if (!options.cover.empty()) {
-    auto file = app.upload(ctx, options.cover, "cover");
-    if (!file) return file.error();
-    cover = std::move(*file);
+    PLOVRIN_TRY(auto file, app.upload(ctx, options.cover, "cover"));
+    cover = std::move(file);
   }
 
-  auto added = api::AddTopic(*app.Client, ctx, *categoryID, name, *description, visibility, options.status,
-                             std::move(cover), input);
-  if (!added) return added.error();
-  const api::TopicDetail& topic = added->Value;
+  PLOVRIN_TRY(auto added, api::AddTopic(*app.Client, ctx, categoryID, name, description, visibility,
+                                        options.status, std::move(cover), input));
+  const api::TopicDetail& topic = added.Value;
   std::string text = fmt::format("Added {} ({})", topic.Name, topic.ID);
   if (!topic.Ratings.empty()) {
     text += ", rated " + ui::Score(topic.ScaleMin, topic.ScaleMax, topic.Ratings.front().Score);
   }
   changeReport report;
-  report.Outcome = added->Outcome;
+  report.Outcome = added.Outcome;
   report.text = text + ".";
   report.kind = "topic";
   report.value = RawJson(toJson(topic));
@@ -214,9 +205,8 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
   if (!name && !description && !visibility) {
     return usageErrorf("give what to change: --name, --description or --visibility");
   }
-  auto opened = app.openTopic(command, args[0], args[1]);
-  if (!opened) return opened.error();
-  const api::TopicDetail& topic = opened->Topic;
+  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  const api::TopicDetail& topic = opened.Topic;
   // The whole topic goes back: what is not sent would be cleared.
   api::TopicFields fields = {
       {"name", topic.Name},
@@ -226,18 +216,16 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
   if (name) fields["name"] = options.name;
   if (visibility) fields["visibility"] = options.visibility;
   if (description) {
-    auto text = app.text(options.description);
-    if (!text) return text.error();
-    fields["description"] = std::move(*text);
+    PLOVRIN_TRY(auto text, app.text(options.description));
+    fields["description"] = std::move(text);
   }
-  auto saved = api::SaveTopic(*app.Client, command.context(), opened->categoryID, opened->topicID, fields,
-                              std::nullopt);
-  if (!saved) return saved.error();
+  PLOVRIN_TRY(auto saved, api::SaveTopic(*app.Client, command.context(), opened.categoryID, opened.topicID,
+                                         fields, std::nullopt));
   changeReport report;
-  report.Outcome = saved->Outcome;
+  report.Outcome = saved.Outcome;
   report.fallback = "Topic saved.";
   report.kind = "topic";
-  report.value = RawJson(toJson(saved->Value));
+  report.value = RawJson(toJson(saved.Value));
   return app.done(report);
 }
 
@@ -271,12 +259,10 @@ std::unique_ptr<cli::Command> newTopicsDeleteCommand(App& app) {
   command->example = "  plovrin topics delete films \"Old film\"";
   command->args = usageArgs(cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    auto ids = app.resolveTopic(self, args[0], args[1]);
-    if (!ids) return ids.error();
-    auto outcome = api::DeleteTopic(*app.Client, self.context(), ids->categoryID, ids->topicID);
-    if (!outcome) return outcome.error();
+    PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
+    PLOVRIN_TRY(auto outcome, api::DeleteTopic(*app.Client, self.context(), ids.categoryID, ids.topicID));
     changeReport report;
-    report.Outcome = *outcome;
+    report.Outcome = outcome;
     report.fallback = "Topic deleted.";
     return app.done(report);
   };
@@ -290,17 +276,14 @@ std::unique_ptr<cli::Command> newTopicsMoveCommand(App& app) {
   command->example = "  plovrin topics move films \"Cowboy Bebop\" shows";
   command->args = usageArgs(cli::exactArgs(3));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    auto ids = app.resolveTopic(self, args[0], args[1]);
-    if (!ids) return ids.error();
-    auto target = app.categoryID(self.context(), args[2]);
-    if (!target) return target.error();
-    auto moved = api::MoveTopic(*app.Client, self.context(), ids->categoryID, ids->topicID, *target);
-    if (!moved) return moved.error();
+    PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
+    PLOVRIN_TRY(auto target, app.categoryID(self.context(), args[2]));
+    PLOVRIN_TRY(auto moved, api::MoveTopic(*app.Client, self.context(), ids.categoryID, ids.topicID, target));
     changeReport report;
-    report.Outcome = moved->Outcome;
+    report.Outcome = moved.Outcome;
     report.fallback = "The topic is already in that category.";
     report.kind = "topic";
-    report.value = RawJson(toJson(moved->Value));
+    report.value = RawJson(toJson(moved.Value));
     return app.done(report);
   };
   return command;

@@ -45,19 +45,18 @@ Status setStatus(App& app, cli::Command& command, const cli::Args& args) {
     allowed.push_back("none");
     PLOVRIN_CHECK(oneOf("the status", status, std::move(allowed)));
   }
-  auto ids = app.resolveTopic(command, args[0], args[1]);
-  if (!ids) return ids.error();
+  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
   changeReport report;
   report.kind = "tracking";
   if (status == "none") {
-    PLOVRIN_CHECK(api::ClearStatus(*app.Client, command.context(), ids->categoryID, ids->topicID));
+    PLOVRIN_CHECK(api::ClearStatus(*app.Client, command.context(), ids.categoryID, ids.topicID));
     report.fallback = "No longer tracked.";
     return app.done(report);
   }
-  auto tracking = api::SetStatus(*app.Client, command.context(), ids->categoryID, ids->topicID, status);
-  if (!tracking) return tracking.error();
+  PLOVRIN_TRY(auto tracking,
+              api::SetStatus(*app.Client, command.context(), ids.categoryID, ids.topicID, status));
   report.fallback = fmt::format("Status: {}.", status);
-  report.value = RawJson(toJson(*tracking));
+  report.value = RawJson(toJson(tracking));
   return app.done(report);
 }
 
@@ -91,14 +90,13 @@ Status setProgress(App& app, cli::Command& command, const cli::Args& args, const
     input.Unit = options.unit;
   }
   if (!input.Current && !input.Total && !input.Unit) return usageErrorf("give --current, --total or --unit");
-  auto ids = app.resolveTopic(command, args[0], args[1]);
-  if (!ids) return ids.error();
-  auto tracking = api::SetProgress(*app.Client, command.context(), ids->categoryID, ids->topicID, input);
-  if (!tracking) return tracking.error();
+  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto tracking,
+              api::SetProgress(*app.Client, command.context(), ids.categoryID, ids.topicID, input));
   changeReport report;
-  report.text = fmt::format("Progress saved:{}.", progressOf(*tracking));
+  report.text = fmt::format("Progress saved:{}.", progressOf(tracking));
   report.kind = "tracking";
-  report.value = RawJson(toJson(*tracking));
+  report.value = RawJson(toJson(tracking));
   return app.done(report);
 }
 
@@ -127,27 +125,25 @@ Status listTracking(App& app, cli::Command& command, const trackingOptions& opti
   if (!options.status.empty()) query.Filters["status"] = {options.status};
   if (!options.kind.empty()) query.Filters["kind"] = {options.kind};
   if (!options.category.empty()) {
-    auto categoryID = app.categoryID(ctx, options.category);
-    if (!categoryID) return categoryID.error();
-    query.Filters["category"] = {*categoryID};
+    PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, options.category));
+    query.Filters["category"] = {categoryID};
   }
-  auto got = pages(ctx, options.pages, [&](const Context& c, int page) {
-    api::ListQuery paged = query;
-    paged.Page = page;
-    return api::TrackingQueue(*app.Client, c, paged);
-  });
-  if (!got) return got.error();
+  PLOVRIN_TRY(auto got, pages(ctx, options.pages, [&](const Context& c, int page) {
+                api::ListQuery paged = query;
+                paged.Page = page;
+                return api::TrackingQueue(*app.Client, c, paged);
+              }));
   std::vector<std::string> ids;
   std::vector<std::vector<std::string>> rows;
-  ids.reserve(got->Items.size());
-  rows.reserve(got->Items.size());
-  for (const auto& topic : got->Items) {
+  ids.reserve(got.Items.size());
+  rows.reserve(got.Items.size());
+  for (const auto& topic : got.Items) {
     ids.push_back(topic.ID);
     rows.push_back(trackedRow(topic));
   }
-  return app.emit(toJson(got->Items), ids, [&] {
-    return app.table({"CATEGORY", "ID", "NAME", "STATUS", "SCORE"}, rows, got->Page.Current, got->Page.Last,
-                     got->Page.Total);
+  return app.emit(toJson(got.Items), ids, [&] {
+    return app.table({"CATEGORY", "ID", "NAME", "STATUS", "SCORE"}, rows, got.Page.Current, got.Page.Last,
+                     got.Page.Total);
   });
 }
 
