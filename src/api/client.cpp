@@ -52,9 +52,9 @@ PLOVRIN_RECORD(Outcome, field("message", &Outcome::Message),
 plovrin::Status Response::Decode(const Decoder& destination) const {
   if (Body.empty() || !destination) return ok();
   auto value = parseBody(Body);
-  if (!value) return unexpectedJSON(Status, value.error());
+  if (!value) return unexpectedJSON(StatusCode, value.error());
   if (auto decoded = runDecoder(destination, *value); !decoded)
-    return unexpectedJSON(Status, decoded.error());
+    return unexpectedJSON(StatusCode, decoded.error());
   return ok();
 }
 
@@ -77,7 +77,7 @@ plovrin::Status pick(const Response& response, const Decoder& destination,
   PLOVRIN_TRY(auto member, pick(response, names));
   if (!member || !destination) return ok();
   if (auto decoded = runDecoder(destination, *member); !decoded)
-    return unexpectedJSON(response.Status, decoded.error());
+    return unexpectedJSON(response.StatusCode, decoded.error());
   return ok();
 }
 

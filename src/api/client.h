@@ -66,7 +66,7 @@ PLOVRIN_DECLARE_RECORD(Outcome);
 
 // A reply that was not an error.
 struct Response {
-  int Status = 0;
+  int StatusCode = 0;  // named so that it does not hide the Status type
   api::Header Header;  // names matched without regard to case
   std::string Body;    // all bytes of the reply
 

@@ -44,6 +44,21 @@ class ClientTest : public ::testing::Test {
   FakeService service;
 };
 
+TEST_F(ClientTest, AReplyNestedTooDeepIsRefusedNotWalked) {
+  // 100,000 levels would overflow the stack of any recursive walk over the value.
+  const std::string deep = R"({"topic": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  service.on("GET", "/v1/deep", FakeService::json(200, deep));
+  service.on("POST", "/v1/deep", FakeService::json(200, deep));
+  auto client = clientFor(service, "t");
+  Json topic;
+  auto picked = client->get(ctx, "deep", {}, into(topic), {"topic", "data"});
+  ASSERT_FALSE(picked);
+  EXPECT_NE(picked.error().message().find("nested more than 1000 levels deep"), std::string::npos)
+      << picked.error().message();
+  auto changed = client->change(ctx, "POST", "deep");
+  ASSERT_TRUE(changed) << "the outcome of a change does not need the body";
+}
+
 TEST_F(ClientTest, SendsTheHeadersOfAnAuthorizedRequest) {
   service.on("GET", "/v1/categories", FakeService::json(200, R"({"data": []})"));
   ClientOptions options = optionsFor(service, "tok-123");
@@ -52,7 +67,7 @@ TEST_F(ClientTest, SendsTheHeadersOfAnAuthorizedRequest) {
 
   auto reply = client.Do(ctx, "GET", "categories", {{"search", {"past lives"}}, {"page", {"2"}}});
   ASSERT_TRUE(reply) << reply.error().message();
-  EXPECT_EQ(reply->Status, 200);
+  EXPECT_EQ(reply->StatusCode, 200);
   EXPECT_EQ(reply->Body, R"({"data": []})");
   EXPECT_EQ(reply->Header.get("content-type"), "application/json");
 
@@ -174,7 +189,7 @@ TEST_F(ClientTest, EmptyNoContentReplyIsAccepted) {
   auto client = clientFor(service, "t");
   auto reply = client->Do(ctx, "DELETE", "ratings/r-1");
   ASSERT_TRUE(reply) << reply.error().message();
-  EXPECT_EQ(reply->Status, 204);
+  EXPECT_EQ(reply->StatusCode, 204);
   Json destination = "untouched";
   EXPECT_TRUE(reply->Decode(into(destination)));
   EXPECT_EQ(destination, "untouched");
@@ -228,7 +243,7 @@ TEST_F(ClientTest, GetWithAndWithoutNames) {
 
 Response replyOf(std::string body, int status = 200) {
   Response response;
-  response.Status = status;
+  response.StatusCode = status;
   response.Body = std::move(body);
   return response;
 }

@@ -203,10 +203,10 @@ TEST_F(TransportTest, ARedirectWithoutLocationIsAnErrorReplyOrAResponse) {
   auto client = clientFor(service, "t");
   auto a = client->Do(ctx, "GET", "a");
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->Status, 302);
+  EXPECT_EQ(a->StatusCode, 302);
   auto b = client->Do(ctx, "GET", "b");
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->Status, 304);
+  EXPECT_EQ(b->StatusCode, 304);
 }
 
 TEST_F(TransportTest, CancellingEndsASlowExchangePromptly) {

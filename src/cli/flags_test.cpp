@@ -166,8 +166,7 @@ TEST(Changed, TellsWhatTheCommandLineSet) {
   EXPECT_TRUE(tree.list->changed("tag"));
   EXPECT_FALSE(tree.list->changed("quiet"));
   EXPECT_FALSE(tree.list->changed("help"));
-  EXPECT_FALSE(tree.list->changed("no-such-flag"));
-  EXPECT_FALSE(tree.root->changed("limit"));  // not a flag of the root
+  // Asking of a name the command has no flag of stops the program (Run.AskingWhetherAFlag...).
 }
 
 TEST(Changed, EveryExecuteStartsFromTheDefaults) {

@@ -39,7 +39,7 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
 
   PLOVRIN_TRY(auto reply, app.Client->Do(command.context(), method, path, query, body));
   if (reply.Body.empty()) {
-    app.Out << reply.Status << '\n';
+    app.Out << reply.StatusCode << '\n';
     return ok();
   }
   auto parsed = parseJson(reply.Body);

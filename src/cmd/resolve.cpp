@@ -290,9 +290,4 @@ Result<api::CollectionDetail> App::openCollection(const cli::Command& command,
   return api::CollectionTopics(*Client, command.context(), id);
 }
 
-Result<std::string> App::resolveSpace(const cli::Command& command, const std::string& space) {
-  PLOVRIN_CHECK(requireSignIn());
-  return spaceID(command.context(), space);
-}
-
 }  // namespace plovrin
