@@ -12,6 +12,7 @@
 
 #include "api/transport.h"
 #include "api/url.h"
+#include "support/unicode.h"
 
 namespace plovrin::api {
 
@@ -43,15 +44,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() &&
-         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   std::string_view line(data, size * count);
@@ -62,8 +54,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   }
   auto colon = line.find(':');
   if (colon != std::string_view::npos && colon > 0) {
-    exchange->reply.header.add(std::string(trim(line.substr(0, colon))),
-                               std::string(trim(line.substr(colon + 1))));
+    exchange->reply.header.add(std::string(trimSpace(line.substr(0, colon))),
+                               std::string(trimSpace(line.substr(colon + 1))));
   }
   return size * count;
 }

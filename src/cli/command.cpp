@@ -204,8 +204,8 @@ Flag* Internals::lookupShort(const Command& cmd, char shorthand) {
 }
 
 bool Internals::takesNextWord(const Command& cmd, std::string_view word) {
-  if (word == "--" || !startsWith(word, "-")) return false;
-  if (startsWith(word, "--")) {
+  if (word == "--" || !std::string_view(word).starts_with("-")) return false;
+  if (std::string_view(word).starts_with("--")) {
     // "--name value" for a flag that is not a switch (or is unknown); not "--name=value".
     if (word.find('=') != std::string_view::npos) return false;
     Flag* flag = lookupLong(cmd, word.substr(2));
@@ -227,7 +227,7 @@ std::optional<size_t> Internals::firstCommandWord(const Command& cmd, const Args
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word == "--") return std::nullopt;
-    if (startsWith(word, "-")) {
+    if (std::string_view(word).starts_with("-")) {
       if (takesNextWord(cmd, word)) ++i;
       continue;
     }
@@ -347,7 +347,7 @@ Error Internals::unknownCommand(const Command& cmd, const std::string& word) {
   if (!word.empty()) {
     for (Command* child : availableCommands(cmd)) {
       std::string name = child->name();
-      if (levenshtein(word, name) <= 2 || startsWith(toLowerAscii(name), toLowerAscii(word))) {
+      if (levenshtein(word, name) <= 2 || toLowerAscii(name).starts_with(toLowerAscii(word))) {
         suggestions.push_back(name);
       }
     }

@@ -209,17 +209,17 @@ std::vector<std::string> completionCandidates(Command& root, Args words) {
   if (!words.empty() && Internals::takesNextWord(*cmd, words.back())) return {};  // a flag's value
 
   std::vector<std::string> candidates;
-  if (startsWith(current, "-")) {
+  if (std::string_view(current).starts_with("-")) {
     if (current.find('=') != std::string::npos) return {};
     std::vector<Flag*> flags = Internals::visibleFlags(*cmd);
     std::sort(flags.begin(), flags.end(), [](Flag* a, Flag* b) { return a->name < b->name; });
     for (Flag* flag : flags) {
       std::string name = "--" + flag->name;
-      if (startsWith(name, current)) candidates.push_back(name);
+      if (std::string_view(name).starts_with(current)) candidates.push_back(name);
     }
     for (Flag* flag : flags) {
       std::string name = flag->shorthand ? std::string("-") + flag->shorthand : "";
-      if (!name.empty() && startsWith(name, current)) candidates.push_back(name);
+      if (!name.empty() && std::string_view(name).starts_with(current)) candidates.push_back(name);
     }
     return candidates;
   }
@@ -231,12 +231,12 @@ std::vector<std::string> completionCandidates(Command& root, Args words) {
   if (Internals::firstCommandWord(*cmd, rest)) return {};  // past the sub-command words
   std::vector<Command*> children = Internals::availableCommands(*cmd);
   for (Command* child : children) {
-    if (startsWith(child->name(), current)) candidates.push_back(child->name());
+    if (std::string_view(child->name()).starts_with(current)) candidates.push_back(child->name());
   }
   if (!current.empty()) {
     for (Command* child : children) {
       for (const std::string& alias : child->aliases) {
-        if (startsWith(alias, current)) candidates.push_back(alias);
+        if (std::string_view(alias).starts_with(current)) candidates.push_back(alias);
       }
     }
   }

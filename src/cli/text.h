@@ -14,6 +14,5 @@ int levenshtein(std::string_view a, std::string_view b);
 
 std::string toLowerAscii(std::string_view text);
 std::string trimRight(std::string_view text);
-bool startsWith(std::string_view text, std::string_view prefix);
 
 }  // namespace plovrin::cli

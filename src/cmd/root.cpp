@@ -90,10 +90,8 @@ std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp,
 // ---- Connecting ------------------------------------------------------------------------------
 
 std::shared_ptr<api::Client> App::newClient(const std::string& host, const std::string& token) const {
-  std::string base = host;
-  while (!base.empty() && base.back() == '/') base.pop_back();
   api::ClientOptions options;
-  options.BaseURL = base;
+  options.BaseURL = host;  // the Client drops trailing "/"
   options.Token = token;
   options.Locale = Env("PLOVRIN_LOCALE");
   options.UserAgent = "plovrin-cli";

@@ -82,6 +82,4 @@ std::string plural(std::string_view noun) {
   return fmt::format("{}s", noun);
 }
 
-std::string trim(std::string_view text) { return std::string(trimSpace(text)); }
-
 }  // namespace plovrin::ui

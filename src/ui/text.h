@@ -40,7 +40,4 @@ std::string count(std::int64_t number, std::string_view noun);
 // The English plural: "category" → "categories", "status" → "statuses", "topic" → "topics".
 std::string plural(std::string_view noun);
 
-// The text without surrounding white space (Unicode white space).
-std::string trim(std::string_view text);
-
 }  // namespace plovrin::ui
