@@ -80,8 +80,8 @@ void truncateReply(httplib::Response& response) {
 }  // namespace
 
 void FaultInjector::handle(const httplib::Request& request, httplib::Response& response, const Serve& serve) {
-  if (!spec_.any() || !faultsApplyTo(spec_, request.path)) return serve(request, response);
-  switch (chooseFault(spec_, count_++)) {
+  if (!plan_.any() || !faultsApplyTo(plan_, request.path)) return serve(request, response);
+  switch (chooseFault(plan_, count_++)) {
     case Fault::none:
       return serve(request, response);
     case Fault::drop:
@@ -89,7 +89,7 @@ void FaultInjector::handle(const httplib::Request& request, httplib::Response& r
       response.status = 503;
       return;
     case Fault::delay:
-      std::this_thread::sleep_for(std::chrono::milliseconds(spec_.delayMilliseconds));
+      std::this_thread::sleep_for(std::chrono::milliseconds(plan_.delayMilliseconds));
       return serve(request, response);
     case Fault::error:
       response.status = 503;

@@ -16,11 +16,11 @@ class FaultInjector {
  public:
   using Serve = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-  explicit FaultInjector(FaultSpec spec) : spec_(spec) {}
+  explicit FaultInjector(FaultPlan plan) : plan_(plan) {}
 
   // Not while requests are served.
-  void reset(const FaultSpec& spec) {
-    spec_ = spec;
+  void reset(const FaultPlan& plan) {
+    plan_ = plan;
     count_ = 0;
   }
 
@@ -28,7 +28,7 @@ class FaultInjector {
   void handle(const httplib::Request& request, httplib::Response& response, const Serve& serve);
 
  private:
-  FaultSpec spec_;
+  FaultPlan plan_;
   std::atomic<uint64_t> count_{0};
 };
 

@@ -64,10 +64,10 @@ uint64_t mixed(uint64_t seed, uint64_t n) {
 
 }  // namespace
 
-Result<FaultSpec> parseFaults(std::string_view text) {
+Result<FaultPlan> parseFaults(std::string_view text) {
   auto fail = [&](const Error& why) { return errorf("--faults: {}", why.message()); };
   if (text.empty()) return fail(errorf("give at least one fault, such as error=0.1"));
-  FaultSpec spec;
+  FaultPlan plan;
   std::vector<std::string_view> seen;
   for (std::string_view item : splitOn(text, ',')) {
     size_t eq = item.find('=');
@@ -82,14 +82,14 @@ Result<FaultSpec> parseFaults(std::string_view text) {
     }
     seen.push_back(key);
     if (key == "seed") {
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), spec.seed);
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), plan.seed);
       if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
         return fail(errorf("the seed is a whole number, got \"{}\"", value));
       }
     } else if (key == "drop" || key == "error" || key == "truncate") {
       auto rate = faultRate(key, value);
       if (!rate) return fail(rate.error());
-      (key == "drop" ? spec.drop : key == "error" ? spec.error : spec.truncate) = *rate;
+      (key == "drop" ? plan.drop : key == "error" ? plan.error : plan.truncate) = *rate;
     } else if (key == "delay") {
       size_t colon = value.find(':');
       if (colon == std::string_view::npos) {
@@ -99,36 +99,36 @@ Result<FaultSpec> parseFaults(std::string_view text) {
       if (!rate) return fail(rate.error());
       auto milliseconds = delayMilliseconds(value.substr(colon + 1));
       if (!milliseconds) return fail(milliseconds.error());
-      spec.delay = *rate;
-      spec.delayMilliseconds = *milliseconds;
+      plan.delay = *rate;
+      plan.delayMilliseconds = *milliseconds;
     } else if (key == "sign-in") {
       if (value != "on" && value != "off") return fail(errorf("sign-in is on or off, got \"{}\"", value));
-      spec.signIn = value == "on";
+      plan.signIn = value == "on";
     } else {
       return fail(errorf("unknown key \"{}\" (keys: seed, drop, delay, error, truncate, sign-in)", key));
     }
   }
-  double total = spec.drop + spec.delay + spec.error + spec.truncate;
+  double total = plan.drop + plan.delay + plan.error + plan.truncate;
   if (total > 1 + 1e-9) return fail(errorf("the rates add up to {}, more than 1", total));
-  return spec;
+  return plan;
 }
 
-bool faultsApplyTo(const FaultSpec& spec, std::string_view path) {
-  if (spec.signIn) return true;
+bool faultsApplyTo(const FaultPlan& plan, std::string_view path) {
+  if (plan.signIn) return true;
   bool signIn = path.starts_with("/oauth/") || path == "/device" || path.starts_with("/device/");
   return !signIn;
 }
 
-Fault chooseFault(const FaultSpec& spec, uint64_t n) {
+Fault chooseFault(const FaultPlan& plan, uint64_t n) {
   // The top 53 bits as a share in [0, 1), compared with the rates laid end to end.
-  double draw = static_cast<double>(mixed(spec.seed, n) >> 11) / static_cast<double>(uint64_t{1} << 53);
-  double bound = spec.drop;
+  double draw = static_cast<double>(mixed(plan.seed, n) >> 11) / static_cast<double>(uint64_t{1} << 53);
+  double bound = plan.drop;
   if (draw < bound) return Fault::drop;
-  bound += spec.delay;
+  bound += plan.delay;
   if (draw < bound) return Fault::delay;
-  bound += spec.error;
+  bound += plan.error;
   if (draw < bound) return Fault::error;
-  bound += spec.truncate;
+  bound += plan.truncate;
   if (draw < bound) return Fault::truncate;
   return Fault::none;
 }

@@ -1,5 +1,5 @@
-// Faults on purpose, for testing how a client copes with a failing service: --faults SPEC makes
-// a share of the requests fail. The spec is a comma-separated list of key=value:
+// Faults on purpose, for testing how a client copes with a failing service: --faults PLAN makes
+// a share of the requests fail. The plan is a comma-separated list of key=value:
 //
 //   seed=N            the seed of the choice (a whole number; default 1)
 //   drop=RATE         close the connection without a reply, before handling
@@ -24,7 +24,7 @@ namespace plovrin::sandbox {
 
 enum class Fault { none, drop, delay, error, truncate };
 
-struct FaultSpec {
+struct FaultPlan {
   uint64_t seed = 1;
   double drop = 0;
   double delay = 0;
@@ -36,13 +36,13 @@ struct FaultSpec {
   bool any() const { return drop > 0 || delay > 0 || error > 0 || truncate > 0; }
 };
 
-Result<FaultSpec> parseFaults(std::string_view text);
+Result<FaultPlan> parseFaults(std::string_view text);
 
 // Whether faults may touch a request for this path: every path but sign-in's and the approval
-// page's, unless the spec asks for those too.
-bool faultsApplyTo(const FaultSpec& spec, std::string_view path);
+// page's, unless the plan asks for those too.
+bool faultsApplyTo(const FaultPlan& plan, std::string_view path);
 
 // The fault for the request numbered `n` (from 0) among those that faults may touch.
-Fault chooseFault(const FaultSpec& spec, uint64_t n);
+Fault chooseFault(const FaultPlan& plan, uint64_t n);
 
 }  // namespace plovrin::sandbox

@@ -1,4 +1,4 @@
-// Faults on purpose: the --faults spec, the choice of each request's fault, and what a client
+// Faults on purpose: the --faults plan, the choice of each request's fault, and what a client
 // sees of each fault over HTTP.
 #include "sandbox/faults.h"
 
@@ -12,16 +12,16 @@
 namespace plovrin::sandbox {
 namespace {
 
-TEST(FaultSpecs, TheSpecSetsRatesSeedDelayAndScope) {
-  auto spec = parseFaults("seed=7,drop=0.1,delay=0.2:200ms,error=0.05,truncate=0.15");
-  ASSERT_TRUE(spec) << spec.error().message();
-  EXPECT_EQ(spec->seed, 7u);
-  EXPECT_EQ(spec->drop, 0.1);
-  EXPECT_EQ(spec->delay, 0.2);
-  EXPECT_EQ(spec->delayMilliseconds, 200);
-  EXPECT_EQ(spec->error, 0.05);
-  EXPECT_EQ(spec->truncate, 0.15);
-  EXPECT_FALSE(spec->signIn);
+TEST(FaultPlans, ThePlanSetsRatesSeedDelayAndScope) {
+  auto plan = parseFaults("seed=7,drop=0.1,delay=0.2:200ms,error=0.05,truncate=0.15");
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(plan->seed, 7u);
+  EXPECT_EQ(plan->drop, 0.1);
+  EXPECT_EQ(plan->delay, 0.2);
+  EXPECT_EQ(plan->delayMilliseconds, 200);
+  EXPECT_EQ(plan->error, 0.05);
+  EXPECT_EQ(plan->truncate, 0.15);
+  EXPECT_FALSE(plan->signIn);
 
   auto alone = parseFaults("error=1,delay=0:2s,sign-in=on");
   ASSERT_TRUE(alone) << alone.error().message();
@@ -37,9 +37,9 @@ TEST(FaultSpecs, TheSpecSetsRatesSeedDelayAndScope) {
   EXPECT_EQ(options->faultsText, "seed=2,error=0.5");
 }
 
-TEST(FaultSpecs, BadSpecsAreRefusedWithTheReason) {
+TEST(FaultPlans, BadPlansAreRefusedWithTheReason) {
   struct Case {
-    const char* spec;
+    const char* plan;
     const char* message;
   } cases[] = {
       {"", "give at least one fault"},
@@ -65,11 +65,11 @@ TEST(FaultSpecs, BadSpecsAreRefusedWithTheReason) {
       {"sign-in=yes", "sign-in is on or off"},
   };
   for (const auto& c : cases) {
-    auto spec = parseFaults(c.spec);
-    ASSERT_FALSE(spec) << c.spec;
-    EXPECT_EQ(spec.error().message().rfind("--faults: ", 0), 0u) << spec.error().message();
-    EXPECT_NE(spec.error().message().find(c.message), std::string::npos)
-        << c.spec << ": " << spec.error().message();
+    auto plan = parseFaults(c.plan);
+    ASSERT_FALSE(plan) << c.plan;
+    EXPECT_EQ(plan.error().message().rfind("--faults: ", 0), 0u) << plan.error().message();
+    EXPECT_NE(plan.error().message().find(c.message), std::string::npos)
+        << c.plan << ": " << plan.error().message();
   }
   auto options = parseOptions({"--faults", "drop=2"});
   ASSERT_FALSE(options);
@@ -77,14 +77,14 @@ TEST(FaultSpecs, BadSpecsAreRefusedWithTheReason) {
 }
 
 TEST(FaultChoice, TheSameSeedChoosesTheSameFaultsAtTheGivenRates) {
-  FaultSpec spec = *parseFaults("seed=7,drop=0.1,delay=0.1:1ms,error=0.2,truncate=0.3");
+  FaultPlan plan = *parseFaults("seed=7,drop=0.1,delay=0.1:1ms,error=0.2,truncate=0.3");
   std::map<Fault, int> counts;
   std::vector<Fault> first;
   for (uint64_t n = 0; n < 10000; ++n) {
-    first.push_back(chooseFault(spec, n));
+    first.push_back(chooseFault(plan, n));
     ++counts[first.back()];
   }
-  for (uint64_t n = 0; n < 10000; ++n) ASSERT_EQ(chooseFault(spec, n), first[n]) << n;
+  for (uint64_t n = 0; n < 10000; ++n) ASSERT_EQ(chooseFault(plan, n), first[n]) << n;
   // Rates hold to within a few percent over ten thousand requests.
   EXPECT_NEAR(counts[Fault::drop], 1000, 150);
   EXPECT_NEAR(counts[Fault::delay], 1000, 150);
@@ -92,14 +92,14 @@ TEST(FaultChoice, TheSameSeedChoosesTheSameFaultsAtTheGivenRates) {
   EXPECT_NEAR(counts[Fault::truncate], 3000, 250);
   EXPECT_NEAR(counts[Fault::none], 3000, 250);
 
-  FaultSpec other = spec;
+  FaultPlan other = plan;
   other.seed = 8;
   int differ = 0;
   for (uint64_t n = 0; n < 100; ++n) differ += chooseFault(other, n) != first[n];
   EXPECT_GT(differ, 20);
 
-  FaultSpec never = *parseFaults("seed=7,error=0");
-  FaultSpec always = *parseFaults("seed=7,error=1");
+  FaultPlan never = *parseFaults("seed=7,error=0");
+  FaultPlan always = *parseFaults("seed=7,error=1");
   for (uint64_t n = 0; n < 1000; ++n) {
     EXPECT_EQ(chooseFault(never, n), Fault::none);
     EXPECT_EQ(chooseFault(always, n), Fault::error);
@@ -107,26 +107,26 @@ TEST(FaultChoice, TheSameSeedChoosesTheSameFaultsAtTheGivenRates) {
 }
 
 TEST(FaultChoice, SignInAndTheApprovalPageAreLeftAloneUnlessAsked) {
-  FaultSpec spec = *parseFaults("error=1");
-  EXPECT_FALSE(faultsApplyTo(spec, "/oauth/token"));
-  EXPECT_FALSE(faultsApplyTo(spec, "/oauth/device/code"));
-  EXPECT_FALSE(faultsApplyTo(spec, "/device"));
-  EXPECT_TRUE(faultsApplyTo(spec, "/v1/me"));
-  EXPECT_TRUE(faultsApplyTo(spec, "/v1/categories"));
-  EXPECT_TRUE(faultsApplyTo(spec, "/devices"));
-  EXPECT_TRUE(faultsApplyTo(spec, "/covers/abc"));
-  spec.signIn = true;
-  EXPECT_TRUE(faultsApplyTo(spec, "/oauth/token"));
-  EXPECT_TRUE(faultsApplyTo(spec, "/device"));
+  FaultPlan plan = *parseFaults("error=1");
+  EXPECT_FALSE(faultsApplyTo(plan, "/oauth/token"));
+  EXPECT_FALSE(faultsApplyTo(plan, "/oauth/device/code"));
+  EXPECT_FALSE(faultsApplyTo(plan, "/device"));
+  EXPECT_TRUE(faultsApplyTo(plan, "/v1/me"));
+  EXPECT_TRUE(faultsApplyTo(plan, "/v1/categories"));
+  EXPECT_TRUE(faultsApplyTo(plan, "/devices"));
+  EXPECT_TRUE(faultsApplyTo(plan, "/covers/abc"));
+  plan.signIn = true;
+  EXPECT_TRUE(faultsApplyTo(plan, "/oauth/token"));
+  EXPECT_TRUE(faultsApplyTo(plan, "/device"));
 }
 
-// A spec of `text` whose seed gives the first request that fault and the second none.
-FaultSpec firstRequestFails(const std::string& text, Fault fault) {
-  FaultSpec spec = *parseFaults(text);
-  for (spec.seed = 1; spec.seed < 1000; ++spec.seed) {
-    if (chooseFault(spec, 0) == fault && chooseFault(spec, 1) == Fault::none) break;
+// A plan of `text` whose seed gives the first request that fault and the second none.
+FaultPlan firstRequestFails(const std::string& text, Fault fault) {
+  FaultPlan plan = *parseFaults(text);
+  for (plan.seed = 1; plan.seed < 1000; ++plan.seed) {
+    if (chooseFault(plan, 0) == fault && chooseFault(plan, 1) == Fault::none) break;
   }
-  return spec;
+  return plan;
 }
 
 TEST(FaultsOverHttp, ErrorsAndDropsComeBeforeAnyChange) {

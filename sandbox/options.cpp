@@ -114,9 +114,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     } else if (flag == "--faults") {
       auto text = value();
       if (!text) return text.error();
-      auto spec = parseFaults(*text);
-      if (!spec) return spec.error();
-      options.faults = *spec;
+      auto plan = parseFaults(*text);
+      if (!plan) return plan.error();
+      options.faults = *plan;
       options.faultsText = *text;
     } else if (flag == "--releases") {
       auto text = value();
@@ -143,7 +143,7 @@ Flags:
   --token-ttl DURATION   how long access tokens last, such as 90s, 15m or 1h (default 1h)
   --poll-interval SECS   the pause between sign-in polls that codes ask for (default 5)
   --releases DIR         serve plovrin-<version>-<os>-<arch>.zip/.tar.gz files of DIR as releases
-  --faults SPEC          fail a share of the requests on purpose, for tests of clients, such as
+  --faults PLAN          fail a share of the requests on purpose, for tests of clients, such as
                          seed=7,drop=0.1,delay=0.1:200ms,error=0.1,truncate=0.1
                            drop      close the connection without a reply (nothing changed)
                            delay     wait the time given, then answer

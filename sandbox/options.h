@@ -21,7 +21,7 @@ struct Options {
   std::string seed;  // "" or "demo"
   bool help = false;
   Settings settings;
-  FaultSpec faults;        // none unless --faults is given
+  FaultPlan faults;        // none unless --faults is given
   std::string faultsText;  // --faults as given, for the start-up note
 };
 

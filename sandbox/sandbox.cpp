@@ -23,7 +23,7 @@ struct Sandbox::Parts {
   Store store;
   Router router;
   HttpServer server;
-  FaultInjector faults{FaultSpec{}};
+  FaultInjector faults{FaultPlan{}};
 };
 
 Sandbox::Sandbox() : parts_(std::make_unique<Parts>()) {}
@@ -60,7 +60,7 @@ Status Sandbox::seedDemo() {
   return plovrin::sandbox::seedDemo(*parts_->store.db, parts_->store.settings);
 }
 
-void Sandbox::injectFaults(const FaultSpec& spec) { parts_->faults.reset(spec); }
+void Sandbox::injectFaults(const FaultPlan& plan) { parts_->faults.reset(plan); }
 
 Result<int> Sandbox::bind(const std::string& host, int port) {
   int bound = parts_->server.bindTo(host, port);

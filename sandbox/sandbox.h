@@ -27,8 +27,8 @@ class Sandbox {
   // Fills the demo library (once per database).
   Status seedDemo();
 
-  // Makes a share of the requests fail on purpose, as the spec says; call before serve().
-  void injectFaults(const FaultSpec& spec);
+  // Makes a share of the requests fail on purpose, as the plan says; call before serve().
+  void injectFaults(const FaultPlan& plan);
 
   // Binds to host and port (0: a free port) and gives the port bound.
   Result<int> bind(const std::string& host, int port);

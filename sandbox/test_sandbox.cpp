@@ -33,7 +33,7 @@ std::string Answer::header(const std::string& name) const {
   return found == headers.end() ? "" : found->second;
 }
 
-TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed, const FaultSpec& faults)
+TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed, const FaultPlan& faults)
     : clock_(std::make_shared<std::atomic<int64_t>>(1767225600)) {  // 2026-01-01T00:00:00Z
   Settings settings;
   settings.clock = [clock = clock_] { return clock->load(); };

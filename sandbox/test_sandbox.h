@@ -33,7 +33,7 @@ class TestSandbox {
   // `adjust` changes the settings before the sandbox starts; `seed` fills the demo library;
   // `faults` makes requests fail on purpose.
   explicit TestSandbox(const std::function<void(Settings&)>& adjust = {}, bool seed = false,
-                       const FaultSpec& faults = {});
+                       const FaultPlan& faults = {});
   ~TestSandbox();
 
   int64_t now() const { return clock_->load(); }
