@@ -118,11 +118,13 @@ Status App::connect() {
   std::string chosen = !host.empty() ? host : Env("PLOVRIN_HOST");
   if (chosen.empty()) chosen = ConfigFile->Host;
   Client = newClient(chosen, "");
-  // The kept tokens belong to the kept host only; any other host runs unauthenticated.
-  if (chosen != ConfigFile->Host) return ok();
-  Client->setTokens({ConfigFile->Token, ConfigFile->RefreshToken});
-  // Renewal replaces these; an error may still quote the ones the run started with.
-  keptSecrets_ = {ConfigFile->Token, ConfigFile->RefreshToken};
+  // The kept tokens belong to the kept host only; any other host runs unauthenticated (until a
+  // sign-in of this run, which the hooks below then keep).
+  if (chosen == ConfigFile->Host) {
+    Client->setTokens({ConfigFile->Token, ConfigFile->RefreshToken});
+    // Renewal replaces these; an error may still quote the ones the run started with.
+    keptSecrets_ = {ConfigFile->Token, ConfigFile->RefreshToken};
+  }
   Client->Renewed = [this](const api::Tokens& renewed) {
     // The run goes on with the new pair; but the refresh token it replaced is used up, so the
     // next run would be signed out without a word.
