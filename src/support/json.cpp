@@ -1,12 +1,9 @@
 #include "support/json.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <vector>
 
 #include "support/unicode.h"
@@ -228,18 +225,6 @@ std::string jsonForm(const Json& value, JsonOrder order) {
   appendValue(out, value, 0, order);
   out += '\n';
   return out;
-}
-
-Status writeJson(std::ostream& out, const Json& value, JsonOrder order) {
-  const std::string text = jsonForm(value, order);
-  errno = 0;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  if (!out) {
-    if (errno != 0) return errorf("write: {}", std::strerror(errno));
-    return Error("write: failed");
-  }
-  return ok();
 }
 
 bool nestedTooDeep(const Json& value) {

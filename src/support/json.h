@@ -7,7 +7,6 @@
 // asked to with JsonOrder::sorted (for values read generically, whose members have no order).
 #pragma once
 
-#include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -29,9 +28,6 @@ enum class JsonOrder {
 // integral values written without a fraction (8, not 8.0) and an exponent only below 1e-6 or
 // from 1e21 up (1e-7, 1e+21), NaN and infinities as null; followed by one newline.
 std::string jsonForm(const Json& value, JsonOrder order = JsonOrder::asBuilt);
-
-// Writes jsonForm(value, order) to out; a failed write is an error.
-Status writeJson(std::ostream& out, const Json& value, JsonOrder order = JsonOrder::asBuilt);
 
 // Parses text. Integers that fit 64 bits (signed or unsigned) stay exact; larger ones become
 // doubles. Nesting deeper than maxJsonDepth is refused, so that no walk over a value can run

@@ -113,17 +113,6 @@ TEST(JsonForm, LayoutKeepsMemberOrderUnlessSorted) {
   EXPECT_EQ(jsonForm(Json()), "null\n");
 }
 
-TEST(WriteJson, WritesTheFormAndReportsAFailedWrite) {
-  std::ostringstream out;
-  ASSERT_TRUE(writeJson(out, Json::array({1, "a"})));
-  EXPECT_EQ(out.str(), "[\n  1,\n  \"a\"\n]\n");
-
-  std::ostream broken(nullptr);
-  const Status written = writeJson(broken, Json(1));
-  ASSERT_FALSE(written);
-  EXPECT_NE(written.error().message().find("write"), std::string::npos);
-}
-
 TEST(ParseJson, KeepsIntegersExactWhenReprinted) {
   const struct {
     std::string text;

@@ -4,7 +4,6 @@
 // and reading again changes no byte. Both member orders are checked.
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "fuzz_check.h"
@@ -77,10 +76,6 @@ void checkWrittenForm(const Json& value, plovrin::JsonOrder order) {
   auto third = plovrin::parseJson(second);
   FUZZ_CHECK(third.ok());
   FUZZ_CHECK(plovrin::jsonForm(*third, order) == second);
-
-  std::ostringstream out;
-  FUZZ_CHECK(plovrin::writeJson(out, value, order).ok());
-  FUZZ_CHECK(out.str() == form);
 }
 
 }  // namespace
