@@ -20,83 +20,76 @@ namespace plovrin::sandbox {
 namespace {
 
 Result<Reply> listCategories(const Call& call, std::vector<CategoryRow> all) {
-  auto page = pageRequest(call);
-  if (!page) return page.error();
-  auto order = listOrder(
-      call, {{"name", false}, {"updated", true}, {"recent", true}, {"topics", true}, {"visibility", false}});
-  if (!order) return order.error();
+  PLOVRIN_TRY(auto page, pageRequest(call));
+  PLOVRIN_TRY(
+      auto order,
+      listOrder(
+          call,
+          {{"name", false}, {"updated", true}, {"recent", true}, {"topics", true}, {"visibility", false}}));
   std::string search = searchOf(call);
   std::erase_if(all, [&](const CategoryRow& c) { return !containsIgnoringCase(c.name, search); });
   auto before = [&](const CategoryRow& a, const CategoryRow& b) {
-    if (order->sort == "updated") return std::tie(a.updatedAt, a.id) < std::tie(b.updatedAt, b.id);
-    if (order->sort == "recent") return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
-    if (order->sort == "topics") return std::tie(a.topicsCount, a.id) < std::tie(b.topicsCount, b.id);
-    if (order->sort == "visibility") return std::tie(a.visibility, a.id) < std::tie(b.visibility, b.id);
+    if (order.sort == "updated") return std::tie(a.updatedAt, a.id) < std::tie(b.updatedAt, b.id);
+    if (order.sort == "recent") return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
+    if (order.sort == "topics") return std::tie(a.topicsCount, a.id) < std::tie(b.topicsCount, b.id);
+    if (order.sort == "visibility") return std::tie(a.visibility, a.id) < std::tie(b.visibility, b.id);
     std::string an = sortKey(a.name), bn = sortKey(b.name);
     return std::tie(an, a.id) < std::tie(bn, b.id);
   };
   std::stable_sort(all.begin(), all.end(), [&](const CategoryRow& a, const CategoryRow& b) {
-    return order->descending ? before(b, a) : before(a, b);
+    return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = all.size();
   Json items = Json::array();
-  for (const auto& category : pageOf(std::move(all), *page)) items.push_back(categoryJson(category));
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(*page, total)}});
+  for (const auto& category : pageOf(std::move(all), page)) items.push_back(categoryJson(category));
+  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> ownCategories(Call& call) {
-  auto all = categoriesIn(call, std::nullopt);
-  if (!all) return all.error();
-  return listCategories(call, std::move(*all));
+  PLOVRIN_TRY(auto all, categoriesIn(call, std::nullopt));
+  return listCategories(call, std::move(all));
 }
 
 Result<Reply> spaceCategories(Call& call) {
-  auto space = visibleSpace(call, call.param("space"));
-  if (!space) return space.error();
-  auto all = categoriesIn(call, space->id);
-  if (!all) return all.error();
-  return listCategories(call, std::move(*all));
+  PLOVRIN_TRY(auto space, visibleSpace(call, call.param("space")));
+  PLOVRIN_TRY(auto all, categoriesIn(call, space.id));
+  return listCategories(call, std::move(all));
 }
 
 Result<Reply> showCategory(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto detail = categoryDetailJson(call.db, *category);
-  if (!detail) return detail.error();
-  return jsonReply(Json{{"data", std::move(*detail)}});
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto detail, categoryDetailJson(call.db, category));
+  return jsonReply(Json{{"data", std::move(detail)}});
 }
 
 Result<Reply> newForm(Call& call) {
   bool inSpace = false;
   if (auto space = call.queryValue("space"); space && !space->empty()) {
-    auto found = visibleSpace(call, *space);
-    if (!found) return found.error();
+    PLOVRIN_CHECK(visibleSpace(call, *space));
     inSpace = true;
   }
   return jsonReply(Json{{"form", newCategoryForm(inSpace)}});
 }
 
 Result<Reply> editForm(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  PLOVRIN_CHECK(mayManage(call, *category));
-  auto dimensions = dimensionsOf(call.db, category->id);
-  if (!dimensions) return dimensions.error();
-  return jsonReply(Json{{"form", categoryForm(*category, *dimensions)}});
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_CHECK(mayManage(call, category));
+  PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, category.id));
+  return jsonReply(Json{{"form", categoryForm(category, dimensions)}});
 }
 
 Status checkScaleHoldsRatings(Call& call, const CategoryRow& category, const Scale& scale) {
-  auto row = call.db.one(
-      "SELECT MIN(score) AS low, MAX(score) AS high FROM ("
-      " SELECT r.score FROM ratings r JOIN topics t ON t.id = r.topic_id"
-      "  WHERE t.category_id = ? AND r.deleted_at IS NULL AND t.deleted_at IS NULL"
-      " UNION ALL SELECT s.score FROM rating_scores s JOIN ratings r ON r.id = s.rating_id"
-      "  JOIN topics t ON t.id = r.topic_id WHERE t.category_id = ? AND r.deleted_at IS NULL"
-      "  AND t.deleted_at IS NULL)",
-      {category.id, category.id});
-  if (!row) return row.error();
-  if (!*row || (*row)->isNull("low")) return ok();
-  double low = (*row)->real("low"), high = (*row)->real("high");
+  PLOVRIN_TRY(
+      auto row,
+      call.db.one("SELECT MIN(score) AS low, MAX(score) AS high FROM ("
+                  " SELECT r.score FROM ratings r JOIN topics t ON t.id = r.topic_id"
+                  "  WHERE t.category_id = ? AND r.deleted_at IS NULL AND t.deleted_at IS NULL"
+                  " UNION ALL SELECT s.score FROM rating_scores s JOIN ratings r ON r.id = s.rating_id"
+                  "  JOIN topics t ON t.id = r.topic_id WHERE t.category_id = ? AND r.deleted_at IS NULL"
+                  "  AND t.deleted_at IS NULL)",
+                  {category.id, category.id}));
+  if (!row || row->isNull("low")) return ok();
+  double low = row->real("low"), high = row->real("high");
   if (low < scale.min || high > scale.max) {
     return fieldError("rating_scale",
                       fmt::format("Ratings of {} go from {} to {}; the scale must still hold them.",
@@ -116,12 +109,11 @@ Status saveDimensions(Call& call, int64_t categoryId, const std::vector<Dimensio
                        {d.name, d.description, d.weight, position++, *d.id}));
       continue;
     }
-    auto pid = newPublicId(call.db, "dimensions", d.name);
-    if (!pid) return pid.error();
+    PLOVRIN_TRY(auto pid, newPublicId(call.db, "dimensions", d.name));
     PLOVRIN_CHECK(
         call.db.exec("INSERT INTO dimensions (pid, category_id, name, description, weight, position) VALUES "
                      "(?, ?, ?, ?, ?, ?)",
-                     {*pid, categoryId, d.name, d.description, d.weight, position++}));
+                     {pid, categoryId, d.name, d.description, d.weight, position++}));
   }
   for (const auto& c : current) {
     bool kept = std::any_of(dimensions.begin(), dimensions.end(),
@@ -134,74 +126,64 @@ Status saveDimensions(Call& call, int64_t categoryId, const std::vector<Dimensio
 }
 
 Result<Reply> savedCategory(Call& call, int64_t id, const std::string& message, int status) {
-  auto row = call.db.one("SELECT pid FROM categories WHERE id = ?", {id});
-  if (!row) return row.error();
-  auto category = visibleCategory(call, (*row)->text("pid"));
-  if (!category) return category.error();
-  auto detail = categoryDetailJson(call.db, *category);
-  if (!detail) return detail.error();
-  return jsonReply(Json{{"message", message}, {"data", std::move(*detail)}}, status);
+  PLOVRIN_TRY(auto row, call.db.one("SELECT pid FROM categories WHERE id = ?", {id}));
+  PLOVRIN_TRY(auto category, visibleCategory(call, row->text("pid")));
+  PLOVRIN_TRY(auto detail, categoryDetailJson(call.db, category));
+  return jsonReply(Json{{"message", message}, {"data", std::move(detail)}}, status);
 }
 
 Result<Reply> createCategory(Call& call, std::optional<SpaceRow> space) {
   const Words& visibilities = space ? kSpaceVisibilities : kOwnVisibilities;
-  auto input = readCategoryForm(call.body, std::nullopt, visibilities, {});
-  if (!input) return input.error();
-  auto pid = newPublicId(call.db, "categories", input->name);
-  if (!pid) return pid.error();
-  auto id = call.db.insert(
-      "INSERT INTO categories (pid, owner_id, space_id, name, description, icon, color, kind, scale_min, "
-      "scale_max, visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {*pid, call.me().id, space ? std::optional<int64_t>(space->id) : std::nullopt, input->name,
-       input->description, input->icon, input->color, input->kind, input->scale.min, input->scale.max,
-       input->visibility, call.now, call.now});
-  if (!id) return id.error();
-  if (input->dimensions) PLOVRIN_CHECK(saveDimensions(call, *id, {}, *input->dimensions));
-  return savedCategory(call, *id, "Category created.", 201);
+  PLOVRIN_TRY(auto input, readCategoryForm(call.body, std::nullopt, visibilities, {}));
+  PLOVRIN_TRY(auto pid, newPublicId(call.db, "categories", input.name));
+  PLOVRIN_TRY(
+      auto id,
+      call.db.insert(
+          "INSERT INTO categories (pid, owner_id, space_id, name, description, icon, color, kind, scale_min, "
+          "scale_max, visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {pid, call.me().id, space ? std::optional<int64_t>(space->id) : std::nullopt, input.name,
+           input.description, input.icon, input.color, input.kind, input.scale.min, input.scale.max,
+           input.visibility, call.now, call.now}));
+  if (input.dimensions) PLOVRIN_CHECK(saveDimensions(call, id, {}, *input.dimensions));
+  return savedCategory(call, id, "Category created.", 201);
 }
 
 Result<Reply> createOwnCategory(Call& call) { return createCategory(call, std::nullopt); }
 
 Result<Reply> createSpaceCategory(Call& call) {
-  auto space = visibleSpace(call, call.param("space"));
-  if (!space) return space.error();
-  return createCategory(call, *space);
+  PLOVRIN_TRY(auto space, visibleSpace(call, call.param("space")));
+  return createCategory(call, space);
 }
 
 Result<Reply> updateCategory(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  PLOVRIN_CHECK(mayManage(call, *category));
-  auto current = dimensionsOf(call.db, category->id);
-  if (!current) return current.error();
-  auto input = readCategoryForm(call.body, *category, visibilitiesFor(*category), *current);
-  if (!input) return input.error();
-  if (input->scale.min != category->scale.min || input->scale.max != category->scale.max) {
-    PLOVRIN_CHECK(checkScaleHoldsRatings(call, *category, input->scale));
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_CHECK(mayManage(call, category));
+  PLOVRIN_TRY(auto current, dimensionsOf(call.db, category.id));
+  PLOVRIN_TRY(auto input, readCategoryForm(call.body, category, visibilitiesFor(category), current));
+  if (input.scale.min != category.scale.min || input.scale.max != category.scale.max) {
+    PLOVRIN_CHECK(checkScaleHoldsRatings(call, category, input.scale));
   }
   PLOVRIN_CHECK(call.db.exec(
       "UPDATE categories SET name = ?, description = ?, icon = ?, color = ?, kind = ?, scale_min = ?, "
       "scale_max = ?, visibility = ?, updated_at = ? WHERE id = ?",
-      {input->name, input->description, input->icon, input->color, input->kind, input->scale.min,
-       input->scale.max, input->visibility, call.now, category->id}));
-  if (input->dimensions) PLOVRIN_CHECK(saveDimensions(call, category->id, *current, *input->dimensions));
-  if (input->dropScores) {
+      {input.name, input.description, input.icon, input.color, input.kind, input.scale.min, input.scale.max,
+       input.visibility, call.now, category.id}));
+  if (input.dimensions) PLOVRIN_CHECK(saveDimensions(call, category.id, current, *input.dimensions));
+  if (input.dropScores) {
     // Dropping covers every dimension off the scale, also those taken off by earlier edits.
     PLOVRIN_CHECK(
         call.db.exec("DELETE FROM rating_scores WHERE dimension_id IN "
                      "(SELECT id FROM dimensions WHERE category_id = ? AND removed_at IS NOT NULL)",
-                     {category->id}));
+                     {category.id}));
   }
-  return savedCategory(call, category->id, "Category saved.", 200);
+  return savedCategory(call, category.id, "Category saved.", 200);
 }
 
 Result<Reply> deleteCategory(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  PLOVRIN_CHECK(mayManage(call, *category));
-  auto trashId = moveToTrash(call, TrashKind::category, category->id, category->name);
-  if (!trashId) return trashId.error();
-  return trashedReply(fmt::format("{} and its topics are in the trash.", category->name), *trashId);
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_CHECK(mayManage(call, category));
+  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::category, category.id, category.name));
+  return trashedReply(fmt::format("{} and its topics are in the trash.", category.name), trashId);
 }
 
 // Names that differ only in case, blanks or punctuation count as the same.
@@ -215,13 +197,11 @@ std::string duplicateKey(const std::string& name) {
 }
 
 Result<Reply> duplicates(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto topics = topicsIn(call, *category);
-  if (!topics) return topics.error();
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto topics, topicsIn(call, category));
   std::vector<std::string> order;
   std::map<std::string, std::vector<TopicRow>> groups;
-  for (const auto& topic : *topics) {
+  for (const auto& topic : topics) {
     std::string key = duplicateKey(topic.name);
     if (key.empty()) continue;
     if (!groups.count(key)) order.push_back(key);
@@ -233,13 +213,13 @@ Result<Reply> duplicates(Call& call) {
     if (group.size() < 2) continue;
     Json members = Json::array();
     for (size_t i = 0; i < group.size(); ++i) {
-      auto count = call.db.one("SELECT COUNT(*) AS n FROM ratings WHERE topic_id = ? AND deleted_at IS NULL",
-                               {group[i].id});
-      if (!count) return count.error();
+      PLOVRIN_TRY(auto count,
+                  call.db.one("SELECT COUNT(*) AS n FROM ratings WHERE topic_id = ? AND deleted_at IS NULL",
+                              {group[i].id}));
       // The first one entered is the one to keep; the later ones look like the duplicates.
       members.push_back(Json{{"id", group[i].pid},
                              {"name", group[i].name},
-                             {"ratingsCount", (*count)->integer("n")},
+                             {"ratingsCount", count->integer("n")},
                              {"likelyDuplicate", i > 0}});
     }
     data.push_back(Json{{"reason", "same name"}, {"topics", std::move(members)}});

@@ -69,11 +69,9 @@ struct NoteTarget {
 };
 
 Result<NoteTarget> noteTarget(const Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto topic = visibleTopic(call, *category, call.param("topic"));
-  if (!topic) return topic.error();
-  return NoteTarget{std::move(*category), std::move(*topic)};
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto topic, visibleTopic(call, category, call.param("topic")));
+  return NoteTarget{std::move(category), std::move(topic)};
 }
 
 Result<std::optional<Row>> visibleNote(const Call& call, int64_t topicId, const std::string& pid) {
@@ -81,51 +79,45 @@ Result<std::optional<Row>> visibleNote(const Call& call, int64_t topicId, const 
 }
 
 Result<Row> noteToChange(const Call& call, const NoteTarget& target) {
-  auto note = visibleNote(call, target.topic.id, call.param("note"));
-  if (!note) return note.error();
-  if (!*note || (*note)->integer("deleted") != 0) {
+  PLOVRIN_TRY(auto note, visibleNote(call, target.topic.id, call.param("note")));
+  if (!note || note->integer("deleted") != 0) {
     return notFound(fmt::format("There is no note {} on {}.", call.param("note"), target.topic.name));
   }
-  if ((*note)->text("kind") != "note") return forbidden("Only written notes can be changed or deleted.");
-  return **note;
+  if (note->text("kind") != "note") return forbidden("Only written notes can be changed or deleted.");
+  return *note;
 }
 
 Result<Reply> timeline(const Call& call, const std::string& where, std::vector<Param> params,
                        bool newestFirst) {
-  auto page = cursorRequest(call);
-  if (!page) return page.error();
+  PLOVRIN_TRY(auto page, cursorRequest(call));
   std::string sql = std::string(kNoteSelect) + where;
-  if (page->after) {
+  if (page.after) {
     sql += newestFirst ? " AND n.id < ?" : " AND n.id > ?";
-    params.emplace_back(*page->after);
+    params.emplace_back(*page.after);
   }
   sql += newestFirst ? " ORDER BY n.id DESC" : " ORDER BY n.id ASC";
-  sql += fmt::format(" LIMIT {}", page->perPage + 1);
-  auto rows = call.db.query(sql, params);
-  if (!rows) return rows.error();
-  bool more = rows->size() > static_cast<size_t>(page->perPage);
-  if (more) rows->pop_back();
+  sql += fmt::format(" LIMIT {}", page.perPage + 1);
+  PLOVRIN_TRY(auto rows, call.db.query(sql, params));
+  bool more = rows.size() > static_cast<size_t>(page.perPage);
+  if (more) rows.pop_back();
   Json data = Json::array();
-  for (const auto& row : *rows) data.push_back(noteJson(row));
-  Json next = more ? Json(encodeCursor(rows->back().integer("id"))) : Json(nullptr);
+  for (const auto& row : rows) data.push_back(noteJson(row));
+  Json next = more ? Json(encodeCursor(rows.back().integer("id"))) : Json(nullptr);
   return jsonReply(
-      Json{{"data", std::move(data)}, {"meta", Json{{"per_page", page->perPage}, {"nextCursor", next}}}});
+      Json{{"data", std::move(data)}, {"meta", Json{{"per_page", page.perPage}, {"nextCursor", next}}}});
 }
 
 Result<Reply> listNotes(Call& call) {
-  auto target = noteTarget(call);
-  if (!target) return target.error();
-  return timeline(call, "AND n.parent_id IS NULL", {call.me().id, target->topic.id}, true);
+  PLOVRIN_TRY(auto target, noteTarget(call));
+  return timeline(call, "AND n.parent_id IS NULL", {call.me().id, target.topic.id}, true);
 }
 
 Result<Reply> listReplies(Call& call) {
-  auto target = noteTarget(call);
-  if (!target) return target.error();
-  auto parent = visibleNote(call, target->topic.id, call.param("note"));
-  if (!parent) return parent.error();
-  if (!*parent)
-    return notFound(fmt::format("There is no note {} on {}.", call.param("note"), target->topic.name));
-  return timeline(call, "AND n.parent_id = ?3", {call.me().id, target->topic.id, (*parent)->integer("id")},
+  PLOVRIN_TRY(auto target, noteTarget(call));
+  PLOVRIN_TRY(auto parent, visibleNote(call, target.topic.id, call.param("note")));
+  if (!parent)
+    return notFound(fmt::format("There is no note {} on {}.", call.param("note"), target.topic.name));
+  return timeline(call, "AND n.parent_id = ?3", {call.me().id, target.topic.id, parent->integer("id")},
                   false);
 }
 
@@ -156,78 +148,70 @@ NoteInput readNote(Fields& fields, Problems& problems, bool bodyRequired) {
 }
 
 Result<Reply> noteReply(const Call& call, int64_t topicId, int64_t noteId, int status) {
-  auto row = call.db.one(std::string(kNoteSelect) + "AND n.id = ?3", {call.me().id, topicId, noteId});
-  if (!row) return row.error();
-  if (!*row) return errorf("note {} is gone", noteId);
-  return jsonReply(Json{{"message", "Note saved."}, {"data", noteJson(**row)}}, status);
+  PLOVRIN_TRY(auto row,
+              call.db.one(std::string(kNoteSelect) + "AND n.id = ?3", {call.me().id, topicId, noteId}));
+  if (!row) return errorf("note {} is gone", noteId);
+  return jsonReply(Json{{"message", "Note saved."}, {"data", noteJson(*row)}}, status);
 }
 
 Result<Reply> addNote(Call& call) {
-  auto target = noteTarget(call);
-  if (!target) return target.error();
+  PLOVRIN_TRY(auto target, noteTarget(call));
   Problems problems;
   Fields fields(call.body, problems);
   NoteInput input = readNote(fields, problems, true);
   std::optional<int64_t> parentId;
   if (auto parentPid = fields.text("parent_id"); parentPid && !parentPid->empty()) {
-    auto parent = visibleNote(call, target->topic.id, *parentPid);
-    if (!parent) return parent.error();
-    if (!*parent || (*parent)->integer("deleted") != 0 || (*parent)->text("kind") != "note") {
+    PLOVRIN_TRY(auto parent, visibleNote(call, target.topic.id, *parentPid));
+    if (!parent || parent->integer("deleted") != 0 || parent->text("kind") != "note") {
       problems.add("parent_id", fmt::format("There is no note {} on this topic to reply to.", *parentPid));
-    } else if (!(*parent)->isNull("parent_id")) {
+    } else if (!parent->isNull("parent_id")) {
       problems.add("parent_id", "Replies go to a note, not to another reply.");
     } else {
-      parentId = (*parent)->integer("id");
+      parentId = parent->integer("id");
     }
   }
   PLOVRIN_CHECK(problems.status());
-  auto pid = newBareId(call.db, "notes");
-  if (!pid) return pid.error();
-  auto id = call.db.insert(
-      "INSERT INTO notes (pid, topic_id, user_id, parent_id, kind, body, spoiler, visibility, created_at) "
-      "VALUES (?, ?, ?, ?, 'note', ?, ?, ?, ?)",
-      {*pid, target->topic.id, call.me().id, parentId, input.body, input.spoiler.value_or(false),
-       input.visibility.value_or("topic"), call.now});
-  if (!id) return id.error();
-  return noteReply(call, target->topic.id, *id, 201);
+  PLOVRIN_TRY(auto pid, newBareId(call.db, "notes"));
+  PLOVRIN_TRY(auto id,
+              call.db.insert("INSERT INTO notes (pid, topic_id, user_id, parent_id, kind, body, spoiler, "
+                             "visibility, created_at) "
+                             "VALUES (?, ?, ?, ?, 'note', ?, ?, ?, ?)",
+                             {pid, target.topic.id, call.me().id, parentId, input.body,
+                              input.spoiler.value_or(false), input.visibility.value_or("topic"), call.now}));
+  return noteReply(call, target.topic.id, id, 201);
 }
 
 Result<Reply> editNote(Call& call) {
-  auto target = noteTarget(call);
-  if (!target) return target.error();
-  auto note = noteToChange(call, *target);
-  if (!note) return note.error();
-  if (note->integer("user_id") != call.me().id) return forbidden("Only its author can change this note.");
+  PLOVRIN_TRY(auto target, noteTarget(call));
+  PLOVRIN_TRY(auto note, noteToChange(call, target));
+  if (note.integer("user_id") != call.me().id) return forbidden("Only its author can change this note.");
   Problems problems;
   Fields fields(call.body, problems);
   NoteInput input = readNote(fields, problems, false);
   PLOVRIN_CHECK(problems.status());
-  int64_t id = note->integer("id");
+  int64_t id = note.integer("id");
   PLOVRIN_CHECK(call.db.exec(
       "UPDATE notes SET body = COALESCE(?, body), visibility = COALESCE(?, visibility), "
       "spoiler = COALESCE(?, spoiler), edited_at = ? WHERE id = ?",
       {input.body, input.visibility, input.spoiler ? Param(*input.spoiler) : Param(nullptr), call.now, id}));
-  return noteReply(call, target->topic.id, id, 200);
+  return noteReply(call, target.topic.id, id, 200);
 }
 
 Result<Reply> deleteNote(Call& call) {
-  auto target = noteTarget(call);
-  if (!target) return target.error();
-  auto note = noteToChange(call, *target);
-  if (!note) return note.error();
-  if (note->integer("user_id") != call.me().id) {
+  PLOVRIN_TRY(auto target, noteTarget(call));
+  PLOVRIN_TRY(auto note, noteToChange(call, target));
+  if (note.integer("user_id") != call.me().id) {
     // The one who keeps the category may take notes off it, too.
-    PLOVRIN_CHECK(mayManage(call, target->category));
+    PLOVRIN_CHECK(mayManage(call, target.category));
   }
-  int64_t id = note->integer("id");
-  auto replies = call.db.one("SELECT COUNT(*) AS n FROM notes WHERE parent_id = ?", {id});
-  if (!replies) return replies.error();
-  if ((*replies)->integer("n") > 0) {
+  int64_t id = note.integer("id");
+  PLOVRIN_TRY(auto replies, call.db.one("SELECT COUNT(*) AS n FROM notes WHERE parent_id = ?", {id}));
+  if (replies->integer("n") > 0) {
     // The replies stay readable under a note that is marked deleted.
     PLOVRIN_CHECK(call.db.exec("UPDATE notes SET deleted = 1, body = NULL, spoiler = 0 WHERE id = ?", {id}));
   } else {
     PLOVRIN_CHECK(call.db.exec("DELETE FROM notes WHERE id = ?", {id}));
-    if (auto parent = note->optInteger("parent_id")) {
+    if (auto parent = note.optInteger("parent_id")) {
       // A deleted note that has lost its last reply has nothing left to show.
       PLOVRIN_CHECK(
           call.db.exec("DELETE FROM notes WHERE id = ? AND deleted = 1 AND NOT EXISTS (SELECT 1 FROM notes "
@@ -240,26 +224,23 @@ Result<Reply> deleteNote(Call& call) {
 
 Result<int64_t> insertEntry(const Call& call, int64_t topicId, const std::string& kind,
                             const std::optional<std::string>& event, std::optional<int64_t> ratingId) {
-  auto pid = newBareId(call.db, "notes");
-  if (!pid) return pid.error();
+  PLOVRIN_TRY(auto pid, newBareId(call.db, "notes"));
   return call.db.insert(
       "INSERT INTO notes (pid, topic_id, user_id, kind, visibility, event, rating_id, created_at) "
       "VALUES (?, ?, ?, ?, 'topic', ?, ?, ?)",
-      {*pid, topicId, call.me().id, kind, event, ratingId, call.now});
+      {pid, topicId, call.me().id, kind, event, ratingId, call.now});
 }
 
 }  // namespace
 
 Status recordEvent(const Call& call, int64_t topicId, const std::string& kind, const Json& event) {
-  auto id = insertEntry(call, topicId, kind, event.dump(-1, ' ', false, Json::error_handler_t::replace),
-                        std::nullopt);
-  if (!id) return id.error();
+  PLOVRIN_CHECK(insertEntry(call, topicId, kind, event.dump(-1, ' ', false, Json::error_handler_t::replace),
+                            std::nullopt));
   return ok();
 }
 
 Status recordRatingEntry(const Call& call, int64_t topicId, int64_t ratingId) {
-  auto id = insertEntry(call, topicId, "rating", std::nullopt, ratingId);
-  if (!id) return id.error();
+  PLOVRIN_CHECK(insertEntry(call, topicId, "rating", std::nullopt, ratingId));
   return ok();
 }
 

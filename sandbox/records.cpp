@@ -22,14 +22,15 @@ Json optionalText(const std::optional<std::string>& text) {
 }
 
 Result<std::vector<DimensionRow>> dimensionsOf(Database& db, int64_t categoryId) {
-  auto rows = db.query(
-      "SELECT id, pid, name, description, weight FROM dimensions WHERE category_id = ? AND removed_at IS "
-      "NULL "
-      "ORDER BY position, id",
-      {categoryId});
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(
+      auto rows,
+      db.query(
+          "SELECT id, pid, name, description, weight FROM dimensions WHERE category_id = ? AND removed_at IS "
+          "NULL "
+          "ORDER BY position, id",
+          {categoryId}));
   std::vector<DimensionRow> dimensions;
-  for (const auto& row : *rows) {
+  for (const auto& row : rows) {
     dimensions.push_back(DimensionRow{row.integer("id"), row.text("pid"), row.text("name"),
                                       row.optText("description"), static_cast<int>(row.integer("weight"))});
   }
@@ -59,28 +60,28 @@ Json categoryJson(const CategoryRow& category) {
 }
 
 Result<Json> categoryDetailJson(Database& db, const CategoryRow& category) {
-  auto dimensions = dimensionsOf(db, category.id);
-  if (!dimensions) return dimensions.error();
+  PLOVRIN_TRY(auto dimensions, dimensionsOf(db, category.id));
   Json json = categoryJson(category);
   json["dimensions"] = Json::array();
-  for (const auto& d : *dimensions) json["dimensions"].push_back(dimensionJson(d));
+  for (const auto& d : dimensions) json["dimensions"].push_back(dimensionJson(d));
   return json;
 }
 
 Result<Json> ratingJson(Database& db, int64_t ratingId) {
-  auto row =
+  PLOVRIN_TRY(
+      auto row,
       db.one("SELECT r.*, u.name AS user_name FROM ratings r JOIN users u ON u.id = r.user_id WHERE r.id = ?",
-             {ratingId});
-  if (!row) return row.error();
-  if (!*row) return errorf("rating {} is gone", ratingId);
-  const Row& r = **row;
-  auto scores = db.query(
-      "SELECT d.pid, d.name, s.score FROM rating_scores s JOIN dimensions d ON d.id = s.dimension_id "
-      "WHERE s.rating_id = ? ORDER BY d.position, d.id",
-      {ratingId});
-  if (!scores) return scores.error();
+             {ratingId}));
+  if (!row) return errorf("rating {} is gone", ratingId);
+  const Row& r = *row;
+  PLOVRIN_TRY(
+      auto scores,
+      db.query(
+          "SELECT d.pid, d.name, s.score FROM rating_scores s JOIN dimensions d ON d.id = s.dimension_id "
+          "WHERE s.rating_id = ? ORDER BY d.position, d.id",
+          {ratingId}));
   Json dimensions = Json::array();
-  for (const auto& s : *scores) {
+  for (const auto& s : scores) {
     dimensions.push_back(
         Json{{"id", s.text("pid")}, {"name", s.text("name")}, {"score", scoreJson(s.real("score"))}});
   }
@@ -93,35 +94,34 @@ Result<Json> ratingJson(Database& db, int64_t ratingId) {
 }
 
 Result<Json> ratingsJson(Database& db, int64_t topicId, int64_t userId) {
-  auto rows = db.query(std::string("SELECT r.id FROM ratings r WHERE r.topic_id = ? AND r.user_id = ? AND "
+  PLOVRIN_TRY(auto rows,
+              db.query(std::string("SELECT r.id FROM ratings r WHERE r.topic_id = ? AND r.user_id = ? AND "
                                    "r.deleted_at IS NULL ") +
                            kNewestRatingsFirst,
-                       {topicId, userId});
-  if (!rows) return rows.error();
+                       {topicId, userId}));
   Json ratings = Json::array();
-  for (const auto& row : *rows) {
-    auto rating = ratingJson(db, row.integer("id"));
-    if (!rating) return rating.error();
-    ratings.push_back(std::move(*rating));
+  for (const auto& row : rows) {
+    PLOVRIN_TRY(auto rating, ratingJson(db, row.integer("id")));
+    ratings.push_back(std::move(rating));
   }
   return ratings;
 }
 
 Result<std::optional<double>> latestScore(Database& db, int64_t topicId, int64_t userId) {
-  auto row = db.one(std::string("SELECT r.score FROM ratings r WHERE r.topic_id = ? AND r.user_id = ? AND "
-                                "r.deleted_at IS NULL ") +
-                        kNewestRatingsFirst + " LIMIT 1",
-                    {topicId, userId});
-  if (!row) return row.error();
-  if (!*row) return std::optional<double>();
-  return std::optional<double>((*row)->real("score"));
+  PLOVRIN_TRY(auto row,
+              db.one(std::string("SELECT r.score FROM ratings r WHERE r.topic_id = ? AND r.user_id = ? AND "
+                                 "r.deleted_at IS NULL ") +
+                         kNewestRatingsFirst + " LIMIT 1",
+                     {topicId, userId}));
+  if (!row) return std::optional<double>();
+  return std::optional<double>(row->real("score"));
 }
 
 Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId) {
-  auto row = db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {userId, topicId});
-  if (!row) return row.error();
-  if (!*row) return Json(nullptr);
-  const Row& t = **row;
+  PLOVRIN_TRY(auto row,
+              db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {userId, topicId}));
+  if (!row) return Json(nullptr);
+  const Row& t = *row;
   auto number = [&](const char* column) -> Json {
     if (auto v = t.optReal(column)) return scoreJson(*v);
     return nullptr;
@@ -135,31 +135,28 @@ Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId) {
 }
 
 Result<std::string> statusOf(Database& db, int64_t userId, int64_t topicId) {
-  auto row = db.one("SELECT status FROM tracking WHERE user_id = ? AND topic_id = ?", {userId, topicId});
-  if (!row) return row.error();
-  return *row ? (*row)->text("status") : std::string();
+  PLOVRIN_TRY(auto row,
+              db.one("SELECT status FROM tracking WHERE user_id = ? AND topic_id = ?", {userId, topicId}));
+  return row ? row->text("status") : std::string();
 }
 
 Result<std::string> coverUrl(const Call& call, int64_t topicId) {
-  auto row = call.db.one(
-      "SELECT t.pid, c.version FROM covers c JOIN topics t ON t.id = c.topic_id WHERE c.topic_id = ?",
-      {topicId});
-  if (!row) return row.error();
-  if (!*row) return std::string();
-  return fmt::format("{}/covers/{}?v={}", call.baseUrl, (*row)->text("pid"), (*row)->integer("version"));
+  PLOVRIN_TRY(
+      auto row,
+      call.db.one(
+          "SELECT t.pid, c.version FROM covers c JOIN topics t ON t.id = c.topic_id WHERE c.topic_id = ?",
+          {topicId}));
+  if (!row) return std::string();
+  return fmt::format("{}/covers/{}?v={}", call.baseUrl, row->text("pid"), row->integer("version"));
 }
 
 Result<Json> topicJson(const Call& call, const CategoryRow& category, const TopicRow& topic) {
-  auto ratings = ratingsJson(call.db, topic.id, call.me().id);
-  if (!ratings) return ratings.error();
-  auto tracking = trackingJson(call.db, call.me().id, topic.id);
-  if (!tracking) return tracking.error();
-  auto dimensions = dimensionsOf(call.db, category.id);
-  if (!dimensions) return dimensions.error();
-  auto cover = coverUrl(call, topic.id);
-  if (!cover) return cover.error();
+  PLOVRIN_TRY(auto ratings, ratingsJson(call.db, topic.id, call.me().id));
+  PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topic.id));
+  PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, category.id));
+  PLOVRIN_TRY(auto cover, coverUrl(call, topic.id));
   Json dims = Json::array();
-  for (const auto& d : *dimensions) dims.push_back(dimensionJson(d));
+  for (const auto& d : dimensions) dims.push_back(dimensionJson(d));
   return Json{{"id", topic.pid},
               {"name", topic.name},
               {"description", optionalText(topic.description)},
@@ -168,38 +165,35 @@ Result<Json> topicJson(const Call& call, const CategoryRow& category, const Topi
               {"scaleMax", category.scale.max},
               {"scaleMin", category.scale.min},
               {"canRate", true},
-              {"ratings", std::move(*ratings)},
+              {"ratings", std::move(ratings)},
               {"visibility", topic.visibility},
-              {"coverUrl", cover->empty() ? Json(nullptr) : Json(*cover)},
+              {"coverUrl", cover.empty() ? Json(nullptr) : Json(cover)},
               {"work", nullptr},
-              {"tracking", std::move(*tracking)},
+              {"tracking", std::move(tracking)},
               {"dimensions", std::move(dims)}};
 }
 
 Result<Json> topicReply(const Call& call, const CategoryRow& category, const TopicRow& topic) {
-  auto data = topicJson(call, category, topic);
-  if (!data) return data.error();
+  PLOVRIN_TRY(auto data, topicJson(call, category, topic));
   Json reply{{"category", Json{{"id", category.pid}, {"name", category.name}}}};
   // Only a topic of a space's category names its space.
   if (category.spaceId) reply["space"] = Json{{"id", category.spacePid}, {"name", category.spaceName}};
-  reply["data"] = std::move(*data);
+  reply["data"] = std::move(data);
   reply["canRate"] = true;
   return reply;
 }
 
 Result<Json> topicListJson(const Call& call, const CategoryRow& category, const TopicRow& topic) {
-  auto score = latestScore(call.db, topic.id, call.me().id);
-  if (!score) return score.error();
-  auto status = statusOf(call.db, call.me().id, topic.id);
-  if (!status) return status.error();
+  PLOVRIN_TRY(auto score, latestScore(call.db, topic.id, call.me().id));
+  PLOVRIN_TRY(auto status, statusOf(call.db, call.me().id, topic.id));
   Json json{{"id", topic.pid},
             {"name", topic.name},
             {"categoryId", category.pid},
             {"categoryName", category.name},
-            {"rating", *score ? scoreJson(**score) : Json(nullptr)},
+            {"rating", score ? scoreJson(*score) : Json(nullptr)},
             {"scaleMin", category.scale.min},
             {"scaleMax", category.scale.max}};
-  json["status"] = status->empty() ? Json(nullptr) : Json(*status);
+  json["status"] = status.empty() ? Json(nullptr) : Json(status);
   return json;
 }
 

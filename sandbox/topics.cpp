@@ -57,11 +57,9 @@ struct TopicTarget {
 };
 
 Result<TopicTarget> topicTarget(const Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto topic = visibleTopic(call, *category, call.param("topic"));
-  if (!topic) return topic.error();
-  return TopicTarget{std::move(*category), std::move(*topic)};
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto topic, visibleTopic(call, category, call.param("topic")));
+  return TopicTarget{std::move(category), std::move(topic)};
 }
 
 // Changing a topic is for the one who added it and for those who may manage its category.
@@ -74,13 +72,11 @@ Result<Reply> topicChanged(const Call& call, const CategoryRow& category, int64_
                            int status) {
   auto row = call.db.one("SELECT pid FROM topics WHERE id = ?", {topicId});
   if (!row || !*row) return row ? errorf("topic {} is gone", topicId) : row.error();
-  auto topic = visibleTopic(call, category, (*row)->text("pid"));
-  if (!topic) return topic.error();
-  auto data = topicJson(call, category, *topic);
-  if (!data) return data.error();
+  PLOVRIN_TRY(auto topic, visibleTopic(call, category, (*row)->text("pid")));
+  PLOVRIN_TRY(auto data, topicJson(call, category, topic));
   Json body = Json::object();
   if (!message.is_null()) body["message"] = std::move(message);
-  body["data"] = std::move(*data);
+  body["data"] = std::move(data);
   return jsonReply(std::move(body), status);
 }
 
@@ -94,50 +90,44 @@ struct ListedTopic {
 };
 
 Result<Reply> listTopics(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto page = pageRequest(call);
-  if (!page) return page.error();
-  auto order = listOrder(call, {{"recent", true}, {"name", false}, {"rating", true}, {"rated", true}});
-  if (!order) return order.error();
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto page, pageRequest(call));
+  PLOVRIN_TRY(auto order,
+              listOrder(call, {{"recent", true}, {"name", false}, {"rating", true}, {"rated", true}}));
   std::string search = searchOf(call);
-  auto topics = topicsIn(call, *category);
-  if (!topics) return topics.error();
+  PLOVRIN_TRY(auto topics, topicsIn(call, category));
   std::vector<ListedTopic> listed;
-  for (const auto& topic : *topics) {
+  for (const auto& topic : topics) {
     if (!containsIgnoringCase(topic.name, search)) continue;
-    auto json = topicListJson(call, *category, topic);
-    if (!json) return json.error();
-    auto rated = call.db.one(
-        "SELECT MAX(COALESCE(experienced_at, date(created_at, 'unixepoch'))) AS day FROM ratings "
-        "WHERE topic_id = ? AND user_id = ? AND deleted_at IS NULL",
-        {topic.id, call.me().id});
-    if (!rated) return rated.error();
-    double rating = (*json)["rating"].is_number() ? (*json)["rating"].get<double>() : -1;
-    listed.push_back(ListedTopic{std::move(*json), sortKey(topic.name), topic.createdAt, topic.id, rating,
-                                 *rated ? (*rated)->text("day") : ""});
+    PLOVRIN_TRY(auto json, topicListJson(call, category, topic));
+    PLOVRIN_TRY(
+        auto rated,
+        call.db.one("SELECT MAX(COALESCE(experienced_at, date(created_at, 'unixepoch'))) AS day FROM ratings "
+                    "WHERE topic_id = ? AND user_id = ? AND deleted_at IS NULL",
+                    {topic.id, call.me().id}));
+    double rating = json["rating"].is_number() ? json["rating"].get<double>() : -1;
+    listed.push_back(ListedTopic{std::move(json), sortKey(topic.name), topic.createdAt, topic.id, rating,
+                                 rated ? rated->text("day") : ""});
   }
   auto before = [&](const ListedTopic& a, const ListedTopic& b) {
-    if (order->sort == "name") return std::tie(a.name, a.id) < std::tie(b.name, b.id);
-    if (order->sort == "rating") return std::tie(a.rating, a.id) < std::tie(b.rating, b.id);
-    if (order->sort == "rated") return std::tie(a.ratedOn, a.id) < std::tie(b.ratedOn, b.id);
+    if (order.sort == "name") return std::tie(a.name, a.id) < std::tie(b.name, b.id);
+    if (order.sort == "rating") return std::tie(a.rating, a.id) < std::tie(b.rating, b.id);
+    if (order.sort == "rated") return std::tie(a.ratedOn, a.id) < std::tie(b.ratedOn, b.id);
     return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
   };
   std::stable_sort(listed.begin(), listed.end(), [&](const ListedTopic& a, const ListedTopic& b) {
-    return order->descending ? before(b, a) : before(a, b);
+    return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = listed.size();
   Json items = Json::array();
-  for (auto& item : pageOf(std::move(listed), *page)) items.push_back(std::move(item.json));
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(*page, total)}});
+  for (auto& item : pageOf(std::move(listed), page)) items.push_back(std::move(item.json));
+  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> showTopic(Call& call) {
-  auto target = topicTarget(call);
-  if (!target) return target.error();
-  auto reply = topicReply(call, target->category, target->topic);
-  if (!reply) return reply.error();
-  return jsonReply(std::move(*reply));
+  PLOVRIN_TRY(auto target, topicTarget(call));
+  PLOVRIN_TRY(auto reply, topicReply(call, target.category, target.topic));
+  return jsonReply(std::move(reply));
 }
 
 std::optional<std::string> readName(Fields& fields, Problems& problems) {
@@ -171,56 +161,51 @@ std::string readVisibility(Fields& fields, Problems& problems, const CategoryRow
 }
 
 Result<Reply> addTopic(Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto dimensions = dimensionsOf(call.db, category->id);
-  if (!dimensions) return dimensions.error();
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, category.id));
   Problems problems;
   Fields fields(call.body, problems);
   auto name = readName(fields, problems);
   auto description = readDescription(fields);
-  std::string visibility = readVisibility(fields, problems, *category);
+  std::string visibility = readVisibility(fields, problems, category);
   std::string status = fields.text("status").value_or("");
   if (!status.empty() && !isOneOf(status, kStatuses)) {
     problems.add("status", fmt::format("The status must be {}.", listed(kStatuses)));
   }
   std::optional<RatingValues> rating;
-  if (fields.flag("rate_now").value_or(false))
-    rating = readRating(call.body, *category, *dimensions, problems);
+  if (fields.flag("rate_now").value_or(false)) rating = readRating(call.body, category, dimensions, problems);
   const Upload* cover = call.upload("cover");
   checkCover(cover, problems);
   PLOVRIN_CHECK(problems.status());
 
-  auto pid = newPublicId(call.db, "topics", *name);
-  if (!pid) return pid.error();
-  auto id = call.db.insert(
-      "INSERT INTO topics (pid, category_id, owner_id, name, description, visibility, created_at, "
-      "updated_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      {*pid, category->id, call.me().id, *name, description, visibility, call.now, call.now});
-  if (!id) return id.error();
-  TopicRow topic{*id, *pid, category->id, call.me().id, *name, description, visibility, call.now, call.now};
+  PLOVRIN_TRY(auto pid, newPublicId(call.db, "topics", *name));
+  PLOVRIN_TRY(
+      auto id,
+      call.db.insert(
+          "INSERT INTO topics (pid, category_id, owner_id, name, description, visibility, created_at, "
+          "updated_at) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+          {pid, category.id, call.me().id, *name, description, visibility, call.now, call.now}));
+  TopicRow topic{id, pid, category.id, call.me().id, *name, description, visibility, call.now, call.now};
   if (!status.empty()) PLOVRIN_CHECK(applyStatus(call, topic, status));
   if (rating) {
-    auto ratingId = addRating(call, topic, *rating);
-    if (!ratingId) return ratingId.error();
+    PLOVRIN_CHECK(addRating(call, topic, *rating));
   }
-  if (cover) PLOVRIN_CHECK(saveCover(call, *id, *cover));
-  return topicChanged(call, *category, *id, rating ? "Topic added and rated." : "Topic added.", 201);
+  if (cover) PLOVRIN_CHECK(saveCover(call, id, *cover));
+  return topicChanged(call, category, id, rating ? "Topic added and rated." : "Topic added.", 201);
 }
 
 Result<Reply> editTopic(Call& call) {
-  auto target = topicTarget(call);
-  if (!target) return target.error();
-  PLOVRIN_CHECK(mayChange(call, *target));
-  TopicRow topic = target->topic;
+  PLOVRIN_TRY(auto target, topicTarget(call));
+  PLOVRIN_CHECK(mayChange(call, target));
+  TopicRow topic = target.topic;
   Problems problems;
   Fields fields(call.body, problems);
   if (fields.has("name")) {
     if (auto name = readName(fields, problems)) topic.name = *name;
   }
   if (fields.has("description")) topic.description = readDescription(fields);
-  if (fields.has("visibility")) topic.visibility = readVisibility(fields, problems, target->category);
+  if (fields.has("visibility")) topic.visibility = readVisibility(fields, problems, target.category);
   const Upload* cover = call.upload("cover");
   checkCover(cover, problems);
   PLOVRIN_CHECK(problems.status());
@@ -229,13 +214,12 @@ Result<Reply> editTopic(Call& call) {
                    "WHERE id = ?",
                    {topic.name, topic.description, topic.visibility, call.now, topic.id}));
   if (cover) PLOVRIN_CHECK(saveCover(call, topic.id, *cover));
-  return topicChanged(call, target->category, topic.id, "Topic saved.", 200);
+  return topicChanged(call, target.category, topic.id, "Topic saved.", 200);
 }
 
 Result<Reply> moveTopic(Call& call) {
-  auto target = topicTarget(call);
-  if (!target) return target.error();
-  PLOVRIN_CHECK(mayChange(call, *target));
+  PLOVRIN_TRY(auto target, topicTarget(call));
+  PLOVRIN_CHECK(mayChange(call, target));
   Problems problems;
   Fields fields(call.body, problems);
   std::string to = fields.text("category_id").value_or("");
@@ -250,50 +234,46 @@ Result<Reply> moveTopic(Call& call) {
     }
     return destination.error();
   }
-  if (destination->id == target->category.id) {
+  if (destination->id == target.category.id) {
     // Nothing to do; the reply carries no message, so the program says so in its own words.
-    return topicChanged(call, target->category, target->topic.id, nullptr, 200);
+    return topicChanged(call, target.category, target.topic.id, nullptr, 200);
   }
-  if (destination->scale.min != target->category.scale.min ||
-      destination->scale.max != target->category.scale.max) {
-    return fieldError(
-        "category_id",
-        fmt::format("{} rates from {} to {} and {} from {} to {}; a topic moves only between "
-                    "categories with the same scale.",
-                    target->category.name, target->category.scale.min, target->category.scale.max,
-                    destination->name, destination->scale.min, destination->scale.max));
+  if (destination->scale.min != target.category.scale.min ||
+      destination->scale.max != target.category.scale.max) {
+    return fieldError("category_id",
+                      fmt::format("{} rates from {} to {} and {} from {} to {}; a topic moves only between "
+                                  "categories with the same scale.",
+                                  target.category.name, target.category.scale.min, target.category.scale.max,
+                                  destination->name, destination->scale.min, destination->scale.max));
   }
   PLOVRIN_CHECK(call.db.exec("UPDATE topics SET category_id = ?, updated_at = ? WHERE id = ?",
-                             {destination->id, call.now, target->topic.id}));
+                             {destination->id, call.now, target.topic.id}));
   // A topic takes the visibilities of its new home; one that has no meaning there follows it.
-  if (!isOneOf(target->topic.visibility, visibilitiesFor(*destination))) {
+  if (!isOneOf(target.topic.visibility, visibilitiesFor(*destination))) {
     PLOVRIN_CHECK(call.db.exec("UPDATE topics SET visibility = ? WHERE id = ?",
-                               {destination->visibility, target->topic.id}));
+                               {destination->visibility, target.topic.id}));
   }
-  return topicChanged(call, *destination, target->topic.id,
-                      fmt::format("Moved {} to {}.", target->topic.name, destination->name), 200);
+  return topicChanged(call, *destination, target.topic.id,
+                      fmt::format("Moved {} to {}.", target.topic.name, destination->name), 200);
 }
 
 Result<Reply> deleteTopic(Call& call) {
-  auto target = topicTarget(call);
-  if (!target) return target.error();
-  PLOVRIN_CHECK(mayChange(call, *target));
-  auto trashId = moveToTrash(call, TrashKind::topic, target->topic.id, target->topic.name);
-  if (!trashId) return trashId.error();
-  return trashedReply(fmt::format("{} and its ratings are in the trash.", target->topic.name), *trashId);
+  PLOVRIN_TRY(auto target, topicTarget(call));
+  PLOVRIN_CHECK(mayChange(call, target));
+  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::topic, target.topic.id, target.topic.name));
+  return trashedReply(fmt::format("{} and its ratings are in the trash.", target.topic.name), trashId);
 }
 
 // Covers are served to anyone with their address, as images on a web page would be.
 Result<Reply> showCover(Call& call) {
-  auto row = call.db.one(
-      "SELECT c.content_type, c.bytes FROM covers c JOIN topics t ON t.id = c.topic_id "
-      "WHERE t.pid = ? AND t.deleted_at IS NULL",
-      {call.param("topic")});
-  if (!row) return row.error();
-  if (!*row) return notFound("There is no such cover.");
+  PLOVRIN_TRY(auto row,
+              call.db.one("SELECT c.content_type, c.bytes FROM covers c JOIN topics t ON t.id = c.topic_id "
+                          "WHERE t.pid = ? AND t.deleted_at IS NULL",
+                          {call.param("topic")}));
+  if (!row) return notFound("There is no such cover.");
   Reply reply;
-  reply.raw = (*row)->text("bytes");
-  reply.contentType = (*row)->text("content_type");
+  reply.raw = row->text("bytes");
+  reply.contentType = row->text("content_type");
   return reply;
 }
 
