@@ -23,11 +23,10 @@ Status parseListen(std::string_view text, Options& options) {
   std::string host(text.substr(0, colon));
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (host.empty()) return errorf("--listen needs a host, such as 127.0.0.1:8080; got \"{}\"", text);
-  auto port = wholeNumber(text.substr(colon + 1), "the port of --listen");
-  if (!port) return port.error();
-  if (*port < 0 || *port > 65535) return errorf("the port of --listen is from 0 to 65535, got {}", *port);
+  PLOVRIN_TRY(auto port, wholeNumber(text.substr(colon + 1), "the port of --listen"));
+  if (port < 0 || port > 65535) return errorf("the port of --listen is from 0 to 65535, got {}", port);
   options.host = host;
-  options.port = static_cast<int>(*port);
+  options.port = static_cast<int>(port);
   return ok();
 }
 
@@ -82,46 +81,36 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       PLOVRIN_CHECK(noValue());
       options.help = true;
     } else if (flag == "--listen") {
-      auto text = value();
-      if (!text) return text.error();
-      PLOVRIN_CHECK(parseListen(*text, options));
+      PLOVRIN_TRY(auto text, value());
+      PLOVRIN_CHECK(parseListen(text, options));
     } else if (flag == "--db") {
-      auto text = value();
-      if (!text) return text.error();
-      if (text->empty()) return errorf("--db needs a file, or :memory:");
-      options.db = *text;
+      PLOVRIN_TRY(auto text, value());
+      if (text.empty()) return errorf("--db needs a file, or :memory:");
+      options.db = text;
     } else if (flag == "--token-ttl") {
-      auto text = value();
-      if (!text) return text.error();
-      auto seconds = parseDuration(*text);
-      if (!seconds) return seconds.error();
-      options.settings.tokenTtl = *seconds;
+      PLOVRIN_TRY(auto text, value());
+      PLOVRIN_TRY(auto seconds, parseDuration(text));
+      options.settings.tokenTtl = seconds;
     } else if (flag == "--poll-interval") {
-      auto text = value();
-      if (!text) return text.error();
-      auto seconds = wholeNumber(*text, "--poll-interval");
-      if (!seconds) return seconds.error();
-      if (*seconds < 0 || *seconds > 3600) return errorf("--poll-interval is from 0 to 3600 seconds");
-      options.settings.pollInterval = *seconds;
+      PLOVRIN_TRY(auto text, value());
+      PLOVRIN_TRY(auto seconds, wholeNumber(text, "--poll-interval"));
+      if (seconds < 0 || seconds > 3600) return errorf("--poll-interval is from 0 to 3600 seconds");
+      options.settings.pollInterval = seconds;
     } else if (flag == "--auto-approve") {
       PLOVRIN_CHECK(noValue());
       options.settings.autoApprove = true;
     } else if (flag == "--seed") {
-      auto text = value();
-      if (!text) return text.error();
-      if (*text != "demo") return errorf("--seed knows only demo, got \"{}\"", *text);
-      options.seed = *text;
+      PLOVRIN_TRY(auto text, value());
+      if (text != "demo") return errorf("--seed knows only demo, got \"{}\"", text);
+      options.seed = text;
     } else if (flag == "--faults") {
-      auto text = value();
-      if (!text) return text.error();
-      auto plan = parseFaults(*text);
-      if (!plan) return plan.error();
-      options.faults = *plan;
-      options.faultsText = *text;
+      PLOVRIN_TRY(auto text, value());
+      PLOVRIN_TRY(auto plan, parseFaults(text));
+      options.faults = plan;
+      options.faultsText = text;
     } else if (flag == "--releases") {
-      auto text = value();
-      if (!text) return text.error();
-      options.settings.releasesDir = *text;
+      PLOVRIN_TRY(auto text, value());
+      options.settings.releasesDir = text;
     } else {
       return errorf("unknown flag \"{}\"", args[i]);
     }

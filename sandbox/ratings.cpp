@@ -133,82 +133,69 @@ struct RatingTarget {
 };
 
 Result<RatingTarget> ratingTarget(const Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto topic = visibleTopic(call, *category, call.param("topic"));
-  if (!topic) return topic.error();
-  auto dimensions = dimensionsOf(call.db, category->id);
-  if (!dimensions) return dimensions.error();
-  return RatingTarget{std::move(*category), std::move(*topic), std::move(*dimensions)};
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto topic, visibleTopic(call, category, call.param("topic")));
+  PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, category.id));
+  return RatingTarget{std::move(category), std::move(topic), std::move(dimensions)};
 }
 
 // One of the caller's own ratings of the topic; others' ratings are not the caller's to see here.
 Result<Row> ownRating(const Call& call, const TopicRow& topic) {
-  auto row = call.db.one("SELECT * FROM ratings WHERE pid = ? AND topic_id = ? AND deleted_at IS NULL",
-                         {call.param("rating"), topic.id});
-  if (!row) return row.error();
-  if (!*row || (*row)->integer("user_id") != call.me().id) {
+  PLOVRIN_TRY(auto row,
+              call.db.one("SELECT * FROM ratings WHERE pid = ? AND topic_id = ? AND deleted_at IS NULL",
+                          {call.param("rating"), topic.id}));
+  if (!row || row->integer("user_id") != call.me().id) {
     return notFound(fmt::format("{} has no rating {} of yours.", topic.name, call.param("rating")));
   }
-  return **row;
+  return *row;
 }
 
 Result<Reply> rate(Call& call) {
-  auto target = ratingTarget(call);
-  if (!target) return target.error();
+  PLOVRIN_TRY(auto target, ratingTarget(call));
   Problems problems;
-  auto values = readRating(call.body, target->category, target->dimensions, problems);
+  auto values = readRating(call.body, target.category, target.dimensions, problems);
   PLOVRIN_CHECK(problems.status());
-  auto id = addRating(call, target->topic, *values);
-  if (!id) return id.error();
-  auto rating = ratingJson(call.db, *id);
-  if (!rating) return rating.error();
+  PLOVRIN_TRY(auto id, addRating(call, target.topic, *values));
+  PLOVRIN_TRY(auto rating, ratingJson(call.db, id));
   return jsonReply(
-      Json{{"message", fmt::format("Rated {}.", target->topic.name)}, {"data", std::move(*rating)}}, 201);
+      Json{{"message", fmt::format("Rated {}.", target.topic.name)}, {"data", std::move(rating)}}, 201);
 }
 
 Result<Reply> changeRating(Call& call) {
-  auto target = ratingTarget(call);
-  if (!target) return target.error();
-  auto existing = ownRating(call, target->topic);
-  if (!existing) return existing.error();
+  PLOVRIN_TRY(auto target, ratingTarget(call));
+  PLOVRIN_TRY(auto existing, ownRating(call, target.topic));
   Problems problems;
-  auto values = readRating(call.body, target->category, target->dimensions, problems);
+  auto values = readRating(call.body, target.category, target.dimensions, problems);
   PLOVRIN_CHECK(problems.status());
-  int64_t id = existing->integer("id");
+  int64_t id = existing.integer("id");
   PLOVRIN_CHECK(
       call.db.exec("UPDATE ratings SET score = ?, experienced_at = ?, notes = ?, updated_at = ? WHERE id = ?",
                    {values->score, values->experiencedAt, values->notes, call.now, id}));
   PLOVRIN_CHECK(saveScores(call, id, *values));
-  auto rating = ratingJson(call.db, id);
-  if (!rating) return rating.error();
-  return jsonReply(Json{{"message", "Rating saved."}, {"data", std::move(*rating)}});
+  PLOVRIN_TRY(auto rating, ratingJson(call.db, id));
+  return jsonReply(Json{{"message", "Rating saved."}, {"data", std::move(rating)}});
 }
 
 Result<Reply> deleteRating(Call& call) {
-  auto target = ratingTarget(call);
-  if (!target) return target.error();
-  auto existing = ownRating(call, target->topic);
-  if (!existing) return existing.error();
-  auto trashId = moveToTrash(call, TrashKind::rating, existing->integer("id"),
-                             fmt::format("{} ({})", target->topic.name, existing->text("pid")));
-  if (!trashId) return trashId.error();
-  return trashedReply("The rating is in the trash.", *trashId);
+  PLOVRIN_TRY(auto target, ratingTarget(call));
+  PLOVRIN_TRY(auto existing, ownRating(call, target.topic));
+  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::rating, existing.integer("id"),
+                                        fmt::format("{} ({})", target.topic.name, existing.text("pid"))));
+  return trashedReply("The rating is in the trash.", trashId);
 }
 
 }  // namespace
 
 Result<int64_t> addRating(const Call& call, const TopicRow& topic, const RatingValues& values) {
-  auto pid = newBareId(call.db, "ratings");
-  if (!pid) return pid.error();
-  auto id = call.db.insert(
-      "INSERT INTO ratings (pid, topic_id, user_id, score, experienced_at, notes, created_at, updated_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      {*pid, topic.id, call.me().id, values.score, values.experiencedAt, values.notes, call.now, call.now});
-  if (!id) return id.error();
-  PLOVRIN_CHECK(saveScores(call, *id, values));
-  PLOVRIN_CHECK(recordRatingEntry(call, topic.id, *id));
-  return *id;
+  PLOVRIN_TRY(auto pid, newBareId(call.db, "ratings"));
+  PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO ratings (pid, topic_id, user_id, score, experienced_at, "
+                                      "notes, created_at, updated_at) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                      {pid, topic.id, call.me().id, values.score, values.experiencedAt,
+                                       values.notes, call.now, call.now}));
+  PLOVRIN_CHECK(saveScores(call, id, values));
+  PLOVRIN_CHECK(recordRatingEntry(call, topic.id, id));
+  return id;
 }
 
 void addRatingRoutes(Router& router) {

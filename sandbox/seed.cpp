@@ -34,12 +34,11 @@ class DemoWriter {
   }
 
   Result<int64_t> space(const std::string& name, const std::string& description) {
-    auto pid = newPublicId(call_.db, "spaces", name);
-    if (!pid) return pid.error();
+    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "spaces", name));
     return call_.db.insert(
         "INSERT INTO spaces (pid, name, description, visibility, created_by, created_at, updated_at) "
         "VALUES (?, ?, ?, 'space_members', ?, ?, ?)",
-        {*pid, name, description, call_.me().id, call_.now, call_.now});
+        {pid, name, description, call_.me().id, call_.now, call_.now});
   }
 
   Status member(int64_t spaceId, const std::string& role) {
@@ -51,27 +50,25 @@ class DemoWriter {
                                const std::string& icon, const std::string& kind, Scale scale,
                                const std::string& visibility, std::optional<int64_t> spaceId,
                                const std::vector<DimensionSpec>& dimensions = {}) {
-    auto pid = newPublicId(call_.db, "categories", name);
-    if (!pid) return pid.error();
-    auto id = call_.db.insert(
-        "INSERT INTO categories (pid, owner_id, space_id, name, description, icon, color, kind, scale_min, "
-        "scale_max, visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, '#c2410c', ?, ?, ?, ?, ?, "
-        "?)",
-        {*pid, call_.me().id, spaceId, name, description, icon, kind, scale.min, scale.max, visibility,
-         call_.now, call_.now});
-    if (!id) return id.error();
+    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "categories", name));
+    PLOVRIN_TRY(auto id, call_.db.insert("INSERT INTO categories (pid, owner_id, space_id, name, "
+                                         "description, icon, color, kind, scale_min, "
+                                         "scale_max, visibility, created_at, updated_at) VALUES (?, ?, ?, ?, "
+                                         "?, ?, '#c2410c', ?, ?, ?, ?, ?, "
+                                         "?)",
+                                         {pid, call_.me().id, spaceId, name, description, icon, kind,
+                                          scale.min, scale.max, visibility, call_.now, call_.now}));
     int position = 0;
     for (const auto& d : dimensions) {
-      auto dimensionPid = newPublicId(call_.db, "dimensions", d.name);
-      if (!dimensionPid) return dimensionPid.error();
+      PLOVRIN_TRY(auto dimensionPid, newPublicId(call_.db, "dimensions", d.name));
       PLOVRIN_CHECK(
           call_.db.exec("INSERT INTO dimensions (pid, category_id, name, description, weight, position) "
                         "VALUES (?, ?, ?, ?, ?, ?)",
-                        {*dimensionPid, *id, d.name, d.description, d.weight, position++}));
+                        {dimensionPid, id, d.name, d.description, d.weight, position++}));
     }
     CategoryRow row;
-    row.id = *id;
-    row.pid = *pid;
+    row.id = id;
+    row.pid = pid;
     row.name = name;
     row.scale = scale;
     row.visibility = visibility;
@@ -80,17 +77,17 @@ class DemoWriter {
 
   Result<TopicRow> topic(const CategoryRow& category, const std::string& name,
                          const std::string& description = "") {
-    auto pid = newPublicId(call_.db, "topics", name);
-    if (!pid) return pid.error();
+    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "topics", name));
     std::optional<std::string> text =
         description.empty() ? std::nullopt : std::optional<std::string>(description);
-    auto id = call_.db.insert(
-        "INSERT INTO topics (pid, category_id, owner_id, name, description, visibility, created_at, "
-        "updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-        {*pid, category.id, call_.me().id, name, text, category.visibility, call_.now, call_.now});
-    if (!id) return id.error();
-    return TopicRow{*id,       *pid,     category.id, call_.me().id, name, text, category.visibility,
+    PLOVRIN_TRY(
+        auto id,
+        call_.db.insert(
+            "INSERT INTO topics (pid, category_id, owner_id, name, description, visibility, created_at, "
+            "updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {pid, category.id, call_.me().id, name, text, category.visibility, call_.now, call_.now}));
+    return TopicRow{id,        pid,      category.id, call_.me().id, name, text, category.visibility,
                     call_.now, call_.now};
   }
 
@@ -99,26 +96,23 @@ class DemoWriter {
     values.score = score;
     values.experiencedAt = date;
     if (!notes.empty()) values.notes = notes;
-    auto id = addRating(call_, topic, values);
-    if (!id) return id.error();
+    PLOVRIN_CHECK(addRating(call_, topic, values));
     return ok();
   }
 
   // Dimension scores in the order of the category's dimensions.
   Status rateDimensions(const CategoryRow& category, const TopicRow& topic, const std::vector<double>& scores,
                         const std::string& date) {
-    auto dimensions = dimensionsOf(call_.db, category.id);
-    if (!dimensions) return dimensions.error();
+    PLOVRIN_TRY(auto dimensions, dimensionsOf(call_.db, category.id));
     RatingValues values;
     values.experiencedAt = date;
     std::vector<WeightedScore> weighted;
-    for (size_t i = 0; i < dimensions->size() && i < scores.size(); ++i) {
-      values.dimensionScores.emplace_back((*dimensions)[i].id, scores[i]);
-      weighted.push_back(WeightedScore{scores[i], (*dimensions)[i].weight});
+    for (size_t i = 0; i < dimensions.size() && i < scores.size(); ++i) {
+      values.dimensionScores.emplace_back((dimensions)[i].id, scores[i]);
+      weighted.push_back(WeightedScore{scores[i], (dimensions)[i].weight});
     }
     values.score = weightedAverage(weighted);
-    auto id = addRating(call_, topic, values);
-    if (!id) return id.error();
+    PLOVRIN_CHECK(addRating(call_, topic, values));
     return ok();
   }
 
@@ -140,30 +134,27 @@ class DemoWriter {
   Result<int64_t> note(const TopicRow& topic, const std::string& body,
                        std::optional<int64_t> parent = std::nullopt, const std::string& visibility = "topic",
                        bool spoiler = false) {
-    auto pid = newBareId(call_.db, "notes");
-    if (!pid) return pid.error();
+    PLOVRIN_TRY(auto pid, newBareId(call_.db, "notes"));
     return call_.db.insert(
         "INSERT INTO notes (pid, topic_id, user_id, parent_id, kind, body, spoiler, visibility, created_at) "
         "VALUES (?, ?, ?, ?, 'note', ?, ?, ?, ?)",
-        {*pid, topic.id, call_.me().id, parent, body, spoiler, visibility, call_.now});
+        {pid, topic.id, call_.me().id, parent, body, spoiler, visibility, call_.now});
   }
 
   Status collection(const std::string& name, const std::string& visibility, std::optional<int64_t> spaceId,
                     const std::vector<TopicRow>& topics, const std::string& rules = "") {
-    auto pid = newPublicId(call_.db, "collections", name);
-    if (!pid) return pid.error();
+    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "collections", name));
     std::optional<std::string> rulesText = rules.empty() ? std::nullopt : std::optional<std::string>(rules);
-    auto id = call_.db.insert(
-        "INSERT INTO collections (pid, owner_id, space_id, name, visibility, is_smart, rules, created_at, "
-        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {*pid, call_.me().id, spaceId, name, visibility, rulesText.has_value(), rulesText, call_.now,
-         call_.now});
-    if (!id) return id.error();
+    PLOVRIN_TRY(auto id, call_.db.insert("INSERT INTO collections (pid, owner_id, space_id, name, "
+                                         "visibility, is_smart, rules, created_at, "
+                                         "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                         {pid, call_.me().id, spaceId, name, visibility,
+                                          rulesText.has_value(), rulesText, call_.now, call_.now}));
     int position = 0;
     for (const auto& topic : topics) {
       PLOVRIN_CHECK(
           call_.db.exec("INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
-                        {*id, topic.id, position++}));
+                        {id, topic.id, position++}));
     }
     return ok();
   }
@@ -179,20 +170,18 @@ class DemoWriter {
 
 Status writeDemo(Database& db, const Settings& settings) {
   int64_t now = settings.clock();
-  auto me = primaryUser(db, now);
-  if (!me) return me.error();
-  auto robin = userNamed(db, "robin");
-  if (!robin) return robin.error();
+  PLOVRIN_TRY(auto me, primaryUser(db, now));
+  PLOVRIN_TRY(auto robin, userNamed(db, "robin"));
   User friendUser;
-  if (*robin) {
-    friendUser = **robin;
+  if (robin) {
+    friendUser = *robin;
   } else {
     SEED_TRY(added, addUser(db, "robin", "Robin Vale", "robin@example.com", now - 400 * kDay));
     friendUser = *added;
   }
 
   DemoWriter w(db, settings);
-  w.as(*me, 420);
+  w.as(me, 420);
   SEED_TRY(films, w.category("Films", "Everything I watch, at the cinema or at home.", "ph-duotone ph-film",
                              "movie", Scale{1, 10}, "friends", std::nullopt));
   SEED_TRY(games, w.category("Games", "Played to the end, or at least far enough to judge.",
@@ -203,7 +192,7 @@ Status writeDemo(Database& db, const Settings& settings) {
   SEED_TRY(books,
            w.category("Books", "", "ph-duotone ph-book-open", "book", Scale{1, 5}, "everyone", std::nullopt));
 
-  w.as(*me, 400);
+  w.as(me, 400);
   SEED_TRY(pastLives, w.topic(*films, "Past Lives", "Two childhood friends meet again, decades later."));
   SEED_TRY(arrival, w.topic(*films, "Arrival"));
   SEED_TRY(dune, w.topic(*films, "Dune: Part Two"));
@@ -215,23 +204,23 @@ Status writeDemo(Database& db, const Settings& settings) {
   SEED_TRY(piranesi, w.topic(*books, "Piranesi"));
   SEED_TRY(middlemarch, w.topic(*books, "Middlemarch"));
 
-  w.as(*me, 390);
+  w.as(me, 390);
   PLOVRIN_CHECK(w.rate(*arrival, 9.5, dateOf(now - 390 * kDay), "The heptapods' writing is the whole film."));
   PLOVRIN_CHECK(w.rate(*leftHand, 5, dateOf(now - 388 * kDay)));
   PLOVRIN_CHECK(w.rateDimensions(*games, *outerWilds, {95, 90, 85}, dateOf(now - 380 * kDay)));
-  w.as(*me, 300);
+  w.as(me, 300);
   PLOVRIN_CHECK(w.rate(*pastLives, 8.5, dateOf(now - 300 * kDay), "Quiet, and it stays with you."));
   PLOVRIN_CHECK(w.rateDimensions(*games, *hades, {80, 95, 90}, dateOf(now - 298 * kDay)));
-  w.as(*me, 200);
+  w.as(me, 200);
   PLOVRIN_CHECK(w.rate(*piranesi, 4.5, dateOf(now - 200 * kDay)));
   PLOVRIN_CHECK(w.rate(*aftersun, 8, dateOf(now - 190 * kDay)));
-  w.as(*me, 120);
+  w.as(me, 120);
   PLOVRIN_CHECK(w.status(*dune, "planned"));
   PLOVRIN_CHECK(w.status(*eldenRing, "in_progress"));
   PLOVRIN_CHECK(w.progress(*eldenRing, 62, std::nullopt, "hour"));
   PLOVRIN_CHECK(w.status(*middlemarch, "in_progress"));
   PLOVRIN_CHECK(w.progress(*middlemarch, 120, 880, "page"));
-  w.as(*me, 30);
+  w.as(me, 30);
   PLOVRIN_CHECK(w.rate(*pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
   SEED_TRY(pastLivesNote,
            w.note(*pastLives, "Seen twice now. The bar scene does all the work without a word."));
@@ -240,12 +229,12 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.collection("Favourites", "friends", std::nullopt, {*pastLives, *outerWilds, *piranesi}));
   PLOVRIN_CHECK(w.collection("Up next", "private", std::nullopt, {*dune}, R"({"statuses":["planned"]})"));
 
-  w.as(*me, 200);
+  w.as(me, 200);
   SEED_TRY(club, w.space("Film Club", "A film a month, rated by all of us."));
   PLOVRIN_CHECK(w.member(*club, "admin"));
   w.as(friendUser, 199);
   PLOVRIN_CHECK(w.member(*club, "member"));
-  w.as(*me, 198);
+  w.as(me, 198);
   SEED_TRY(picks, w.category("Club Picks", "What the club watched.", "ph-duotone ph-popcorn", "movie",
                              Scale{1, 10}, "space_members", *club));
   SEED_TRY(perfectDays, w.topic(*picks, "Perfect Days"));
@@ -254,7 +243,7 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.rate(*perfectDays, 9, dateOf(now - 150 * kDay)));
   SEED_TRY(robinNote, w.note(*perfectDays, "The cassette tapes! I want every one of them."));
   PLOVRIN_CHECK(w.rate(*driveMyCar, 8, dateOf(now - 140 * kDay)));
-  w.as(*me, 149);
+  w.as(me, 149);
   PLOVRIN_CHECK(w.rate(*perfectDays, 8.5, dateOf(now - 149 * kDay)));
   SEED_TRY(reply, w.note(*perfectDays, "And the trees in the light, every morning.", *robinNote));
   SEED_TRY(privateNote, w.note(*perfectDays, "Watch it again on a quiet Sunday.", std::nullopt, "private"));
@@ -266,9 +255,8 @@ Status writeDemo(Database& db, const Settings& settings) {
 }  // namespace
 
 Status seedDemo(Database& db, const Settings& settings) {
-  auto seeded = db.one("SELECT value FROM meta WHERE key = 'seeded'");
-  if (!seeded) return seeded.error();
-  if (*seeded) return ok();
+  PLOVRIN_TRY(auto seeded, db.one("SELECT value FROM meta WHERE key = 'seeded'"));
+  if (seeded) return ok();
   PLOVRIN_CHECK(db.begin());
   Status written = writeDemo(db, settings);
   if (written) written = db.exec("INSERT INTO meta (key, value) VALUES ('seeded', 'demo')");

@@ -23,11 +23,9 @@ struct TrackedTarget {
 };
 
 Result<TrackedTarget> trackedTarget(const Call& call) {
-  auto category = visibleCategory(call, call.param("category"));
-  if (!category) return category.error();
-  auto topic = visibleTopic(call, *category, call.param("topic"));
-  if (!topic) return topic.error();
-  return TrackedTarget{std::move(*category), std::move(*topic)};
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto topic, visibleTopic(call, category, call.param("topic")));
+  return TrackedTarget{std::move(category), std::move(topic)};
 }
 
 Result<std::optional<Row>> trackingRow(const Call& call, int64_t topicId) {
@@ -35,14 +33,12 @@ Result<std::optional<Row>> trackingRow(const Call& call, int64_t topicId) {
 }
 
 Result<Reply> trackingReply(const Call& call, int64_t topicId, const std::string& message) {
-  auto tracking = trackingJson(call.db, call.me().id, topicId);
-  if (!tracking) return tracking.error();
-  return jsonReply(Json{{"message", message}, {"data", std::move(*tracking)}});
+  PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topicId));
+  return jsonReply(Json{{"message", message}, {"data", std::move(tracking)}});
 }
 
 Result<Reply> setStatus(Call& call) {
-  auto target = trackedTarget(call);
-  if (!target) return target.error();
+  PLOVRIN_TRY(auto target, trackedTarget(call));
   Problems problems;
   Fields fields(call.body, problems);
   std::string status = fields.text("status").value_or("");
@@ -50,31 +46,27 @@ Result<Reply> setStatus(Call& call) {
     problems.add("status", fmt::format("The status must be {}.", listed(kStatuses)));
   }
   PLOVRIN_CHECK(problems.status());
-  PLOVRIN_CHECK(applyStatus(call, target->topic, status));
-  return trackingReply(call, target->topic.id, "Status saved.");
+  PLOVRIN_CHECK(applyStatus(call, target.topic, status));
+  return trackingReply(call, target.topic.id, "Status saved.");
 }
 
 Result<Reply> clearStatus(Call& call) {
-  auto target = trackedTarget(call);
-  if (!target) return target.error();
-  auto row = trackingRow(call, target->topic.id);
-  if (!row) return row.error();
-  if (!*row) return jsonReply(Json{{"message", "The topic was not tracked."}});
+  PLOVRIN_TRY(auto target, trackedTarget(call));
+  PLOVRIN_TRY(auto row, trackingRow(call, target.topic.id));
+  if (!row) return jsonReply(Json{{"message", "The topic was not tracked."}});
   PLOVRIN_CHECK(call.db.exec("DELETE FROM tracking WHERE user_id = ? AND topic_id = ?",
-                             {call.me().id, target->topic.id}));
-  PLOVRIN_CHECK(recordEvent(call, target->topic.id, "status",
-                            Json{{"from", optionalText((*row)->optText("status"))}, {"to", "none"}}));
+                             {call.me().id, target.topic.id}));
+  PLOVRIN_CHECK(recordEvent(call, target.topic.id, "status",
+                            Json{{"from", optionalText(row->optText("status"))}, {"to", "none"}}));
   return jsonReply(Json{{"message", "No longer tracked."}});
 }
 
 Result<Reply> setProgress(Call& call) {
-  auto target = trackedTarget(call);
-  if (!target) return target.error();
-  auto row = trackingRow(call, target->topic.id);
-  if (!row) return row.error();
-  std::optional<double> current = *row ? (*row)->optReal("progress_current") : std::nullopt;
-  std::optional<double> total = *row ? (*row)->optReal("progress_total") : std::nullopt;
-  std::optional<std::string> unit = *row ? (*row)->optText("progress_unit") : std::nullopt;
+  PLOVRIN_TRY(auto target, trackedTarget(call));
+  PLOVRIN_TRY(auto row, trackingRow(call, target.topic.id));
+  std::optional<double> current = row ? row->optReal("progress_current") : std::nullopt;
+  std::optional<double> total = row ? row->optReal("progress_total") : std::nullopt;
+  std::optional<std::string> unit = row ? row->optText("progress_unit") : std::nullopt;
 
   Problems problems;
   Fields fields(call.body, problems);
@@ -104,18 +96,18 @@ Result<Reply> setProgress(Call& call) {
   }
   PLOVRIN_CHECK(problems.status());
 
-  if (!*row) PLOVRIN_CHECK(applyStatus(call, target->topic, "in_progress"));
+  if (!row) PLOVRIN_CHECK(applyStatus(call, target.topic, "in_progress"));
   PLOVRIN_CHECK(call.db.exec(
       "UPDATE tracking SET progress_current = ?, progress_total = ?, progress_unit = ?, updated_at = ? "
       "WHERE user_id = ? AND topic_id = ?",
-      {current, total, unit, call.now, call.me().id, target->topic.id}));
+      {current, total, unit, call.now, call.me().id, target.topic.id}));
   if (fields.has("current") && current) {
-    PLOVRIN_CHECK(recordEvent(call, target->topic.id, "progress",
+    PLOVRIN_CHECK(recordEvent(call, target.topic.id, "progress",
                               Json{{"to", scoreJson(*current)},
                                    {"total", total ? scoreJson(*total) : Json(nullptr)},
                                    {"unit", optionalText(unit)}}));
   }
-  return trackingReply(call, target->topic.id, "Progress saved.");
+  return trackingReply(call, target.topic.id, "Progress saved.");
 }
 
 struct QueueItem {
@@ -126,10 +118,8 @@ struct QueueItem {
 };
 
 Result<Reply> queue(Call& call) {
-  auto page = pageRequest(call);
-  if (!page) return page.error();
-  auto order = listOrder(call, {{"updated", true}, {"name", false}, {"rating", true}});
-  if (!order) return order.error();
+  PLOVRIN_TRY(auto page, pageRequest(call));
+  PLOVRIN_TRY(auto order, listOrder(call, {{"updated", true}, {"name", false}, {"rating", true}}));
   std::string status = call.queryValue("status").value_or("");
   if (status.empty()) status = "planned";
   if (!isOneOf(status, kStatuses)) {
@@ -139,25 +129,24 @@ Result<Reply> queue(Call& call) {
   std::string only = call.queryValue("category").value_or("");
   std::string search = searchOf(call);
 
-  auto categories = allVisibleCategories(call);
-  if (!categories) return categories.error();
+  PLOVRIN_TRY(auto categories, allVisibleCategories(call));
   std::vector<QueueItem> items;
-  for (const auto& category : *categories) {
+  for (const auto& category : categories) {
     if (!only.empty() && category.pid != only) continue;
     if (!kind.empty() && category.kind.value_or("") != kind) continue;
-    auto rows = call.db.query(
-        "SELECT t.*, k.updated_at AS tracked_at FROM tracking k JOIN topics t ON t.id = k.topic_id "
-        "WHERE k.user_id = ? AND k.status = ? AND t.category_id = ? AND t.deleted_at IS NULL ORDER BY t.id",
-        {call.me().id, status, category.id});
-    if (!rows) return rows.error();
-    for (const auto& row : *rows) {
+    PLOVRIN_TRY(
+        auto rows,
+        call.db.query(
+            "SELECT t.*, k.updated_at AS tracked_at FROM tracking k JOIN topics t ON t.id = k.topic_id "
+            "WHERE k.user_id = ? AND k.status = ? AND t.category_id = ? AND t.deleted_at IS NULL ORDER BY "
+            "t.id",
+            {call.me().id, status, category.id}));
+    for (const auto& row : rows) {
       std::string name = row.text("name");
       if (!containsIgnoringCase(name, search)) continue;
       int64_t topicId = row.integer("id");
-      auto score = latestScore(call.db, topicId, call.me().id);
-      if (!score) return score.error();
-      auto tracking = trackingJson(call.db, call.me().id, topicId);
-      if (!tracking) return tracking.error();
+      PLOVRIN_TRY(auto score, latestScore(call.db, topicId, call.me().id));
+      PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topicId));
       Json json{{"id", row.text("pid")},
                 {"name", name},
                 {"categoryId", category.pid},
@@ -165,36 +154,35 @@ Result<Reply> queue(Call& call) {
                 {"kind", optionalText(category.kind)},
                 {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)},
                 {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)},
-                {"rating", *score ? scoreJson(**score) : Json(nullptr)},
+                {"rating", score ? scoreJson(*score) : Json(nullptr)},
                 {"scaleMax", category.scale.max},
-                {"tracking", std::move(*tracking)},
+                {"tracking", std::move(tracking)},
                 {"updatedAt", isoTime(row.integer("tracked_at"))}};
       items.push_back(
-          QueueItem{std::move(json), sortKey(name), row.integer("tracked_at"), score->value_or(-1)});
+          QueueItem{std::move(json), sortKey(name), row.integer("tracked_at"), score.value_or(-1)});
     }
   }
   auto before = [&](const QueueItem& a, const QueueItem& b) {
-    if (order->sort == "name") return a.name < b.name;
-    if (order->sort == "rating") return a.rating < b.rating;
+    if (order.sort == "name") return a.name < b.name;
+    if (order.sort == "rating") return a.rating < b.rating;
     return a.updatedAt < b.updatedAt;
   };
   std::stable_sort(items.begin(), items.end(), [&](const QueueItem& a, const QueueItem& b) {
-    return order->descending ? before(b, a) : before(a, b);
+    return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = items.size();
   Json list = Json::array();
-  for (auto& item : pageOf(std::move(items), *page)) list.push_back(std::move(item.json));
-  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(*page, total)}});
+  for (auto& item : pageOf(std::move(items), page)) list.push_back(std::move(item.json));
+  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, total)}});
 }
 
 }  // namespace
 
 Status applyStatus(const Call& call, const TopicRow& topic, const std::string& status) {
-  auto row = trackingRow(call, topic.id);
-  if (!row) return row.error();
-  std::optional<std::string> before = *row ? (*row)->optText("status") : std::nullopt;
+  PLOVRIN_TRY(auto row, trackingRow(call, topic.id));
+  std::optional<std::string> before = row ? row->optText("status") : std::nullopt;
   std::string today = dateOf(call.now);
-  if (!*row) {
+  if (!row) {
     PLOVRIN_CHECK(call.db.exec("INSERT INTO tracking (user_id, topic_id, updated_at) VALUES (?, ?, ?)",
                                {call.me().id, topic.id, call.now}));
   }
