@@ -53,10 +53,9 @@ Result<std::vector<CategoryRow>> categories(const Call& call, const std::string&
                                             std::vector<Param> params) {
   std::vector<Param> all{call.me().id, call.me().id};
   all.insert(all.end(), params.begin(), params.end());
-  auto rows = call.db.query(std::string(kCategorySelect) + kVisibleToUser + where, all);
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(auto rows, call.db.query(std::string(kCategorySelect) + kVisibleToUser + where, all));
   std::vector<CategoryRow> found;
-  for (const auto& row : *rows) found.push_back(categoryOf(row));
+  for (const auto& row : rows) found.push_back(categoryOf(row));
   return found;
 }
 
@@ -67,32 +66,29 @@ constexpr const char* kSpaceSelect =
 }  // namespace
 
 Result<std::optional<std::string>> roleInSpace(Database& db, int64_t spaceId, int64_t userId) {
-  auto row = db.one("SELECT role FROM space_members WHERE space_id = ? AND user_id = ?", {spaceId, userId});
-  if (!row) return row.error();
-  if (!*row) return std::optional<std::string>();
-  return std::optional<std::string>((*row)->text("role"));
+  PLOVRIN_TRY(auto row,
+              db.one("SELECT role FROM space_members WHERE space_id = ? AND user_id = ?", {spaceId, userId}));
+  if (!row) return std::optional<std::string>();
+  return std::optional<std::string>(row->text("role"));
 }
 
 Result<SpaceRow> visibleSpace(const Call& call, const std::string& pid) {
-  auto row = call.db.one(std::string(kSpaceSelect) + "AND s.pid = ?", {call.me().id, pid});
-  if (!row) return row.error();
-  if (!*row) return notFound(fmt::format("There is no space {} that you belong to.", pid));
-  return spaceOf(**row);
+  PLOVRIN_TRY(auto row, call.db.one(std::string(kSpaceSelect) + "AND s.pid = ?", {call.me().id, pid}));
+  if (!row) return notFound(fmt::format("There is no space {} that you belong to.", pid));
+  return spaceOf(*row);
 }
 
 Result<std::vector<SpaceRow>> spacesOf(const Call& call) {
-  auto rows = call.db.query(std::string(kSpaceSelect) + "ORDER BY s.id", {call.me().id});
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(auto rows, call.db.query(std::string(kSpaceSelect) + "ORDER BY s.id", {call.me().id}));
   std::vector<SpaceRow> spaces;
-  for (const auto& row : *rows) spaces.push_back(spaceOf(row));
+  for (const auto& row : rows) spaces.push_back(spaceOf(row));
   return spaces;
 }
 
 Result<CategoryRow> visibleCategory(const Call& call, const std::string& pid) {
-  auto found = categories(call, "AND c.pid = ?", {pid});
-  if (!found) return found.error();
-  if (found->empty()) return notFound(fmt::format("There is no category {} that you can see.", pid));
-  return found->front();
+  PLOVRIN_TRY(auto found, categories(call, "AND c.pid = ?", {pid}));
+  if (found.empty()) return notFound(fmt::format("There is no category {} that you can see.", pid));
+  return found.front();
 }
 
 Result<std::vector<CategoryRow>> categoriesIn(const Call& call, std::optional<int64_t> spaceId) {
@@ -107,9 +103,8 @@ Result<std::vector<CategoryRow>> allVisibleCategories(const Call& call) {
 Status mayManage(const Call& call, const CategoryRow& category) {
   if (category.ownerId == call.me().id) return ok();
   if (category.spaceId) {
-    auto role = roleInSpace(call.db, *category.spaceId, call.me().id);
-    if (!role) return role.error();
-    if (*role && **role == "admin") return ok();
+    PLOVRIN_TRY(auto role, roleInSpace(call.db, *category.spaceId, call.me().id));
+    if (role && *role == "admin") return ok();
   }
   return forbidden(
       fmt::format("Only the one who made {} or an admin of its space can change it.", category.name));
@@ -120,19 +115,19 @@ const Words& visibilitiesFor(const CategoryRow& category) {
 }
 
 Result<TopicRow> visibleTopic(const Call& call, const CategoryRow& category, const std::string& pid) {
-  auto row = call.db.one("SELECT * FROM topics WHERE category_id = ? AND pid = ? AND deleted_at IS NULL",
-                         {category.id, pid});
-  if (!row) return row.error();
-  if (!*row) return notFound(fmt::format("There is no topic {} in {}.", pid, category.name));
-  return topicOf(**row);
+  PLOVRIN_TRY(auto row,
+              call.db.one("SELECT * FROM topics WHERE category_id = ? AND pid = ? AND deleted_at IS NULL",
+                          {category.id, pid}));
+  if (!row) return notFound(fmt::format("There is no topic {} in {}.", pid, category.name));
+  return topicOf(*row);
 }
 
 Result<std::vector<TopicRow>> topicsIn(const Call& call, const CategoryRow& category) {
-  auto rows = call.db.query("SELECT * FROM topics WHERE category_id = ? AND deleted_at IS NULL ORDER BY id",
-                            {category.id});
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(auto rows,
+              call.db.query("SELECT * FROM topics WHERE category_id = ? AND deleted_at IS NULL ORDER BY id",
+                            {category.id}));
   std::vector<TopicRow> topics;
-  for (const auto& row : *rows) topics.push_back(topicOf(row));
+  for (const auto& row : rows) topics.push_back(topicOf(row));
   return topics;
 }
 

@@ -11,10 +11,9 @@ User userOf(const Row& row) {
 }
 
 Result<std::optional<User>> oneUser(Database& db, const std::string& sql, const std::vector<Param>& params) {
-  auto row = db.one(sql, params);
-  if (!row) return row.error();
-  if (!*row) return std::optional<User>();
-  return std::optional<User>(userOf(**row));
+  PLOVRIN_TRY(auto row, db.one(sql, params));
+  if (!row) return std::optional<User>();
+  return std::optional<User>(userOf(*row));
 }
 
 constexpr const char* kUserColumns = "SELECT id, username, name, email FROM users ";
@@ -23,24 +22,21 @@ constexpr const char* kUserColumns = "SELECT id, username, name, email FROM user
 
 Result<User> addUser(Database& db, const std::string& username, const std::string& name,
                      const std::string& email, int64_t now) {
-  auto id = db.insert("INSERT INTO users (username, name, email, created_at) VALUES (?, ?, ?, ?)",
-                      {username, name, email, now});
-  if (!id) return id.error();
-  return User{*id, username, name, email};
+  PLOVRIN_TRY(auto id, db.insert("INSERT INTO users (username, name, email, created_at) VALUES (?, ?, ?, ?)",
+                                 {username, name, email, now}));
+  return User{id, username, name, email};
 }
 
 Result<User> primaryUser(Database& db, int64_t now) {
-  auto first = oneUser(db, std::string(kUserColumns) + "ORDER BY id LIMIT 1", {});
-  if (!first) return first.error();
-  if (*first) return **first;
+  PLOVRIN_TRY(auto first, oneUser(db, std::string(kUserColumns) + "ORDER BY id LIMIT 1", {}));
+  if (first) return *first;
   return addUser(db, "sandbox", "Sandbox User", "sandbox@example.com", now);
 }
 
 Result<std::vector<User>> allUsers(Database& db) {
-  auto rows = db.query(std::string(kUserColumns) + "ORDER BY id");
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(auto rows, db.query(std::string(kUserColumns) + "ORDER BY id"));
   std::vector<User> users;
-  for (const auto& row : *rows) users.push_back(userOf(row));
+  for (const auto& row : rows) users.push_back(userOf(row));
   return users;
 }
 
@@ -78,22 +74,21 @@ Result<std::optional<User>> bearerUser(Database& db, const std::string& token, i
 Result<Tokens> openSession(Database& db, const Settings& settings, int64_t userId,
                            const std::string& clientId, int64_t now) {
   Tokens tokens{newToken("sbx_at_"), newToken("sbx_rt_"), settings.tokenTtl};
-  auto id = db.insert(
-      "INSERT INTO sessions (user_id, client_id, access_token, access_expires_at, refresh_token, "
-      "refresh_expires_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {userId, clientId, tokens.access, now + settings.tokenTtl, tokens.refresh, now + settings.refreshTtl,
-       now});
-  if (!id) return id.error();
+  PLOVRIN_CHECK(
+      db.insert("INSERT INTO sessions (user_id, client_id, access_token, access_expires_at, refresh_token, "
+                "refresh_expires_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {userId, clientId, tokens.access, now + settings.tokenTtl, tokens.refresh,
+                 now + settings.refreshTtl, now}));
   return tokens;
 }
 
 Result<std::optional<Tokens>> renewSession(Database& db, const Settings& settings, const std::string& refresh,
                                            const std::string& clientId, int64_t now) {
-  auto session =
+  PLOVRIN_TRY(
+      auto session,
       db.one("SELECT id FROM sessions WHERE refresh_token = ? AND client_id = ? AND refresh_expires_at > ?",
-             {refresh, clientId, now});
-  if (!session) return session.error();
-  if (!*session) return std::optional<Tokens>();
+             {refresh, clientId, now}));
+  if (!session) return std::optional<Tokens>();
   // Each refresh token is spent once: both tokens are replaced.
   Tokens tokens{newToken("sbx_at_"), newToken("sbx_rt_"), settings.tokenTtl};
   PLOVRIN_CHECK(
@@ -101,7 +96,7 @@ Result<std::optional<Tokens>> renewSession(Database& db, const Settings& setting
               "refresh_expires_at = ? "
               "WHERE id = ?",
               {tokens.access, now + settings.tokenTtl, tokens.refresh, now + settings.refreshTtl,
-               (*session)->integer("id")}));
+               session->integer("id")}));
   return std::optional<Tokens>(tokens);
 }
 

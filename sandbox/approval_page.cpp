@@ -45,14 +45,12 @@ std::string codeForm() {
 }
 
 Result<std::string> approvalForm(Database& db, const DeviceCode& code, int64_t now) {
-  auto users = allUsers(db);
-  if (!users) return users.error();
-  auto primary = primaryUser(db, now);
-  if (!primary) return primary.error();
+  PLOVRIN_TRY(auto users, allUsers(db));
+  PLOVRIN_TRY(auto primary, primaryUser(db, now));
   std::string options;
-  for (const auto& user : *users) {
+  for (const auto& user : users) {
     options += fmt::format(R"(<option value="{}"{}>{} (@{})</option>)", htmlEscape(user.username),
-                           user.id == primary->id ? " selected" : "", htmlEscape(user.name),
+                           user.id == primary.id ? " selected" : "", htmlEscape(user.name),
                            htmlEscape(user.username));
   }
   return fmt::format(R"(<p>Check that this is the code that plovrin shows:</p>
@@ -85,34 +83,30 @@ std::string formValue(const Call& call, const std::string& key) {
 Result<Reply> showApproval(Call& call) {
   std::string typed = call.queryValue("user_code").value_or("");
   if (typed.empty()) return htmlReply(page("Sign in to plovrin", codeForm()));
-  auto code = deviceCodeByUserCode(call.db, typed);
-  if (!code) return code.error();
-  if (!*code || !usable(**code, call.now)) return unknownCode();
-  auto form = approvalForm(call.db, **code, call.now);
-  if (!form) return form.error();
-  return htmlReply(page("Sign in to plovrin", *form));
+  PLOVRIN_TRY(auto code, deviceCodeByUserCode(call.db, typed));
+  if (!code || !usable(*code, call.now)) return unknownCode();
+  PLOVRIN_TRY(auto form, approvalForm(call.db, *code, call.now));
+  return htmlReply(page("Sign in to plovrin", form));
 }
 
 Result<Reply> decide(Call& call) {
-  auto code = deviceCodeByUserCode(call.db, formValue(call, "user_code"));
-  if (!code) return code.error();
-  if (!*code || !usable(**code, call.now)) return unknownCode();
+  PLOVRIN_TRY(auto code, deviceCodeByUserCode(call.db, formValue(call, "user_code")));
+  if (!code || !usable(*code, call.now)) return unknownCode();
   std::string decision = formValue(call, "decision");
   if (decision == "decline") {
-    PLOVRIN_CHECK(setDeviceCodeState(call.db, (*code)->id, "denied", std::nullopt));
+    PLOVRIN_CHECK(setDeviceCodeState(call.db, code->id, "denied", std::nullopt));
     return htmlReply(page("Declined", "<p>The sign-in was declined; plovrin stops waiting.</p>"));
   }
   if (decision != "approve") {
     return htmlReply(page("Sign in to plovrin", "<p>Choose Approve or Decline.</p>"), 400);
   }
-  auto user = userNamed(call.db, formValue(call, "username"));
-  if (!user) return user.error();
-  if (!*user) return htmlReply(page("Sign in to plovrin", "<p>There is no such account.</p>"), 400);
-  PLOVRIN_CHECK(setDeviceCodeState(call.db, (*code)->id, "approved", (*user)->id));
+  PLOVRIN_TRY(auto user, userNamed(call.db, formValue(call, "username")));
+  if (!user) return htmlReply(page("Sign in to plovrin", "<p>There is no such account.</p>"), 400);
+  PLOVRIN_CHECK(setDeviceCodeState(call.db, code->id, "approved", user->id));
   return htmlReply(
       page("Approved", fmt::format("<p>plovrin is signed in as {} (@{}). You can close this page and "
                                    "go back to the terminal.</p>",
-                                   htmlEscape((*user)->name), htmlEscape((*user)->username))));
+                                   htmlEscape(user->name), htmlEscape(user->username))));
 }
 
 }  // namespace

@@ -15,15 +15,16 @@ namespace plovrin::sandbox {
 namespace {
 
 Result<Json> spaceJson(const Call& call, const SpaceRow& space) {
-  auto counts = call.db.one(
-      "SELECT (SELECT COUNT(*) FROM space_members WHERE space_id = ?1) AS members, "
-      "(SELECT COUNT(*) FROM categories WHERE space_id = ?1 AND deleted_at IS NULL) AS categories, "
-      "(SELECT COUNT(*) FROM topics t JOIN categories c ON c.id = t.category_id WHERE c.space_id = ?1 "
-      " AND c.deleted_at IS NULL AND t.deleted_at IS NULL) AS topics, "
-      "(SELECT COUNT(*) FROM collections WHERE space_id = ?1 AND deleted_at IS NULL) AS collections",
-      {space.id});
-  if (!counts) return counts.error();
-  const Row& n = **counts;
+  PLOVRIN_TRY(
+      auto counts,
+      call.db.one(
+          "SELECT (SELECT COUNT(*) FROM space_members WHERE space_id = ?1) AS members, "
+          "(SELECT COUNT(*) FROM categories WHERE space_id = ?1 AND deleted_at IS NULL) AS categories, "
+          "(SELECT COUNT(*) FROM topics t JOIN categories c ON c.id = t.category_id WHERE c.space_id = ?1 "
+          " AND c.deleted_at IS NULL AND t.deleted_at IS NULL) AS topics, "
+          "(SELECT COUNT(*) FROM collections WHERE space_id = ?1 AND deleted_at IS NULL) AS collections",
+          {space.id}));
+  const Row& n = *counts;
   return Json{{"id", space.pid},
               {"name", space.name},
               {"description", optionalText(space.description)},
@@ -36,59 +37,53 @@ Result<Json> spaceJson(const Call& call, const SpaceRow& space) {
 }
 
 Result<Reply> listSpaces(Call& call) {
-  auto page = pageRequest(call);
-  if (!page) return page.error();
-  auto order = listOrder(call, {{"name", false}, {"recent", true}});
-  if (!order) return order.error();
-  auto spaces = spacesOf(call);
-  if (!spaces) return spaces.error();
+  PLOVRIN_TRY(auto page, pageRequest(call));
+  PLOVRIN_TRY(auto order, listOrder(call, {{"name", false}, {"recent", true}}));
+  PLOVRIN_TRY(auto spaces, spacesOf(call));
   std::string search = searchOf(call);
-  std::erase_if(*spaces, [&](const SpaceRow& s) { return !containsIgnoringCase(s.name, search); });
+  std::erase_if(spaces, [&](const SpaceRow& s) { return !containsIgnoringCase(s.name, search); });
   auto before = [&](const SpaceRow& a, const SpaceRow& b) {
-    if (order->sort == "recent") return a.id < b.id;
+    if (order.sort == "recent") return a.id < b.id;
     std::string an = sortKey(a.name), bn = sortKey(b.name);
     return std::tie(an, a.id) < std::tie(bn, b.id);
   };
-  std::stable_sort(spaces->begin(), spaces->end(), [&](const SpaceRow& a, const SpaceRow& b) {
-    return order->descending ? before(b, a) : before(a, b);
+  std::stable_sort(spaces.begin(), spaces.end(), [&](const SpaceRow& a, const SpaceRow& b) {
+    return order.descending ? before(b, a) : before(a, b);
   });
-  size_t total = spaces->size();
+  size_t total = spaces.size();
   Json items = Json::array();
-  for (const auto& space : pageOf(std::move(*spaces), *page)) {
-    auto json = spaceJson(call, space);
-    if (!json) return json.error();
-    items.push_back(std::move(*json));
+  for (const auto& space : pageOf(std::move(spaces), page)) {
+    PLOVRIN_TRY(auto json, spaceJson(call, space));
+    items.push_back(std::move(json));
   }
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(*page, total)}});
+  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> showSpace(Call& call) {
-  auto space = visibleSpace(call, call.param("space"));
-  if (!space) return space.error();
-  auto json = spaceJson(call, *space);
-  if (!json) return json.error();
-  return jsonReply(Json{{"data", std::move(*json)}});
+  PLOVRIN_TRY(auto space, visibleSpace(call, call.param("space")));
+  PLOVRIN_TRY(auto json, spaceJson(call, space));
+  return jsonReply(Json{{"data", std::move(json)}});
 }
 
 Result<Reply> members(Call& call) {
-  auto space = visibleSpace(call, call.param("space"));
-  if (!space) return space.error();
-  auto rows = call.db.query(
-      "SELECT u.id, u.name, u.username, m.role, m.joined_at, "
-      "(SELECT COUNT(*) FROM ratings r JOIN topics t ON t.id = r.topic_id JOIN categories c ON c.id = "
-      "t.category_id "
-      " WHERE r.user_id = u.id AND c.space_id = ?1 AND r.deleted_at IS NULL AND t.deleted_at IS NULL) AS "
-      "ratings, "
-      "(SELECT MAX(r.created_at) FROM ratings r JOIN topics t ON t.id = r.topic_id "
-      " JOIN categories c ON c.id = t.category_id WHERE r.user_id = u.id AND c.space_id = ?1 "
-      " AND r.deleted_at IS NULL) AS last_rated "
-      "FROM space_members m JOIN users u ON u.id = m.user_id WHERE m.space_id = ?1 ORDER BY m.joined_at, "
-      "u.id",
-      {space->id});
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(auto space, visibleSpace(call, call.param("space")));
+  PLOVRIN_TRY(
+      auto rows,
+      call.db.query(
+          "SELECT u.id, u.name, u.username, m.role, m.joined_at, "
+          "(SELECT COUNT(*) FROM ratings r JOIN topics t ON t.id = r.topic_id JOIN categories c ON c.id = "
+          "t.category_id "
+          " WHERE r.user_id = u.id AND c.space_id = ?1 AND r.deleted_at IS NULL AND t.deleted_at IS NULL) AS "
+          "ratings, "
+          "(SELECT MAX(r.created_at) FROM ratings r JOIN topics t ON t.id = r.topic_id "
+          " JOIN categories c ON c.id = t.category_id WHERE r.user_id = u.id AND c.space_id = ?1 "
+          " AND r.deleted_at IS NULL) AS last_rated "
+          "FROM space_members m JOIN users u ON u.id = m.user_id WHERE m.space_id = ?1 ORDER BY m.joined_at, "
+          "u.id",
+          {space.id}));
   Json list = Json::array();
   int admins = 0;
-  for (const auto& row : *rows) {
+  for (const auto& row : rows) {
     if (row.text("role") == "admin") ++admins;
     list.push_back(Json{
         {"name", row.text("name")},
@@ -99,7 +94,7 @@ Result<Reply> members(Call& call) {
         {"lastRatedAt", row.isNull("last_rated") ? Json(nullptr) : Json(isoTime(row.integer("last_rated")))},
         {"isCurrentUser", row.integer("id") == call.me().id}});
   }
-  bool admin = space->role == "admin";
+  bool admin = space.role == "admin";
   // The last admin cannot leave: someone has to keep the space.
   bool canLeave = !admin || admins > 1;
   return jsonReply(Json{{"members", std::move(list)},
