@@ -19,22 +19,21 @@ struct CollectionItem {
 };
 
 Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceId) {
-  auto page = pageRequest(call);
-  if (!page) return page.error();
-  auto order = listOrder(call, {{"name", false}, {"recent", true}, {"updated", true}});
-  if (!order) return order.error();
+  PLOVRIN_TRY(auto page, pageRequest(call));
+  PLOVRIN_TRY(auto order, listOrder(call, {{"name", false}, {"recent", true}, {"updated", true}}));
   std::string where = spaceId ? "c.space_id = ?" : "c.space_id IS NULL AND c.owner_id = ?";
-  auto rows = call.db.query(
-      "SELECT c.*, (SELECT COUNT(*) FROM collection_topics ct JOIN topics t ON t.id = ct.topic_id "
-      " JOIN categories k ON k.id = t.category_id WHERE ct.collection_id = c.id AND t.deleted_at IS NULL "
-      " AND k.deleted_at IS NULL) AS topics_count "
-      "FROM collections c WHERE c.deleted_at IS NULL AND " +
-          where + " ORDER BY c.id",
-      {spaceId ? *spaceId : call.me().id});
-  if (!rows) return rows.error();
+  PLOVRIN_TRY(
+      auto rows,
+      call.db.query(
+          "SELECT c.*, (SELECT COUNT(*) FROM collection_topics ct JOIN topics t ON t.id = ct.topic_id "
+          " JOIN categories k ON k.id = t.category_id WHERE ct.collection_id = c.id AND t.deleted_at IS NULL "
+          " AND k.deleted_at IS NULL) AS topics_count "
+          "FROM collections c WHERE c.deleted_at IS NULL AND " +
+              where + " ORDER BY c.id",
+          {spaceId ? *spaceId : call.me().id}));
   std::string search = searchOf(call);
   std::vector<CollectionItem> items;
-  for (const auto& row : *rows) {
+  for (const auto& row : rows) {
     std::string name = row.text("name");
     if (!containsIgnoringCase(name, search)) continue;
     Json json{{"id", row.text("pid")},
@@ -46,25 +45,24 @@ Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceId) 
                                    row.integer("created_at"), row.integer("updated_at")});
   }
   auto before = [&](const CollectionItem& a, const CollectionItem& b) {
-    if (order->sort == "recent") return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
-    if (order->sort == "updated") return std::tie(a.updatedAt, a.id) < std::tie(b.updatedAt, b.id);
+    if (order.sort == "recent") return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
+    if (order.sort == "updated") return std::tie(a.updatedAt, a.id) < std::tie(b.updatedAt, b.id);
     return std::tie(a.name, a.id) < std::tie(b.name, b.id);
   };
   std::stable_sort(items.begin(), items.end(), [&](const CollectionItem& a, const CollectionItem& b) {
-    return order->descending ? before(b, a) : before(a, b);
+    return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = items.size();
   Json list = Json::array();
-  for (auto& item : pageOf(std::move(items), *page)) list.push_back(std::move(item.json));
-  return jsonReply(Json{{"data", std::move(list)}, {"pagination", pagination(*page, total)}});
+  for (auto& item : pageOf(std::move(items), page)) list.push_back(std::move(item.json));
+  return jsonReply(Json{{"data", std::move(list)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> ownCollections(Call& call) { return listCollections(call, std::nullopt); }
 
 Result<Reply> spaceCollections(Call& call) {
-  auto space = visibleSpace(call, call.param("space"));
-  if (!space) return space.error();
-  return listCollections(call, space->id);
+  PLOVRIN_TRY(auto space, visibleSpace(call, call.param("space")));
+  return listCollections(call, space.id);
 }
 
 }  // namespace

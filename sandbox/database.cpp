@@ -62,8 +62,7 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
   std::unique_ptr<Database> db(new Database(handle));
   sqlite3_busy_timeout(handle, 5000);
   if (path != ":memory:") {
-    auto mode = db->one("PRAGMA journal_mode=WAL");
-    if (!mode) return mode.error();
+    PLOVRIN_CHECK(db->one("PRAGMA journal_mode=WAL"));
   }
   PLOVRIN_CHECK(db->exec("PRAGMA foreign_keys=ON"));
   return db;
@@ -135,15 +134,13 @@ Result<std::vector<Row>> Database::query(const std::string& sql, const std::vect
 }
 
 Result<std::optional<Row>> Database::one(const std::string& sql, const std::vector<Param>& params) {
-  auto rows = query(sql, params);
-  if (!rows) return rows.error();
-  if (rows->empty()) return std::optional<Row>();
-  return std::optional<Row>(std::move(rows->front()));
+  PLOVRIN_TRY(auto rows, query(sql, params));
+  if (rows.empty()) return std::optional<Row>();
+  return std::optional<Row>(std::move(rows.front()));
 }
 
 Status Database::exec(const std::string& sql, const std::vector<Param>& params) {
-  auto rows = query(sql, params);
-  if (!rows) return rows.error();
+  PLOVRIN_CHECK(query(sql, params));
   return ok();
 }
 

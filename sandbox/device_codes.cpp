@@ -19,10 +19,9 @@ DeviceCode codeOf(const Row& row) {
 }
 
 Result<std::optional<DeviceCode>> oneCode(Database& db, const std::string& where, const std::string& value) {
-  auto row = db.one("SELECT * FROM device_codes WHERE " + where + " = ?", {value});
-  if (!row) return row.error();
-  if (!*row) return std::optional<DeviceCode>();
-  return std::optional<DeviceCode>(codeOf(**row));
+  PLOVRIN_TRY(auto row, db.one("SELECT * FROM device_codes WHERE " + where + " = ?", {value}));
+  if (!row) return std::optional<DeviceCode>();
+  return std::optional<DeviceCode>(codeOf(*row));
 }
 
 }  // namespace
@@ -32,9 +31,8 @@ Result<DeviceCode> newDeviceCode(Database& db, const Settings& settings, const s
   std::string userCode;
   for (int attempt = 0;; ++attempt) {
     userCode = newUserCode();
-    auto taken = oneCode(db, "user_code", userCode);
-    if (!taken) return taken.error();
-    if (!*taken) break;
+    PLOVRIN_TRY(auto taken, oneCode(db, "user_code", userCode));
+    if (!taken) break;
     if (attempt > 20) return errorf("no free user code");
   }
   DeviceCode code;
@@ -45,13 +43,12 @@ Result<DeviceCode> newDeviceCode(Database& db, const Settings& settings, const s
   code.interval = settings.pollInterval;
   code.state = approvedFor ? "approved" : "pending";
   code.userId = approvedFor;
-  auto id = db.insert(
-      "INSERT INTO device_codes (device_code, user_code, client_id, scope, created_at, expires_at, interval, "
-      "state, user_id) VALUES (?, ?, ?, 'cli:use', ?, ?, ?, ?, ?)",
-      {code.deviceCode, code.userCode, clientId, now, code.expiresAt, code.interval, code.state,
-       approvedFor});
-  if (!id) return id.error();
-  code.id = *id;
+  PLOVRIN_TRY(auto id, db.insert("INSERT INTO device_codes (device_code, user_code, client_id, scope, "
+                                 "created_at, expires_at, interval, "
+                                 "state, user_id) VALUES (?, ?, ?, 'cli:use', ?, ?, ?, ?, ?)",
+                                 {code.deviceCode, code.userCode, clientId, now, code.expiresAt,
+                                  code.interval, code.state, approvedFor}));
+  code.id = id;
   return code;
 }
 

@@ -32,38 +32,34 @@ Result<Reply> startDeviceSignIn(Call& call) {
   }
   std::optional<int64_t> approvedFor;
   if (call.settings.autoApprove) {
-    auto user = primaryUser(call.db, call.now);
-    if (!user) return user.error();
-    approvedFor = user->id;
+    PLOVRIN_TRY(auto user, primaryUser(call.db, call.now));
+    approvedFor = user.id;
   }
-  auto code = newDeviceCode(call.db, call.settings, clientId, approvedFor, call.now);
-  if (!code) return code.error();
+  PLOVRIN_TRY(auto code, newDeviceCode(call.db, call.settings, clientId, approvedFor, call.now));
   std::string page = call.baseUrl + "/device";
-  return jsonReply(Json{{"device_code", code->deviceCode},
-                        {"user_code", code->userCode},
+  return jsonReply(Json{{"device_code", code.deviceCode},
+                        {"user_code", code.userCode},
                         {"verification_uri", page},
-                        {"verification_uri_complete", page + "?user_code=" + code->userCode},
-                        {"expires_in", code->expiresAt - call.now},
-                        {"interval", code->interval}});
+                        {"verification_uri_complete", page + "?user_code=" + code.userCode},
+                        {"expires_in", code.expiresAt - call.now},
+                        {"interval", code.interval}});
 }
 
 Result<Reply> deviceCodeGrant(Call& call, const std::string& clientId) {
   std::string secret = formText(call, "device_code");
   if (secret.empty()) return oauthError(400, "invalid_request", "device_code is missing");
-  auto found = deviceCodeBySecret(call.db, secret);
-  if (!found) return found.error();
-  if (!*found || (*found)->clientId != clientId) {
+  PLOVRIN_TRY(auto found, deviceCodeBySecret(call.db, secret));
+  if (!found || found->clientId != clientId) {
     return oauthError(400, "invalid_grant", "the device code is not known");
   }
-  DeviceCode& code = **found;
+  DeviceCode& code = *found;
   if (code.state == "used") return oauthError(400, "invalid_grant", "the device code was used already");
   if (code.state == "denied") return oauthError(400, "access_denied", "the sign-in was declined");
   if (call.now >= code.expiresAt) return oauthError(400, "expired_token", "the device code has expired");
   if (code.state == "approved" && code.userId) {
     PLOVRIN_CHECK(setDeviceCodeState(call.db, code.id, "used", code.userId));
-    auto tokens = openSession(call.db, call.settings, *code.userId, clientId, call.now);
-    if (!tokens) return tokens.error();
-    return jsonReply(tokensJson(*tokens));
+    PLOVRIN_TRY(auto tokens, openSession(call.db, call.settings, *code.userId, clientId, call.now));
+    return jsonReply(tokensJson(tokens));
   }
   bool tooSoon = code.lastPollAt && call.now - *code.lastPollAt < code.interval;
   if (tooSoon) {
@@ -78,10 +74,9 @@ Result<Reply> deviceCodeGrant(Call& call, const std::string& clientId) {
 Result<Reply> refreshGrant(Call& call, const std::string& clientId) {
   std::string refresh = formText(call, "refresh_token");
   if (refresh.empty()) return oauthError(400, "invalid_request", "refresh_token is missing");
-  auto tokens = renewSession(call.db, call.settings, refresh, clientId, call.now);
-  if (!tokens) return tokens.error();
-  if (!*tokens) return oauthError(400, "invalid_grant", "the refresh token is not valid; sign in again");
-  return jsonReply(tokensJson(**tokens));
+  PLOVRIN_TRY(auto tokens, renewSession(call.db, call.settings, refresh, clientId, call.now));
+  if (!tokens) return oauthError(400, "invalid_grant", "the refresh token is not valid; sign in again");
+  return jsonReply(tokensJson(*tokens));
 }
 
 Result<Reply> issueToken(Call& call) {
