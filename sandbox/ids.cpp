@@ -62,9 +62,8 @@ std::optional<std::string> unbase64Url(std::string_view text) {
 }
 
 Result<bool> taken(Database& db, std::string_view table, const std::string& id) {
-  auto row = db.one(fmt::format("SELECT 1 FROM {} WHERE pid = ?", table), {id});
-  if (!row) return row.error();
-  return row->has_value();
+  PLOVRIN_TRY(auto row, db.one(fmt::format("SELECT 1 FROM {} WHERE pid = ?", table), {id}));
+  return row.has_value();
 }
 
 template <class Make>
@@ -72,9 +71,8 @@ Result<std::string> unique(Database& db, std::string_view table, Make make) {
   // Collisions are rare; a few tries make them practically impossible.
   for (int attempt = 0; attempt < 20; ++attempt) {
     std::string id = make();
-    auto used = taken(db, table, id);
-    if (!used) return used.error();
-    if (!*used) return id;
+    PLOVRIN_TRY(auto used, taken(db, table, id));
+    if (!used) return id;
   }
   return errorf("no free id in {}", table);
 }

@@ -40,9 +40,8 @@ size_t lastPage(const PageRequest& page, size_t total) {
 
 Result<PageRequest> pageRequest(const Call& call, int defaultPerPage) {
   PageRequest request;
-  auto per = perPageOf(call, defaultPerPage);
-  if (!per) return per.error();
-  request.perPage = *per;
+  PLOVRIN_TRY(auto per, perPageOf(call, defaultPerPage));
+  request.perPage = per;
   if (auto text = call.queryValue("page")) {
     auto value = queryNumber(*text);
     if (!value || *value < 1) return fieldError("page", "The page must be a whole number of 1 or more.");
@@ -90,9 +89,8 @@ std::string searchOf(const Call& call) { return trimmed(call.queryValue("search"
 
 Result<CursorRequest> cursorRequest(const Call& call) {
   CursorRequest request;
-  auto per = perPageOf(call, 20);
-  if (!per) return per.error();
-  request.perPage = *per;
+  PLOVRIN_TRY(auto per, perPageOf(call, 20));
+  request.perPage = per;
   if (auto cursor = call.queryValue("cursor"); cursor && !cursor->empty()) {
     auto after = decodeCursor(*cursor);
     if (!after) return fieldError("cursor", "The cursor is not one this list gave.");

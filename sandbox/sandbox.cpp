@@ -31,14 +31,12 @@ Sandbox::Sandbox() : parts_(std::make_unique<Parts>()) {}
 Sandbox::~Sandbox() = default;
 
 Result<std::unique_ptr<Sandbox>> Sandbox::open(const std::string& path, Settings settings) {
-  auto db = Database::open(path);
-  if (!db) return db.error();
-  PLOVRIN_CHECK(createSchema(**db));
-  auto user = primaryUser(**db, settings.clock());
-  if (!user) return user.error();
+  PLOVRIN_TRY(auto db, Database::open(path));
+  PLOVRIN_CHECK(createSchema(*db));
+  PLOVRIN_CHECK(primaryUser(*db, settings.clock()));
   std::unique_ptr<Sandbox> sandbox(new Sandbox());
   Parts& parts = *sandbox->parts_;
-  parts.store.db = std::move(*db);
+  parts.store.db = std::move(db);
   parts.store.settings = std::move(settings);
   addAllRoutes(parts.router);
   auto handle = [&parts](const httplib::Request& request, httplib::Response& response) {

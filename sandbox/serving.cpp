@@ -140,10 +140,9 @@ void serveRequest(const Router& router, Store& store, const httplib::Request& re
   auto run = [&]() -> Result<Reply> {
     PLOVRIN_CHECK(db.begin());
     if (route.access == Access::signedIn) {
-      auto user = bearerUser(db, call.token, call.now);
-      if (!user) return user.error();
-      if (!*user) return refuse(401, "Unauthenticated.");
-      call.user = **user;
+      PLOVRIN_TRY(auto user, bearerUser(db, call.token, call.now));
+      if (!user) return refuse(401, "Unauthenticated.");
+      call.user = *user;
     }
     auto reply = (*route.handler)(call);
     if (!reply) return reply;

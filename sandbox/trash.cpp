@@ -33,9 +33,8 @@ Result<std::string> moveToTrash(const Call& call, TrashKind kind, int64_t id, co
   KindNames names = namesOf(kind);
   PLOVRIN_CHECK(
       call.db.exec(fmt::format("UPDATE {} SET deleted_at = ? WHERE id = ?", names.table), {call.now, id}));
-  auto pid = newBareId(call.db, "trash", "trash-");
-  if (!pid) return pid.error();
-  const std::string& trashId = *pid;
+  PLOVRIN_TRY(auto pid, newBareId(call.db, "trash", "trash-"));
+  const std::string& trashId = pid;
   PLOVRIN_CHECK(call.db.exec(
       "INSERT INTO trash (pid, user_id, kind, target_id, name, created_at) VALUES (?, ?, ?, ?, ?, ?)",
       {trashId, call.me().id, names.word, id, name, call.now}));
