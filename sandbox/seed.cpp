@@ -164,10 +164,6 @@ class DemoWriter {
   int64_t today_;
 };
 
-#define SEED_TRY(name, expr) \
-  auto name = (expr);        \
-  if (!name) return name.error()
-
 Status writeDemo(Database& db, const Settings& settings) {
   int64_t now = settings.clock();
   PLOVRIN_TRY(auto me, primaryUser(db, now));
@@ -176,79 +172,79 @@ Status writeDemo(Database& db, const Settings& settings) {
   if (robin) {
     friendUser = *robin;
   } else {
-    SEED_TRY(added, addUser(db, "robin", "Robin Vale", "robin@example.com", now - 400 * kDay));
-    friendUser = *added;
+    PLOVRIN_TRY(auto added, addUser(db, "robin", "Robin Vale", "robin@example.com", now - 400 * kDay));
+    friendUser = added;
   }
 
   DemoWriter w(db, settings);
   w.as(me, 420);
-  SEED_TRY(films, w.category("Films", "Everything I watch, at the cinema or at home.", "ph-duotone ph-film",
-                             "movie", Scale{1, 10}, "friends", std::nullopt));
-  SEED_TRY(games, w.category("Games", "Played to the end, or at least far enough to judge.",
-                             "ph-duotone ph-game-controller", "game", Scale{0, 100}, "private", std::nullopt,
-                             {{"Story", 3, "Writing, characters and the world"},
-                              {"Gameplay", 4, "How it plays, minute to minute"},
-                              {"Look", 2, "Art direction and sound"}}));
-  SEED_TRY(books,
-           w.category("Books", "", "ph-duotone ph-book-open", "book", Scale{1, 5}, "everyone", std::nullopt));
+  PLOVRIN_TRY(auto films, w.category("Films", "Everything I watch, at the cinema or at home.",
+                                     "ph-duotone ph-film", "movie", Scale{1, 10}, "friends", std::nullopt));
+  PLOVRIN_TRY(auto games,
+              w.category("Games", "Played to the end, or at least far enough to judge.",
+                         "ph-duotone ph-game-controller", "game", Scale{0, 100}, "private", std::nullopt,
+                         {{"Story", 3, "Writing, characters and the world"},
+                          {"Gameplay", 4, "How it plays, minute to minute"},
+                          {"Look", 2, "Art direction and sound"}}));
+  PLOVRIN_TRY(auto books, w.category("Books", "", "ph-duotone ph-book-open", "book", Scale{1, 5}, "everyone",
+                                     std::nullopt));
 
   w.as(me, 400);
-  SEED_TRY(pastLives, w.topic(*films, "Past Lives", "Two childhood friends meet again, decades later."));
-  SEED_TRY(arrival, w.topic(*films, "Arrival"));
-  SEED_TRY(dune, w.topic(*films, "Dune: Part Two"));
-  SEED_TRY(aftersun, w.topic(*films, "Aftersun"));
-  SEED_TRY(outerWilds, w.topic(*games, "Outer Wilds"));
-  SEED_TRY(hades, w.topic(*games, "Hades"));
-  SEED_TRY(eldenRing, w.topic(*games, "Elden Ring"));
-  SEED_TRY(leftHand, w.topic(*books, "The Left Hand of Darkness"));
-  SEED_TRY(piranesi, w.topic(*books, "Piranesi"));
-  SEED_TRY(middlemarch, w.topic(*books, "Middlemarch"));
+  PLOVRIN_TRY(auto pastLives,
+              w.topic(films, "Past Lives", "Two childhood friends meet again, decades later."));
+  PLOVRIN_TRY(auto arrival, w.topic(films, "Arrival"));
+  PLOVRIN_TRY(auto dune, w.topic(films, "Dune: Part Two"));
+  PLOVRIN_TRY(auto aftersun, w.topic(films, "Aftersun"));
+  PLOVRIN_TRY(auto outerWilds, w.topic(games, "Outer Wilds"));
+  PLOVRIN_TRY(auto hades, w.topic(games, "Hades"));
+  PLOVRIN_TRY(auto eldenRing, w.topic(games, "Elden Ring"));
+  PLOVRIN_TRY(auto leftHand, w.topic(books, "The Left Hand of Darkness"));
+  PLOVRIN_TRY(auto piranesi, w.topic(books, "Piranesi"));
+  PLOVRIN_TRY(auto middlemarch, w.topic(books, "Middlemarch"));
 
   w.as(me, 390);
-  PLOVRIN_CHECK(w.rate(*arrival, 9.5, dateOf(now - 390 * kDay), "The heptapods' writing is the whole film."));
-  PLOVRIN_CHECK(w.rate(*leftHand, 5, dateOf(now - 388 * kDay)));
-  PLOVRIN_CHECK(w.rateDimensions(*games, *outerWilds, {95, 90, 85}, dateOf(now - 380 * kDay)));
+  PLOVRIN_CHECK(w.rate(arrival, 9.5, dateOf(now - 390 * kDay), "The heptapods' writing is the whole film."));
+  PLOVRIN_CHECK(w.rate(leftHand, 5, dateOf(now - 388 * kDay)));
+  PLOVRIN_CHECK(w.rateDimensions(games, outerWilds, {95, 90, 85}, dateOf(now - 380 * kDay)));
   w.as(me, 300);
-  PLOVRIN_CHECK(w.rate(*pastLives, 8.5, dateOf(now - 300 * kDay), "Quiet, and it stays with you."));
-  PLOVRIN_CHECK(w.rateDimensions(*games, *hades, {80, 95, 90}, dateOf(now - 298 * kDay)));
+  PLOVRIN_CHECK(w.rate(pastLives, 8.5, dateOf(now - 300 * kDay), "Quiet, and it stays with you."));
+  PLOVRIN_CHECK(w.rateDimensions(games, hades, {80, 95, 90}, dateOf(now - 298 * kDay)));
   w.as(me, 200);
-  PLOVRIN_CHECK(w.rate(*piranesi, 4.5, dateOf(now - 200 * kDay)));
-  PLOVRIN_CHECK(w.rate(*aftersun, 8, dateOf(now - 190 * kDay)));
+  PLOVRIN_CHECK(w.rate(piranesi, 4.5, dateOf(now - 200 * kDay)));
+  PLOVRIN_CHECK(w.rate(aftersun, 8, dateOf(now - 190 * kDay)));
   w.as(me, 120);
-  PLOVRIN_CHECK(w.status(*dune, "planned"));
-  PLOVRIN_CHECK(w.status(*eldenRing, "in_progress"));
-  PLOVRIN_CHECK(w.progress(*eldenRing, 62, std::nullopt, "hour"));
-  PLOVRIN_CHECK(w.status(*middlemarch, "in_progress"));
-  PLOVRIN_CHECK(w.progress(*middlemarch, 120, 880, "page"));
+  PLOVRIN_CHECK(w.status(dune, "planned"));
+  PLOVRIN_CHECK(w.status(eldenRing, "in_progress"));
+  PLOVRIN_CHECK(w.progress(eldenRing, 62, std::nullopt, "hour"));
+  PLOVRIN_CHECK(w.status(middlemarch, "in_progress"));
+  PLOVRIN_CHECK(w.progress(middlemarch, 120, 880, "page"));
   w.as(me, 30);
-  PLOVRIN_CHECK(w.rate(*pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
-  SEED_TRY(pastLivesNote,
-           w.note(*pastLives, "Seen twice now. The bar scene does all the work without a word."));
-  SEED_TRY(spoilerNote,
-           w.note(*pastLives, "The last walk to the taxi: they both know.", std::nullopt, "topic", true));
-  PLOVRIN_CHECK(w.collection("Favourites", "friends", std::nullopt, {*pastLives, *outerWilds, *piranesi}));
-  PLOVRIN_CHECK(w.collection("Up next", "private", std::nullopt, {*dune}, R"({"statuses":["planned"]})"));
+  PLOVRIN_CHECK(w.rate(pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
+  PLOVRIN_CHECK(w.note(pastLives, "Seen twice now. The bar scene does all the work without a word."));
+  PLOVRIN_CHECK(w.note(pastLives, "The last walk to the taxi: they both know.", std::nullopt, "topic", true));
+  PLOVRIN_CHECK(w.collection("Favourites", "friends", std::nullopt, {pastLives, outerWilds, piranesi}));
+  PLOVRIN_CHECK(w.collection("Up next", "private", std::nullopt, {dune}, R"({"statuses":["planned"]})"));
 
   w.as(me, 200);
-  SEED_TRY(club, w.space("Film Club", "A film a month, rated by all of us."));
-  PLOVRIN_CHECK(w.member(*club, "admin"));
+  PLOVRIN_TRY(auto club, w.space("Film Club", "A film a month, rated by all of us."));
+  PLOVRIN_CHECK(w.member(club, "admin"));
   w.as(friendUser, 199);
-  PLOVRIN_CHECK(w.member(*club, "member"));
+  PLOVRIN_CHECK(w.member(club, "member"));
   w.as(me, 198);
-  SEED_TRY(picks, w.category("Club Picks", "What the club watched.", "ph-duotone ph-popcorn", "movie",
-                             Scale{1, 10}, "space_members", *club));
-  SEED_TRY(perfectDays, w.topic(*picks, "Perfect Days"));
-  SEED_TRY(driveMyCar, w.topic(*picks, "Drive My Car"));
+  PLOVRIN_TRY(auto picks, w.category("Club Picks", "What the club watched.", "ph-duotone ph-popcorn", "movie",
+                                     Scale{1, 10}, "space_members", club));
+  PLOVRIN_TRY(auto perfectDays, w.topic(picks, "Perfect Days"));
+  PLOVRIN_TRY(auto driveMyCar, w.topic(picks, "Drive My Car"));
   w.as(friendUser, 150);
-  PLOVRIN_CHECK(w.rate(*perfectDays, 9, dateOf(now - 150 * kDay)));
-  SEED_TRY(robinNote, w.note(*perfectDays, "The cassette tapes! I want every one of them."));
-  PLOVRIN_CHECK(w.rate(*driveMyCar, 8, dateOf(now - 140 * kDay)));
+  PLOVRIN_CHECK(w.rate(perfectDays, 9, dateOf(now - 150 * kDay)));
+  PLOVRIN_TRY(auto robinNote, w.note(perfectDays, "The cassette tapes! I want every one of them."));
+  PLOVRIN_CHECK(w.rate(driveMyCar, 8, dateOf(now - 140 * kDay)));
   w.as(me, 149);
-  PLOVRIN_CHECK(w.rate(*perfectDays, 8.5, dateOf(now - 149 * kDay)));
-  SEED_TRY(reply, w.note(*perfectDays, "And the trees in the light, every morning.", *robinNote));
-  SEED_TRY(privateNote, w.note(*perfectDays, "Watch it again on a quiet Sunday.", std::nullopt, "private"));
-  PLOVRIN_CHECK(w.status(*driveMyCar, "planned"));
-  PLOVRIN_CHECK(w.collection("Club canon", "space_members", *club, {*perfectDays}));
+  PLOVRIN_CHECK(w.rate(perfectDays, 8.5, dateOf(now - 149 * kDay)));
+  PLOVRIN_CHECK(w.note(perfectDays, "And the trees in the light, every morning.", robinNote));
+  PLOVRIN_CHECK(w.note(perfectDays, "Watch it again on a quiet Sunday.", std::nullopt, "private"));
+  PLOVRIN_CHECK(w.status(driveMyCar, "planned"));
+  PLOVRIN_CHECK(w.collection("Club canon", "space_members", club, {perfectDays}));
   return ok();
 }
 
