@@ -113,8 +113,6 @@ Status printCategory(App& app, const api::CategoryDetail& category) {
     }
     return ui::Table(app.Out, {"DIMENSION", "NAME", "WEIGHT", "DESCRIPTION"}, rows);
   }
-  app.Out.flush();
-  if (!app.Out) return Error("write stdout: failed");
   return ok();
 }
 

@@ -44,7 +44,9 @@ int run(App& app, cli::Command& root, const Context& ctx, const std::vector<std:
   // What a command printed is only out once it is flushed: a full disk or a closed stdout shows
   // here, and a run whose output was lost has failed.
   auto flushed = app.flushOut();
-  if (result && !flushed) result = flushed.error();
+  // A broken stdout also explains a run that failed at whichever write noticed it first, so every
+  // command reports it the same way (Ctrl+C aside).
+  if (!flushed && (result || !errorAs<CancelledError>(result.error()))) result = flushed.error();
   if (result) return static_cast<int>(ExitCode::ok);
   const Error& err = result.error();
   // Given up with Ctrl+C: the shell's usual code, and no error line for what the user asked.

@@ -66,8 +66,6 @@ Status printTopic(std::ostream& out, const api::TopicDetail& topic) {
     out << '\n';
     PLOVRIN_CHECK(ratingsTable(out, topic));
   }
-  out.flush();
-  if (!out) return Error("write stdout: failed");
   return ok();
 }
 

@@ -103,9 +103,16 @@ TEST_F(UntrustedService, FollowingCursorsStopsAtACycle) {
 
 TEST_F(UntrustedService, AFailedWriteToStdoutFailsTheRun) {
   service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"username": "mara"}})"));
+  service.on("GET", "/v1/categories",
+             FakeService::json(200, R"({"data": [{"id": "films-k7qm2x", "name": "Films"}]})"));
+  service.on("GET", "/v1/categories/films-k7qm2x",
+             FakeService::json(200, R"({"data": {"id": "films-k7qm2x", "name": "Films", "scaleMin": 1,
+                                                  "scaleMax": 10}})"));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"version"}, std::vector<std::string>{"auth", "status"},
-        std::vector<std::string>{"auth", "token"}, std::vector<std::string>{"--json", "version"}}) {
+        std::vector<std::string>{"auth", "token"}, std::vector<std::string>{"--json", "version"},
+        std::vector<std::string>{"categories", "list"},
+        std::vector<std::string>{"categories", "view", "films-k7qm2x"}}) {
     auto result = run(args, {.stdoutIsFull = true});
     EXPECT_EQ(result.code, 1) << args.back();
     EXPECT_EQ(result.err, "Error: write stdout: No space left on device\n") << args.back();
