@@ -5,16 +5,18 @@
 
 namespace plovrin::sandbox {
 
-void addSignInRoutes(Router& router);      // /oauth/device/code, /oauth/token, me, session
-void addApprovalRoutes(Router& router);    // the approval page at /device
-void addCategoryRoutes(Router& router);    // categories, their forms and duplicates
-void addTopicRoutes(Router& router);       // topics, covers, move
-void addRatingRoutes(Router& router);      // a topic's ratings
-void addTrackingRoutes(Router& router);    // status, progress and the tracking queue
-void addNoteRoutes(Router& router);        // notes and replies
-void addSpaceRoutes(Router& router);       // spaces, their members, categories and collections
-void addCollectionRoutes(Router& router);  // collections
-void addReleaseRoutes(Router& router);     // downloads/cli and the release files
+void addSignInRoutes(Router& router);           // /oauth/device/code, /oauth/token, me, session
+void addApprovalRoutes(Router& router);         // the approval page at /device
+void addCategoryRoutes(Router& router);         // categories, their forms and duplicates
+void addTopicRoutes(Router& router);            // topics, covers, move
+void addRatingRoutes(Router& router);           // a topic's ratings
+void addTrackingRoutes(Router& router);         // status, progress and the tracking queue
+void addNoteRoutes(Router& router);             // notes and replies
+void addSpaceRoutes(Router& router);            // spaces, their members, categories and collections
+void addCollectionRoutes(Router& router);       // collections: lists, one, forms, saving, deleting
+void addCollectionTopicRoutes(Router& router);  // putting topics in and out, their order
+void addTierRoutes(Router& router);             // a collection's tiers and the topics' places in them
+void addReleaseRoutes(Router& router);          // downloads/cli and the release files
 
 inline void addAllRoutes(Router& router) {
   addSignInRoutes(router);
@@ -26,6 +28,8 @@ inline void addAllRoutes(Router& router) {
   addNoteRoutes(router);
   addSpaceRoutes(router);
   addCollectionRoutes(router);
+  addCollectionTopicRoutes(router);
+  addTierRoutes(router);
   addReleaseRoutes(router);
 }
 

@@ -1,5 +1,7 @@
 #include "sandbox/schema.h"
 
+#include <string>
+
 namespace plovrin::sandbox {
 
 namespace {
@@ -162,12 +164,36 @@ CREATE TABLE IF NOT EXISTS collections (
   rules TEXT,
   created_at INTEGER NOT NULL,
   updated_at INTEGER NOT NULL,
-  deleted_at INTEGER
+  deleted_at INTEGER,
+  color TEXT,
+  sort_mode TEXT NOT NULL DEFAULT 'manual',
+  layout TEXT NOT NULL DEFAULT 'list'
 );
+-- A row holds a topic's place in a collection. by_hand 1: put in by hand, so it is in the
+-- collection whatever the rules say; 0: a smart collection's rule-filled topic that was given a
+-- place (an order or a tier) and is in the collection only while the rules bring it in.
 CREATE TABLE IF NOT EXISTS collection_topics (
   collection_id INTEGER NOT NULL REFERENCES collections(id),
   topic_id INTEGER NOT NULL REFERENCES topics(id),
   position INTEGER NOT NULL,
+  by_hand INTEGER NOT NULL DEFAULT 1,
+  tier_key TEXT,
+  tier_position INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (collection_id, topic_id)
+);
+-- A collection's tiers, top first (position 0).
+CREATE TABLE IF NOT EXISTS collection_tiers (
+  collection_id INTEGER NOT NULL REFERENCES collections(id),
+  key TEXT NOT NULL,
+  label TEXT NOT NULL,
+  color TEXT NOT NULL,
+  position INTEGER NOT NULL,
+  PRIMARY KEY (collection_id, key)
+);
+-- Topics taken out of a smart collection: its rules no longer bring them in.
+CREATE TABLE IF NOT EXISTS collection_exclusions (
+  collection_id INTEGER NOT NULL REFERENCES collections(id),
+  topic_id INTEGER NOT NULL REFERENCES topics(id),
   PRIMARY KEY (collection_id, topic_id)
 );
 CREATE TABLE IF NOT EXISTS trash (
@@ -181,8 +207,41 @@ CREATE TABLE IF NOT EXISTS trash (
 );
 )sql";
 
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+
+// Columns that came after the first sandbox databases were written. CREATE TABLE IF NOT EXISTS
+// leaves an older table as it is, so a file from before gets them here; each has a default
+// (or allows null) so that the rows already there read as they did.
+constexpr AddedColumn kAddedColumns[] = {
+    {"collections", "color", "TEXT"},
+    {"collections", "sort_mode", "TEXT NOT NULL DEFAULT 'manual'"},
+    {"collections", "layout", "TEXT NOT NULL DEFAULT 'list'"},
+    {"collection_topics", "by_hand", "INTEGER NOT NULL DEFAULT 1"},
+    {"collection_topics", "tier_key", "TEXT"},
+    {"collection_topics", "tier_position", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+Status addMissingColumns(Database& db) {
+  for (const auto& added : kAddedColumns) {
+    PLOVRIN_TRY(auto found,
+                db.one(std::string("SELECT 1 FROM pragma_table_info('") + added.table + "') WHERE name = ?",
+                       {added.column}));
+    if (found) continue;
+    PLOVRIN_CHECK(db.exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
+                          added.definition));
+  }
+  return ok();
+}
+
 }  // namespace
 
-Status createSchema(Database& db) { return db.script(kSchema); }
+Status createSchema(Database& db) {
+  PLOVRIN_CHECK(db.script(kSchema));
+  return addMissingColumns(db);
+}
 
 }  // namespace plovrin::sandbox
