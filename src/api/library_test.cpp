@@ -42,11 +42,10 @@ TEST(LibraryRecords, CategoryDetailKeepsTheCategoryMembersAtTheSameLevel) {
     "dimensions": [{"id": "d1", "name": "Story", "weight": "3"}]})"));
   ASSERT_TRUE(detail) << detail.error().message();
   EXPECT_EQ(detail->TopicsCount, 12);
-  EXPECT_EQ(
-      compact(plovrin::toJson(*detail)),
-      R"({"id":"films-k7qm2x","name":"Films","description":"","icon":"film","topicsCount":12,"scaleMin":1,)"
-      R"("scaleMax":10,"visibility":"private","spaceId":"s-1",)"
-      R"("dimensions":[{"id":"d1","name":"Story","description":null,"weight":3}]})");
+  EXPECT_EQ(compact(plovrin::toJson(*detail)),
+            R"({"id":"films-k7qm2x","name":"Films","icon":"film","topicsCount":12,"scaleMin":1,)"
+            R"("scaleMax":10,"visibility":"private","spaceId":"s-1",)"
+            R"("dimensions":[{"id":"d1","name":"Story","description":null,"weight":3}]})");
   // The plain category of a list leaves the dimensions out altogether.
   const Category& plain = *detail;
   EXPECT_EQ(compact(plovrin::toJson(plain)).find("dimensions"), std::string::npos);

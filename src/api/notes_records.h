@@ -13,17 +13,6 @@
 
 namespace plovrin::api {
 
-// A JSON value kept as the service sent it (as compact text, so that this header needs no JSON
-// library) and written back unchanged.
-struct RawJson {
-  std::string Text;
-
-  // The value itself.
-  Result<Json> value() const;
-};
-void encodeJson(Json& out, const RawJson& value);
-Status decodeJson(const Json& in, RawJson& value);
-
 // One entry of a topic's notes. Everything but type, id and occurredAt is left out of JSON when
 // empty; author is null when absent.
 struct Note {
@@ -35,7 +24,7 @@ struct Note {
   std::optional<std::string> Body;           // "body": Markdown, may mention @username
   bool Spoiler = false;                      // "spoiler"
   std::string Visibility;                    // "visibility": "private" for a private note
-  std::optional<RawJson> Event;              // "event": an event's details ("to", "total", "unit"...)
+  plovrin::RawJson Event;                    // "event": an event's details ("to", "total", "unit"...)
   std::optional<double> Score;               // "score": a rating entry's score
   std::optional<std::string> Notes;          // "notes": a rating entry's notes
   std::optional<std::string> ExperiencedAt;  // "experiencedAt": a rating entry's date

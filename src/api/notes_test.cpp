@@ -98,10 +98,8 @@ TEST(NoteRecord, LeavesOutWhatIsEmptyAndKeepsTheEventAsSent) {
       compact(plovrin::toJson(*note)),
       R"({"type":"event","id":"n1","kind":"progress","event":{"to":12,"unit":"page","nested":{"b":[1,2.5]}},)"
       R"("occurredAt":"2024-05-01T10:00:00Z","author":{"name":"Mara","username":"mara"}})");
-  ASSERT_TRUE(note->Event);
-  auto event = note->Event->value();
-  ASSERT_TRUE(event) << event.error().message();
-  EXPECT_EQ((*event)["to"], 12);
+  ASSERT_FALSE(note->Event.absent());
+  EXPECT_EQ(note->Event.value()["to"], 12);
 
   auto rating = fromJson<Note>(parsed(R"({"type": "rating", "id": "n2", "body": "Great.", "spoiler": true,
     "deleted": true, "score": "8.5", "notes": "again", "experiencedAt": "2024-05-01", "parentId": "n1",

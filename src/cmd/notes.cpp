@@ -36,12 +36,8 @@ std::string textOf(const Json& value) {
 
 // "→ in progress", "→ 120/412 page"; the raw event on one line when it is not of that shape.
 std::string eventText(const api::Note& note) {
-  Json event;
-  if (note.Event) {
-    auto value = note.Event->value();
-    if (value) event = std::move(*value);
-  }
-  const std::string raw = event.is_null() && !note.Event ? "" : event.dump();
+  const Json& event = note.Event.value();
+  const std::string raw = note.Event.absent() ? "" : event.dump();
   auto asRaw = [&raw] { return ui::oneLine({raw}); };
   if (!event.is_object()) return asRaw();
   auto to = event.find("to");

@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/error.h"
 #include "support/json.h"
@@ -55,8 +57,11 @@ class RawJson {
 
 }  // namespace plovrin
 
-// Declares the two codec functions of a record (found by argument-dependent lookup). A type with
-// a hand-written pair of these functions is coded by them the same way.
-#define PLOVRIN_DECLARE_RECORD(Type)                        \
-  void encodeJson(::plovrin::Json& out, const Type& value); \
-  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value)
+// Declares the codec functions of a record (found by argument-dependent lookup): the two that code
+// it, and the names of its members in order (jsonMemberNames((const Type*)nullptr)), which lets a
+// check look at every member of every record. A type with a hand-written pair of the first two is
+// coded by them the same way.
+#define PLOVRIN_DECLARE_RECORD(Type)                                    \
+  void encodeJson(::plovrin::Json& out, const Type& value);             \
+  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value); \
+  std::vector<std::string_view> jsonMemberNames(const Type*)

@@ -10,12 +10,15 @@
 //                  field("dimensions", &Category::dimensions))
 //
 // Members are written in the order described. What an empty member (empty text, false, zero,
-// an optional without a value, an empty list or map, an absent RawJson, a null Json) becomes;
-// an optional that holds a value is not empty, whatever the value:
+// an optional without a value, an empty list or map, an absent RawJson or one holding null, "", [] or {}, a
+// null Json) becomes; an optional that holds a number or a bool is not empty, whatever the value:
 //   field(...)                 written as it is: an absent optional as null, a list as [] (never
 //                              null), a map as {}
-//   field(..., omitEmpty)      left out
+//   field(..., omitEmpty)      left out (so is an optional text or list holding "" or []: the
+//                              service sends "status": "" for no status)
 //   field(..., nullWhenEmpty)  written as null
+//   field(..., omitAbsent)     for request bodies: an optional left out only when it has no value,
+//                              so that "" can be sent to clear a text
 // A plain nested record is never empty; make it std::optional to leave it out or write null. A
 // hand-coded type may say when it is empty with a member empty().
 //
@@ -55,7 +58,9 @@ namespace record_fields {
 struct Always {};
 struct OmitEmpty {};
 struct NullWhenEmpty {};
+struct OmitAbsent {};
 inline constexpr OmitEmpty omitEmpty{};
+inline constexpr OmitAbsent omitAbsent{};
 inline constexpr NullWhenEmpty nullWhenEmpty{};
 
 template <class R, class M, class Rule>
@@ -210,13 +215,22 @@ bool isEmpty(const T& value) {
   if constexpr (std::is_same_v<T, Json>) {
     return value.is_null();
   } else if constexpr (std::is_same_v<T, RawJson>) {
-    return value.absent();
+    // Kept as sent, so an empty value may come in any of its forms.
+    const Json& kept = value.value();
+    if (kept.is_string()) return kept.get_ref<const std::string&>().empty();
+    return kept.is_null() || ((kept.is_array() || kept.is_object()) && kept.empty());
   } else if constexpr (std::is_same_v<T, bool>) {
     return !value;
   } else if constexpr (std::is_arithmetic_v<T>) {
     return value == 0;
   } else if constexpr (isOptional<T>) {
-    return !value.has_value();
+    if (!value.has_value()) return true;
+    if constexpr (requires {
+                    { value->empty() } -> std::convertible_to<bool>;
+                  }) {
+      return value->empty();
+    }
+    return false;
   } else if constexpr (requires {
                          { value.empty() } -> std::convertible_to<bool>;
                        }) {
@@ -230,7 +244,10 @@ bool isEmpty(const T& value) {
 template <class R, class M, class Rule>
 void encodeField(Json::object_t& members, const R& record, const record_fields::Field<R, M, Rule>& field) {
   const M& value = record.*field.member;
-  if constexpr (!std::is_same_v<Rule, record_fields::Always>) {
+  if constexpr (std::is_same_v<Rule, record_fields::OmitAbsent>) {
+    static_assert(isOptional<M>, "omitAbsent is for optional members");
+    if (!value.has_value()) return;
+  } else if constexpr (!std::is_same_v<Rule, record_fields::Always>) {
     if (isEmpty(value)) {
       if constexpr (std::is_same_v<Rule, record_fields::NullWhenEmpty>) {
         members.emplace_back(std::string(field.name), nullptr);
@@ -248,6 +265,11 @@ Status decodeField(const Json::object_t& members, R& record, const record_fields
   if (auto status = decodeValue(*member, record.*field.member); !status)
     return atMember(status.error(), field.name);
   return ok();
+}
+
+template <class... F>
+std::vector<std::string_view> namesOf(const F&... fields) {
+  return {fields.name...};
 }
 
 template <class R, class... F>
@@ -300,12 +322,16 @@ Result<T> fromJson(const Json& in) {
 
 // Describes a record: its type and its fields in member order (see above). Use it in the
 // record's namespace, after the descriptions of the records it holds.
-#define PLOVRIN_RECORD(Type, ...)                                        \
-  void encodeJson(::plovrin::Json& out, const Type& value) {             \
-    using namespace ::plovrin::record_fields;                            \
-    ::plovrin::json_codec::encodeFields(out, value, __VA_ARGS__);        \
-  }                                                                      \
-  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value) { \
-    using namespace ::plovrin::record_fields;                            \
-    return ::plovrin::json_codec::decodeFields(in, value, __VA_ARGS__);  \
+#define PLOVRIN_RECORD(Type, ...)                                               \
+  void encodeJson(::plovrin::Json& out, const Type& value) {                    \
+    using namespace ::plovrin::record_fields;                                   \
+    ::plovrin::json_codec::encodeFields(out, value, __VA_ARGS__);               \
+  }                                                                             \
+  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value) {        \
+    using namespace ::plovrin::record_fields;                                   \
+    return ::plovrin::json_codec::decodeFields(in, value, __VA_ARGS__);         \
+  }                                                                             \
+  [[maybe_unused]] std::vector<std::string_view> jsonMemberNames(const Type*) { \
+    using namespace ::plovrin::record_fields;                                   \
+    return ::plovrin::json_codec::namesOf(__VA_ARGS__);                         \
   }

@@ -77,6 +77,16 @@ TEST(RecordCodec, EncodesEmptyMembersByTheirRule) {
   "loved": []
 }
 )");
+
+  // A held "" or a kept empty value is no value either; a held 0 is a value.
+  Sample held;
+  held.color = "";
+  held.event = RawJson(Json::object());
+  held.rating = 0;
+  const Json printed = toJson(held);
+  EXPECT_FALSE(printed.contains("color"));
+  EXPECT_FALSE(printed.contains("event"));
+  EXPECT_EQ(printed.at("rating"), 0);
 }
 
 Sample full() {
@@ -90,7 +100,7 @@ Sample full() {
   s.small = 7;
   s.score = 8.5;
   s.rating = 8;
-  s.color = "";
+  s.color = "#c2410c";
   s.tags = {"drama", "été"};
   s.works = {{"w1", "Past Lives", 2023}, {"w2", "Other", std::nullopt}};
   s.tally = {{"zeta", 1}, {"alpha", 2}};
@@ -112,7 +122,7 @@ TEST(RecordCodec, EncodesMembersInOrderAndMapsSorted) {
   "small": 7,
   "score": 8.5,
   "rating": 8,
-  "color": "",
+  "color": "#c2410c",
   "tags": [
     "drama",
     "été"
@@ -210,12 +220,13 @@ TEST(RecordCodec, DecodesLeniently) {
          EXPECT_TRUE(s.extra.is_null());
          EXPECT_TRUE(s.event.absent());
        }},
-      // A raw member keeps a null the service sent, which omitEmpty then writes.
+      // A raw member keeps a null the service sent; omitEmpty counts it as empty, as it does "",
+      // [] and {}.
       {R"({"event": null, "loved": [null, {"b": 1, "a": 2}]})",
        [](const Sample& s) {
          EXPECT_FALSE(s.event.absent());
          EXPECT_TRUE(s.event.value().is_null());
-         EXPECT_EQ(toJson(s).at("event"), Json());
+         EXPECT_FALSE(toJson(s).contains("event"));
          ASSERT_EQ(s.loved.size(), 2u);
          EXPECT_EQ(jsonForm(s.loved[1].value()), "{\n  \"b\": 1,\n  \"a\": 2\n}\n");
        }},
