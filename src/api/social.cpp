@@ -9,7 +9,9 @@
 
 namespace plovrin::api {
 
-namespace {
+// The shapes of replies read here and nowhere else. They are not in an unnamed namespace because
+// only their decoders are used, and an unused encoder there is a warning of its own.
+namespace social_replies {
 
 // What the service sends in "data" when a recommendation is taken.
 struct AcceptedRecommendation {
@@ -24,6 +26,13 @@ struct PlannedFromRating {
 };
 PLOVRIN_RECORD(PlannedFromRating, field("topic", &PlannedFromRating::Topic),
                field("message", &PlannedFromRating::Message))
+
+}  // namespace social_replies
+
+namespace {
+
+using social_replies::AcceptedRecommendation;
+using social_replies::PlannedFromRating;
 
 struct FriendRoute {
   std::string_view action;
