@@ -141,8 +141,9 @@ class DemoWriter {
         {pid, topic.id, call_.me().id, parent, body, spoiler, visibility, call_.now});
   }
 
-  Status collection(const std::string& name, const std::string& visibility, std::optional<int64_t> spaceId,
-                    const std::vector<TopicRow>& topics, const std::string& rules = "") {
+  Result<int64_t> collection(const std::string& name, const std::string& visibility,
+                             std::optional<int64_t> spaceId, const std::vector<TopicRow>& topics,
+                             const std::string& rules = "") {
     PLOVRIN_TRY(auto pid, newPublicId(call_.db, "collections", name));
     std::optional<std::string> rulesText = rules.empty() ? std::nullopt : std::optional<std::string>(rules);
     PLOVRIN_TRY(auto id, call_.db.insert("INSERT INTO collections (pid, owner_id, space_id, name, "
@@ -156,7 +157,32 @@ class DemoWriter {
           call_.db.exec("INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
                         {id, topic.id, position++}));
     }
-    return ok();
+    return id;
+  }
+
+  struct TierSpec {
+    const char* key;
+    const char* label;
+    const char* color;
+    std::vector<TopicRow> topics;  // in their order within the tier
+  };
+
+  // Lays the collection out as tiers, top first, with the topics placed in them.
+  Status tiers(int64_t collectionId, const std::vector<TierSpec>& tiers) {
+    int position = 0;
+    for (const auto& tier : tiers) {
+      PLOVRIN_CHECK(call_.db.exec(
+          "INSERT INTO collection_tiers (collection_id, key, label, color, position) VALUES (?, ?, ?, ?, ?)",
+          {collectionId, tier.key, tier.label, tier.color, position++}));
+      int inTier = 0;
+      for (const auto& topic : tier.topics) {
+        PLOVRIN_CHECK(
+            call_.db.exec("UPDATE collection_topics SET tier_key = ?, tier_position = ? WHERE collection_id "
+                          "= ? AND topic_id = ?",
+                          {tier.key, inTier++, collectionId, topic.id}));
+      }
+    }
+    return call_.db.exec("UPDATE collections SET layout = 'tiers' WHERE id = ?", {collectionId});
   }
 
  private:
@@ -222,8 +248,13 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.rate(pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
   PLOVRIN_CHECK(w.note(pastLives, "Seen twice now. The bar scene does all the work without a word."));
   PLOVRIN_CHECK(w.note(pastLives, "The last walk to the taxi: they both know.", std::nullopt, "topic", true));
-  PLOVRIN_CHECK(w.collection("Favourites", "friends", std::nullopt, {pastLives, outerWilds, piranesi}));
-  PLOVRIN_CHECK(w.collection("Up next", "private", std::nullopt, {dune}, R"({"statuses":["planned"]})"));
+  PLOVRIN_TRY(auto favourites,
+              w.collection("Favourites", "friends", std::nullopt, {pastLives, outerWilds, piranesi}));
+  PLOVRIN_CHECK(w.tiers(favourites, {{"S", "Superb", "#c2410c", {outerWilds, pastLives}},
+                                     {"A", "Great", "#d97706", {piranesi}},
+                                     {"B", "Good", "#65a30d", {}}}));
+  // Filled by its rules alone: what is planned, as it changes.
+  PLOVRIN_CHECK(w.collection("Up next", "private", std::nullopt, {}, R"({"statuses":["planned"]})"));
 
   w.as(me, 200);
   PLOVRIN_TRY(auto club, w.space("Film Club", "A film a month, rated by all of us."));
