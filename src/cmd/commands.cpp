@@ -13,6 +13,7 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newRatingsCommand(app));
   root.add(newNotesCommand(app));
   root.add(newTrackingCommand(app));
+  root.add(newCollectionsCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
 }

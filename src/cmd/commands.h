@@ -13,15 +13,16 @@ class App;
 // Adds every top-level command to the root, in order.
 void addCommands(App& app, cli::Command& root);
 
-std::unique_ptr<cli::Command> newUICommand(App& app);          // root.cpp
-std::unique_ptr<cli::Command> newVersionCommand(App& app);     // root.cpp
-std::unique_ptr<cli::Command> newAPICommand(App& app);         // api.cpp
-std::unique_ptr<cli::Command> newAuthCommand(App& app);        // auth.cpp
-std::unique_ptr<cli::Command> newCategoriesCommand(App& app);  // categories.cpp
-std::unique_ptr<cli::Command> newTopicsCommand(App& app);      // topics.cpp
-std::unique_ptr<cli::Command> newRateCommand(App& app);        // ratings.cpp
-std::unique_ptr<cli::Command> newRatingsCommand(App& app);     // ratings.cpp
-std::unique_ptr<cli::Command> newNotesCommand(App& app);       // notes.cpp
-std::unique_ptr<cli::Command> newTrackingCommand(App& app);    // tracking.cpp
+std::unique_ptr<cli::Command> newUICommand(App& app);           // root.cpp
+std::unique_ptr<cli::Command> newVersionCommand(App& app);      // root.cpp
+std::unique_ptr<cli::Command> newAPICommand(App& app);          // api.cpp
+std::unique_ptr<cli::Command> newAuthCommand(App& app);         // auth.cpp
+std::unique_ptr<cli::Command> newCategoriesCommand(App& app);   // categories.cpp
+std::unique_ptr<cli::Command> newTopicsCommand(App& app);       // topics.cpp
+std::unique_ptr<cli::Command> newRateCommand(App& app);         // ratings.cpp
+std::unique_ptr<cli::Command> newRatingsCommand(App& app);      // ratings.cpp
+std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
+std::unique_ptr<cli::Command> newTrackingCommand(App& app);     // tracking.cpp
+std::unique_ptr<cli::Command> newCollectionsCommand(App& app);  // collections.cpp
 
 }  // namespace plovrin

@@ -90,13 +90,18 @@ Result<std::vector<named>> candidates(const Context& ctx, const searcher& search
 }
 
 Result<std::string> match(std::string_view noun, std::string_view given, const std::vector<named>& found) {
+  return match(noun, ui::plural(noun), given, found);
+}
+
+Result<std::string> match(std::string_view noun, std::string_view nouns, std::string_view given,
+                          const std::vector<named>& found) {
   std::vector<std::string> ids;
   for (const auto& candidate : found) {
     if (candidate.names(given)) ids.push_back(candidate.ID);
   }
   if (ids.size() == 1) return ids.front();
   if (ids.size() > 1) {
-    return usageErrorf("{} {} are named {}; name one by its id: {}", ids.size(), ui::plural(noun),
+    return usageErrorf("{} {} are named {}; name one by its id: {}", ids.size(), nouns,
                        cli::goQuote(given), fmt::join(ids, ", "));
   }
   // A bare id names nothing by its name, but may well be an id the lists did not show.

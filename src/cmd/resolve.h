@@ -69,6 +69,10 @@ Result<std::vector<named>> candidates(const Context& ctx, const searcher& search
 // The id of the one candidate that answers to the name. Several: exit 2 listing their ids. None:
 // the name itself when it is a bare id, otherwise exit 5 (a noMatch error).
 Result<std::string> match(std::string_view noun, std::string_view given, const std::vector<named>& found);
+// The same with the plural named, for a noun whose plural is not made by its last word
+// ("topic in Favourites", "topics in Favourites").
+Result<std::string> match(std::string_view noun, std::string_view nouns, std::string_view given,
+                          const std::vector<named>& found);
 
 // Whether an error is match's "nothing answers" (and not an ambiguity or a failed request).
 bool isNoMatch(const Error& err);
