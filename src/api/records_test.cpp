@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "api/activity_records.h"
 #include "api/client.h"
 #include "api/collections_records.h"
 #include "api/library_records.h"
 #include "api/notes_records.h"
 #include "api/person.h"
+#include "api/social_records.h"
 #include "api/spaces_records.h"
 #include "api/tracking_records.h"
 #include "support/record_codec.h"
@@ -24,7 +26,12 @@ using PrintedRecords =
     testing::Types<Dimension, Category, CategoryDetail, Topic, Work, Tracking, DimensionScore, Rating,
                    TopicDetail, MergeCandidate, DuplicateGroup, Space, Member, Invitation, Members,
                    InviteLink, InvitePreview, Person, TrackedTopic, Account, Outcome, Collection, Tier,
-                   CollectionDetail, TierAssignment, Note>;
+                   CollectionDetail, TierAssignment, Note, Friend, FriendRequest, PersonRelationship,
+                   PersonFound, FriendSuggestion, Friends, ProfileUser, ProfileStats, PublicList,
+                   ProfileRating, Profile, TasteMatch, Comparison, RecommendedTopic, Recommendation,
+                   SentTopic, SentRecommendation, RecommendationDestination, Recommendations, Reactor,
+                   Reactions, ReactionSummary, PlannedTopic, Notification, FeedEntry, Feed, Headline,
+                   StatsPeriod, TopCategory, Stats, RecapTopic, Recap>;
 TYPED_TEST_SUITE(PrintedRecord, PrintedRecords);
 
 TYPED_TEST(PrintedRecord, MembersLeftOutWhenEmptyStayOutWhenSentEmpty) {
