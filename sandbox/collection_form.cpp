@@ -106,7 +106,10 @@ Result<CollectionInput> readCollectionForm(const Json& body, const std::optional
   readChoice(fields, problems, "sort_mode", kSortModes, input.sortMode);
   readChoice(fields, problems, "layout", kLayouts, input.layout);
   if (fields.given("is_smart")) input.isSmart = fields.flag("is_smart").value_or(input.isSmart);
-  if (fields.has("rules")) input.rules = readRules(fields.raw("rules"), library, problems);
+  if (fields.has("rules")) {
+    std::vector<std::string> kept = input.rules.categoryIds;
+    input.rules = readRules(fields.raw("rules"), library, kept, problems);
+  }
   PLOVRIN_CHECK(problems.status());
   return input;
 }

@@ -135,12 +135,14 @@ std::optional<double> LibraryTopic::outOfTen() const {
   return (*score - scale.min) / (scale.max - scale.min) * 10;
 }
 
-CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories, Problems& problems) {
+CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories,
+                          const std::vector<std::string>& kept, Problems& problems) {
   CollectionRules rules = parseRules(value, problems);
   for (size_t i = 0; i < rules.categoryIds.size(); ++i) {
     const std::string& pid = rules.categoryIds[i];
-    bool known = std::any_of(categories.begin(), categories.end(),
-                             [&](const CategoryRow& category) { return category.pid == pid; });
+    bool known =
+        listHas(kept, pid) || std::any_of(categories.begin(), categories.end(),
+                                          [&](const CategoryRow& category) { return category.pid == pid; });
     if (!known) {
       problems.add(fmt::format("rules.category_ids.{}", i),
                    fmt::format("There is no category {} in this collection's library.", pid));

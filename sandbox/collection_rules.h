@@ -44,8 +44,11 @@ struct CollectionRules {
 };
 
 // Judges a form's "rules" value (null or {} for none). Category ids must name one of
-// `categories`, the library the collection draws from. Problems go under "rules.<key>".
-CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories, Problems& problems);
+// `categories`, the library the collection draws from, or be among `kept`, the ids the rules
+// had before: an edit form sent back after a category went to the trash must still save, and
+// dropping the id would widen the rule. Problems go under "rules.<key>".
+CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories,
+                          const std::vector<std::string>& kept, Problems& problems);
 
 // The rules as the form sends them: only the keys that are set.
 Json rulesJson(const CollectionRules& rules);

@@ -271,6 +271,22 @@ TEST_F(Collections, ATopicTakenOutOfASmartCollectionStaysOutUntilPutBackByHand) 
   EXPECT_EQ(sandbox.get("/v1/collections/" + id).body["collection"]["isSmart"], false);
 }
 
+TEST_F(Collections, ARuleOnACategoryInTheTrashStillSavesAndDoesNotWiden) {
+  std::string id = smart({{"category_ids", words({books})}})["id"];
+  ASSERT_EQ(sandbox.del("/v1/categories/" + books).status, 200);
+  EXPECT_EQ(namesIn(sandbox, id), Names({}));
+  Json form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
+  form["name"] = "Books, once";
+  Answer saved = sandbox.put("/v1/collections/" + id, form);
+  ASSERT_EQ(saved.status, 200) << saved.text;
+  EXPECT_EQ(saved.body["data"]["topics"], Json::array());
+  // A category that was never in the rules is still refused.
+  form["rules"]["category_ids"].push_back("nowhere-abcdef");
+  Answer refused = sandbox.put("/v1/collections/" + id, form);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_TRUE(refused.body["errors"].contains("rules.category_ids.1")) << refused.text;
+}
+
 TEST_F(Collections, OrderPutsTheGivenTopicsFirstAndTheRestAfterInTheirOrder) {
   std::string id = handPicked({arrival, aftersun, hades, piranesi});
   std::string order = "/v1/collections/" + id + "/topics/order";
@@ -500,6 +516,14 @@ TEST(CollectionRights, OthersSeeNothingAndMembersOfASpaceMayLookButNotChange) {
 
   // The space's admin may change what a member made there.
   sandbox.token = owner.access;
+  std::string films = idNamed(sandbox.get("/v1/categories").body["data"], "Films");
+  Json ownRule = sandbox.get("/v1/collections/create?space=" + club).body["form"];
+  ownRule["name"] = "Own films in the club";
+  ownRule["is_smart"] = true;
+  ownRule["rules"] = {{"category_ids", words({films})}};
+  Answer refused = sandbox.post("/v1/spaces/" + club + "/collections", ownRule);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_TRUE(refused.body["errors"].contains("rules.category_ids.0")) << refused.text;
   std::string made = space["id"];
   EXPECT_EQ(sandbox.del("/v1/collections/" + made + "/topics/" + driveMyCar).status, 200);
   EXPECT_EQ(namesIn(sandbox, made), Names({"Perfect Days"}));
