@@ -145,6 +145,71 @@ renewal)
   [[ "$first" != "$second" ]] || fail "the renewed token was not kept"
   ;;
 
+collections)
+  start_sandbox
+  sign_in
+  p categories create Films -q
+  expect_code 0
+  p categories create Books --scale 1-5 -q
+  expect_code 0
+  p topics add films "Past Lives" --rate 8.5
+  expect_code 0
+  p topics add films Arrival --rate 6
+  expect_code 0
+  p topics add books Piranesi --rate 5
+  expect_code 0
+  # A hand-picked collection across two categories, ordered by piping its own ids back reversed.
+  p collections create Favourites --visibility friends -q
+  expect_code 0
+  favourites="$(out)"
+  for topic in "films Past Lives" "films Arrival" "books Piranesi"; do
+    read -r category name <<<"$topic"
+    p collections add Favourites "$category" "$name"
+    expect_code 0
+    expect_out "$name is in Favourites."
+  done
+  p collections view Favourites -q
+  expect_code 0
+  before="$(out)"
+  [[ "$(wc -l <"$work/out")" == 3 ]] || fail "three topics expected in Favourites"
+  "$plovrin" collections view Favourites -q | tac | "$plovrin" collections order "$favourites" - >"$work/out" 2>"$work/err" ||
+    fail "ordering from stdin failed"
+  p collections view Favourites -q
+  [[ "$(out)" == "$(tac <<<"$before")" ]] || fail "the order was not reversed"
+  # A smart collection fills itself from its rules: films scored 8 or more out of 10.
+  p collections create Top films --smart --category Films --min-score 8
+  expect_code 0
+  expect_out "Created collection Top films"
+  p collections view "Top films"
+  expect_code 0
+  expect_out "Past Lives"
+  grep -q Arrival "$work/out" && fail "Arrival is below the rule's score"
+  p collections list
+  expect_code 0
+  expect_out "smart"
+  expect_out "hand-picked"
+  # Tiers: set, place one topic, then let the service seed the rest.
+  p collections tiers set Favourites s=Superb:#c2410c a=Great
+  expect_code 0
+  p collections tiers place Favourites s "Past Lives"
+  expect_code 0
+  p collections view Favourites
+  expect_code 0
+  expect_out "Superb"
+  p collections tiers seed Favourites
+  expect_code 0
+  p collections tiers place Favourites S Arrival
+  expect_code 2
+  expect_err 'Favourites has no tier "S"'
+  p collections remove Favourites piranesi
+  expect_code 0
+  p collections delete Favourites
+  expect_code 0
+  expect_err "It is in the trash. Undo: plovrin trash restore "
+  p collections view "$favourites"
+  expect_code 5
+  ;;
+
 trash)
   start_sandbox
   sign_in
