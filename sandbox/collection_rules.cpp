@@ -131,8 +131,10 @@ uint64_t shuffleKey(int64_t seed, int64_t id) {
 
 std::optional<double> LibraryTopic::outOfTen() const {
   if (!score) return std::nullopt;
-  if (scale.max <= scale.min) return std::nullopt;
-  return (*score - scale.min) / (scale.max - scale.min) * 10;
+  if (scale.max <= 0 || scale.max <= scale.min) return std::nullopt;
+  // The top of the scale is 10 and the score keeps its proportion to it, so that 8 of 1-10 is
+  // still 8: a rule of "8 or more" must not leave out the films rated 8.
+  return *score / scale.max * 10;
 }
 
 CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories,

@@ -26,7 +26,7 @@ struct LibraryTopic {
   std::string ratedOn;                    // the day of that rating, "" when not rated
   int64_t ratingId = 0;                   // that rating, to order ratings of one day
 
-  // The latest score out of 10, whatever the scale: 4 of 1-5 is 7.5, 75 of 0-100 is 7.5.
+  // The latest score out of 10, whatever the scale: 4 of 1-5 is 8, 75 of 0-100 is 7.5, 8 of 1-10 is 8.
   std::optional<double> outOfTen() const;
 };
 

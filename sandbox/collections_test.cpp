@@ -67,8 +67,8 @@ Json assignment(const std::string& topic, const Json& tierKey, const Json& sorti
 }
 
 // A library over three scales: Films 1-10, Games 0-100, Books 1-5. Out of 10, Arrival's 9.5 is
-// 9.44, Piranesi's 4.5 8.75, Hades' 85 8.5, Aftersun's 6 5.56 and Middlemarch's 2 2.5; Dune and
-// Elden Ring are unrated.
+// 9.5, Piranesi's 4.5 9, Hades' 85 8.5, Aftersun's 6 6 and Middlemarch's 2 4; Dune and Elden Ring
+// are unrated.
 class Collections : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,17 +201,18 @@ TEST_F(Collections, EachRuleFamilyFillsASmartCollectionFromTheLibrary) {
 }
 
 TEST_F(Collections, ScoreBoundsAreOutOfTenOnEveryScale) {
-  // Piranesi's 4.5 of 1-5 is 8.75 and Hades' 85 of 0-100 is 8.5: the bounds hold them exactly.
+  // Piranesi's 4.5 of 1-5 is 9 and Hades' 85 of 0-100 is 8.5: the bounds hold them exactly.
   struct Case {
     Json rules;
     Names expected;
   } cases[] = {
-      {{{"min_score", 8.75}}, {"Arrival", "Piranesi"}},
-      {{{"min_score", 8.5}, {"max_score", 8.75}}, {"Hades", "Piranesi"}},
+      {{{"min_score", 9}}, {"Arrival", "Piranesi"}},
+      {{{"min_score", 8.5}, {"max_score", 9}}, {"Hades", "Piranesi"}},
       {{{"kinds", words({"game"})}, {"max_score", 8.5}}, {"Hades"}},
       {{{"kinds", words({"game"})}, {"min_score", 8.6}}, {}},
-      {{{"kinds", words({"book"})}, {"max_score", 2.5}}, {"Middlemarch"}},
-      {{{"min_score", 9.5}}, {}},             // 9.5 of 1-10 is 9.44: the scale starts at 1
+      {{{"kinds", words({"book"})}, {"max_score", 4}}, {"Middlemarch"}},
+      {{{"min_score", 9.5}}, {"Arrival"}},  // 9.5 of 1-10 is 9.5, whatever the scale's start
+      {{{"min_score", 9.6}}, {}},
       {{{"min_score", "9.4"}}, {"Arrival"}},  // a number written as text is a number
   };
   for (const auto& c : cases) EXPECT_EQ(namesIn(sandbox, smart(c.rules)["id"]), c.expected) << c.rules.dump();
@@ -375,12 +376,12 @@ TEST_F(Collections, SeedingACollectionWithoutTiersMakesTheDefaultSet) {
   EXPECT_EQ(
       tierOfEach(sandbox, id),
       (std::map<std::string, std::string>{
-          {"Arrival", "S"}, {"Piranesi", "A"}, {"Hades", "A"}, {"Aftersun", "C"}, {"Middlemarch", "D"}}));
+          {"Arrival", "S"}, {"Piranesi", "S"}, {"Hades", "A"}, {"Aftersun", "C"}, {"Middlemarch", "D"}}));
   Json topics = sandbox.get("/v1/collections/" + id).body["topics"];
   for (const auto& topic : topics) {
-    if (topic["name"] == "Piranesi") {
+    if (topic["name"] == "Arrival") {
       EXPECT_EQ(topic["tierSorting"], 0);  // the higher score first
-    } else if (topic["name"] == "Hades") {
+    } else if (topic["name"] == "Piranesi") {
       EXPECT_EQ(topic["tierSorting"], 1);
     }
   }

@@ -6,7 +6,8 @@
 
 namespace plovrin::sandbox {
 
-// Creates the tables that are missing; an existing database is left as it is.
+// Creates the tables that are missing and adds the columns that later versions added to an
+// existing database; the rows of an existing database are kept.
 Status createSchema(Database& db);
 
 }  // namespace plovrin::sandbox
