@@ -14,6 +14,8 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newNotesCommand(app));
   root.add(newTrackingCommand(app));
   root.add(newCollectionsCommand(app));
+  root.add(newFriendsCommand(app));
+  root.add(newProfilesCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
 }

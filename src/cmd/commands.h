@@ -25,4 +25,8 @@ std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
 std::unique_ptr<cli::Command> newTrackingCommand(App& app);     // tracking.cpp
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app);  // collections.cpp
 
+// People: friends and profiles (profiles.h).
+std::unique_ptr<cli::Command> newFriendsCommand(App& app);   // friends.cpp
+std::unique_ptr<cli::Command> newProfilesCommand(App& app);  // profiles.cpp
+
 }  // namespace plovrin

@@ -1,0 +1,17 @@
+#include "cmd/username.h"
+
+#include "cli/command.h"
+#include "cmd/app.h"
+#include "cmd/resolve.h"
+
+namespace plovrin {
+
+Result<std::string> usernameArg(std::string_view given) {
+  std::string_view name = given;
+  if (name.starts_with('@')) name.remove_prefix(1);
+  // What cannot be an id the service gave cannot be a username either.
+  if (!checkID("username", name)) return usageErrorf("not a username: {}", cli::goQuote(given));
+  return std::string(name);
+}
+
+}  // namespace plovrin
