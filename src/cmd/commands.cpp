@@ -16,6 +16,8 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newCollectionsCommand(app));
   root.add(newFriendsCommand(app));
   root.add(newProfilesCommand(app));
+  root.add(newRecommendationsCommand(app));
+  root.add(newReactionsCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
 }

@@ -25,8 +25,10 @@ std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
 std::unique_ptr<cli::Command> newTrackingCommand(App& app);     // tracking.cpp
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app);  // collections.cpp
 
-// People: friends and profiles (profiles.h).
-std::unique_ptr<cli::Command> newFriendsCommand(App& app);   // friends.cpp
-std::unique_ptr<cli::Command> newProfilesCommand(App& app);  // profiles.cpp
+// People: friends, profiles (profiles.h), recommendations and reactions.
+std::unique_ptr<cli::Command> newFriendsCommand(App& app);          // friends.cpp
+std::unique_ptr<cli::Command> newProfilesCommand(App& app);         // profiles.cpp
+std::unique_ptr<cli::Command> newRecommendationsCommand(App& app);  // recommendations.cpp
+std::unique_ptr<cli::Command> newReactionsCommand(App& app);        // reactions.cpp
 
 }  // namespace plovrin
