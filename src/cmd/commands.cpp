@@ -1,6 +1,8 @@
 #include "cmd/commands.h"
 
 #include "cmd/app.h"
+#include "cmd/profiles.h"
+#include "cmd/recap.h"
 
 namespace plovrin {
 
@@ -15,9 +17,17 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newTrackingCommand(app));
   root.add(newCollectionsCommand(app));
   root.add(newFriendsCommand(app));
-  root.add(newProfilesCommand(app));
+  // The profiles group gets its recap subcommand from the recap family.
+  auto profiles = newProfilesCommand(app);
+  profiles->add(newProfilesRecapCommand(app));
+  root.add(std::move(profiles));
   root.add(newRecommendationsCommand(app));
   root.add(newReactionsCommand(app));
+  root.add(newNotificationsCommand(app));
+  root.add(newFeedCommand(app));
+  root.add(newStatsCommand(app));
+  root.add(newRecapCommand(app));
+  root.add(newStoriesCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
 }

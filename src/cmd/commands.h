@@ -31,4 +31,12 @@ std::unique_ptr<cli::Command> newProfilesCommand(App& app);         // profiles.
 std::unique_ptr<cli::Command> newRecommendationsCommand(App& app);  // recommendations.cpp
 std::unique_ptr<cli::Command> newReactionsCommand(App& app);        // reactions.cpp
 
+// What happened: notifications and the feed.
+std::unique_ptr<cli::Command> newNotificationsCommand(App& app);  // notifications.cpp
+std::unique_ptr<cli::Command> newFeedCommand(App& app);           // feed.cpp
+
+// What the ratings add up to (the recap commands are in recap.h).
+std::unique_ptr<cli::Command> newStatsCommand(App& app);    // stats.cpp
+std::unique_ptr<cli::Command> newStoriesCommand(App& app);  // stories.cpp
+
 }  // namespace plovrin
