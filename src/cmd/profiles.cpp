@@ -40,7 +40,9 @@ std::vector<std::string> recentRatingRow(const api::ProfileRating& rating) {
 Status printProfile(App& app, const api::Profile& profile) {
   app.Out << fmt::format("{} (@{})\n", profile.User.Name, profile.User.Username);
   if (profile.User.Bio && !profile.User.Bio->empty()) app.Out << *profile.User.Bio << '\n';
-  if (profile.ConnectionStatus && *profile.ConnectionStatus != "none") {
+  // "none", or nothing at all, is no relationship to speak of.
+  if (profile.ConnectionStatus && !isBlank(*profile.ConnectionStatus) &&
+      *profile.ConnectionStatus != "none") {
     std::string status = *profile.ConnectionStatus;
     std::replace(status.begin(), status.end(), '_', ' ');
     app.Out << fmt::format("You are {}.\n", status);

@@ -62,6 +62,7 @@ TEST_F(ProfilesCommand, ViewLeavesOutTheLinesTheServiceGivesNothingFor) {
       {"connection absent, empty bio", R"("user": {"name": "Jo", "username": "jo", "bio": ""})"},
       {"connection null",
        R"("connectionStatus": null, "user": {"name": "Jo", "username": "jo", "bio": null})"},
+      {"connection empty", R"("connectionStatus": " ", "user": {"name": "Jo", "username": "jo"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
