@@ -75,6 +75,18 @@ TEST_F(ProfilesCommand, ViewLeavesOutTheLinesTheServiceGivesNothingFor) {
   }
 }
 
+TEST_F(ProfilesCommand, ViewShowsControlCharactersOfTheProfileInsteadOfObeyingThem) {
+  service.on("GET", "/v1/profiles/mallory", FakeService::json(200, R"({"profile": {
+      "user": {"name": "Mal\u001b[2J", "username": "mallory", "bio": "Hi\u001b]0;pwned\u0007\nthere"},
+      "connectionStatus": "friends\u009b31m",
+      "recentRatings": [{"id": "r1", "topic": "X\u202e", "category": "C", "score": 5}]}})"));
+  auto result = run({"profiles", "view", "mallory"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Mal^[[2J (@mallory)\nHi^[]0;pwned^G\nthere\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("\xe2\x80\xae"), std::string::npos) << result.out;
+}
+
 TEST_F(ProfilesCommand, ViewJsonIsTheWholeProfile) {
   service.on("GET", "/v1/profiles/mara", FakeService::json(200, kMaraProfile));
   auto result = run({"--json", "profiles", "view", "mara"});
