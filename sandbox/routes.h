@@ -17,6 +17,17 @@ void addCollectionRoutes(Router& router);       // collections: lists, one, form
 void addCollectionTopicRoutes(Router& router);  // putting topics in and out, their order
 void addTierRoutes(Router& router);             // a collection's tiers and the topics' places in them
 void addReleaseRoutes(Router& router);          // downloads/cli and the release files
+void addFriendRoutes(Router& router);           // friends, requests and suggestions
+void addProfileRoutes(Router& router);          // someone's profile
+void addComparisonRoutes(Router& router);       // taste comparison with someone
+void addRecommendationRoutes(Router& router);   // recommendations sent, received, taken, set aside
+void addReactionRoutes(Router& router);         // reactions on ratings and notes
+void addRatingPlanRoutes(Router& router);       // planning the topic of someone's rating
+void addNotificationRoutes(Router& router);     // notifications: list, read, unread, open
+void addFeedRoutes(Router& router);             // the activity feed and a space's feed
+void addStatsRoutes(Router& router);            // stats for a period
+void addRecapRoutes(Router& router);            // yearly recaps and their sharing
+void addStoryRoutes(Router& router);            // story images
 
 inline void addAllRoutes(Router& router) {
   addSignInRoutes(router);
@@ -31,6 +42,17 @@ inline void addAllRoutes(Router& router) {
   addCollectionTopicRoutes(router);
   addTierRoutes(router);
   addReleaseRoutes(router);
+  addFriendRoutes(router);
+  addProfileRoutes(router);
+  addComparisonRoutes(router);
+  addRecommendationRoutes(router);
+  addReactionRoutes(router);
+  addRatingPlanRoutes(router);
+  addNotificationRoutes(router);
+  addFeedRoutes(router);
+  addStatsRoutes(router);
+  addRecapRoutes(router);
+  addStoryRoutes(router);
 }
 
 }  // namespace plovrin::sandbox

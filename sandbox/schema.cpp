@@ -205,6 +205,62 @@ CREATE TABLE IF NOT EXISTS trash (
   name TEXT NOT NULL,
   created_at INTEGER NOT NULL
 );
+-- Friend requests waiting for an answer; answering one removes it.
+CREATE TABLE IF NOT EXISTS friend_requests (
+  from_id INTEGER NOT NULL REFERENCES users(id),
+  to_id INTEGER NOT NULL REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (from_id, to_id)
+);
+-- A friendship is stored once each way, so that "my friends" is one lookup.
+CREATE TABLE IF NOT EXISTS friendships (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  friend_id INTEGER NOT NULL REFERENCES users(id),
+  since INTEGER NOT NULL,
+  PRIMARY KEY (user_id, friend_id)
+);
+-- status: pending, accepted or dismissed; an accepted one names the topic it made.
+CREATE TABLE IF NOT EXISTS recommendations (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  sender_id INTEGER NOT NULL REFERENCES users(id),
+  recipient_id INTEGER NOT NULL REFERENCES users(id),
+  topic_id INTEGER NOT NULL REFERENCES topics(id),
+  note TEXT,
+  status TEXT NOT NULL,
+  created_topic_id INTEGER REFERENCES topics(id),
+  created_at INTEGER NOT NULL,
+  answered_at INTEGER
+);
+-- One reaction per person on a rating or a note; subject_kind is ratings or notes.
+CREATE TABLE IF NOT EXISTS reactions (
+  subject_kind TEXT NOT NULL,
+  subject_id INTEGER NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  reaction TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (subject_kind, subject_id, user_id)
+);
+-- path: where the notification points, on the sandbox's own host ("/@robin").
+CREATE TABLE IF NOT EXISTS notifications (
+  id INTEGER PRIMARY KEY,
+  pid TEXT NOT NULL UNIQUE,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  kind TEXT NOT NULL,
+  title TEXT NOT NULL,
+  message TEXT NOT NULL,
+  path TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  read_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS notifications_by_user ON notifications(user_id, id);
+-- The years whose recap a user published on their profile.
+CREATE TABLE IF NOT EXISTS shared_recaps (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  year INTEGER NOT NULL,
+  shared_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, year)
+);
 )sql";
 
 struct AddedColumn {
@@ -223,6 +279,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"collection_topics", "by_hand", "INTEGER NOT NULL DEFAULT 1"},
     {"collection_topics", "tier_key", "TEXT"},
     {"collection_topics", "tier_position", "INTEGER NOT NULL DEFAULT 0"},
+    {"users", "bio", "TEXT"},
 };
 
 Status addMissingColumns(Database& db) {
