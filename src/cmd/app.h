@@ -142,6 +142,7 @@ class App {
   Result<openedTopic> openTopic(const cli::Command& command, const std::string& category,
                                 const std::string& topic);
   Result<api::CollectionDetail> openCollection(const cli::Command& command, const std::string& collection);
+  Result<std::string> resolveSpace(const cli::Command& command, const std::string& space);
 
   // ---- Argument values (input.cpp) ---------------------------------------------------------
   // The value, or stdin's text (trailing line ends stripped) when it is exactly "-".

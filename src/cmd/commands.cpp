@@ -16,6 +16,7 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newNotesCommand(app));
   root.add(newTrackingCommand(app));
   root.add(newCollectionsCommand(app));
+  root.add(newSpacesCommand(app));
   root.add(newFriendsCommand(app));
   // The profiles group gets its recap subcommand from the recap family.
   auto profiles = newProfilesCommand(app);

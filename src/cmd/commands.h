@@ -24,6 +24,7 @@ std::unique_ptr<cli::Command> newRatingsCommand(App& app);      // ratings.cpp
 std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
 std::unique_ptr<cli::Command> newTrackingCommand(App& app);     // tracking.cpp
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app);  // collections.cpp
+std::unique_ptr<cli::Command> newSpacesCommand(App& app);       // spaces.cpp
 
 // People: friends, profiles (profiles.h), recommendations and reactions.
 std::unique_ptr<cli::Command> newFriendsCommand(App& app);          // friends.cpp

@@ -205,7 +205,10 @@ Status checkID(std::string_view noun, std::string_view given) {
     auto byte = static_cast<unsigned char>(c);
     return byte <= ' ' || byte == 0x7F || c == '/' || c == '\\' || c == '?' || c == '#' || c == '%';
   });
-  if (shapeless || strayCharacter) return usageErrorf("not a {} id: {}", noun, cli::goQuote(given));
+  if (shapeless || strayCharacter) {
+    const bool vowel = !noun.empty() && std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
+    return usageErrorf("not {} {} id: {}", vowel ? "an" : "a", noun, cli::goQuote(given));
+  }
   return ok();
 }
 
@@ -293,6 +296,11 @@ Result<api::CollectionDetail> App::openCollection(const cli::Command& command,
   PLOVRIN_CHECK(requireSignIn());
   PLOVRIN_TRY(auto id, collectionID(command.context(), collection));
   return api::CollectionTopics(*Client, command.context(), id);
+}
+
+Result<std::string> App::resolveSpace(const cli::Command& command, const std::string& space) {
+  PLOVRIN_CHECK(requireSignIn());
+  return spaceID(command.context(), space);
 }
 
 }  // namespace plovrin
