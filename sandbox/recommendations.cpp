@@ -1,6 +1,8 @@
 // Recommendations between friends: sending one of one's topics with a note, the inbox of those
 // received (with the categories they can be taken into) and those sent (with what became of
 // them), taking one into a category as planned, and setting one aside.
+#include "sandbox/recommendations.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -87,15 +89,7 @@ Result<Reply> recommend(Call& call) {
   std::string names;
   for (size_t i = 0; i < recipients.size(); ++i) {
     const User& recipient = recipients[i];
-    PLOVRIN_TRY(auto pid, newBareId(call.db, "recommendations", "rec_"));
-    PLOVRIN_CHECK(
-        call.db.exec("INSERT INTO recommendations (pid, sender_id, recipient_id, topic_id, note, status, "
-                     "created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?)",
-                     {pid, call.me().id, recipient.id, thing.topic.id, note, call.now}));
-    PLOVRIN_CHECK(notify(call, recipient.id,
-                         NewNotification{"recommendation", "New recommendation",
-                                         fmt::format("{} recommends {}.", call.me().name, thing.topic.name),
-                                         "/recommendations"}));
+    PLOVRIN_CHECK(recommendTopic(call, thing.topic, recipient, note));
     if (i > 0) names += i + 1 == recipients.size() ? " and " : ", ";
     names += recipient.name;
   }
@@ -230,6 +224,19 @@ Result<Reply> dismissRecommendation(Call& call) {
 }
 
 }  // namespace
+
+Status recommendTopic(const Call& call, const TopicRow& topic, const User& recipient,
+                      const std::optional<std::string>& note) {
+  PLOVRIN_TRY(auto pid, newBareId(call.db, "recommendations", "rec_"));
+  PLOVRIN_CHECK(
+      call.db.exec("INSERT INTO recommendations (pid, sender_id, recipient_id, topic_id, note, status, "
+                   "created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?)",
+                   {pid, call.me().id, recipient.id, topic.id, note, call.now}));
+  return notify(
+      call, recipient.id,
+      NewNotification{"recommendation", "New recommendation",
+                      fmt::format("{} recommends {}.", call.me().name, topic.name), "/recommendations"});
+}
 
 void addRecommendationRoutes(Router& router) {
   router.add("GET", "/v1/recommendations", Access::signedIn, recommendationInbox);

@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include "sandbox/accounts.h"
+#include "sandbox/friends.h"
 #include "sandbox/ids.h"
 #include "sandbox/notes.h"
 #include "sandbox/ratings.h"
+#include "sandbox/reactions.h"
+#include "sandbox/recommendations.h"
 #include "sandbox/records.h"
 #include "sandbox/router.h"
 #include "sandbox/tracking.h"
@@ -91,13 +94,44 @@ class DemoWriter {
                     call_.now, call_.now};
   }
 
-  Status rate(const TopicRow& topic, double score, const std::string& date, const std::string& notes = "") {
+  // The new rating's row id.
+  Result<int64_t> rate(const TopicRow& topic, double score, const std::string& date,
+                       const std::string& notes = "") {
     RatingValues values;
     values.score = score;
     values.experiencedAt = date;
     if (!notes.empty()) values.notes = notes;
-    PLOVRIN_CHECK(addRating(call_, topic, values));
+    return addRating(call_, topic, values);
+  }
+
+  // A topic rated on the day it was added, `daysAgo` as set by as().
+  Result<int64_t> rated(const CategoryRow& category, const std::string& name, double score,
+                        const std::string& notes = "") {
+    PLOVRIN_TRY(auto added, topic(category, name));
+    return rate(added, score, dateOf(call_.now), notes);
+  }
+
+  // `asker` asks `answerer` to be friends `daysAgo`, and the answerer accepts the next day.
+  Status friends(const User& asker, const User& answerer, int daysAgo) {
+    as(asker, daysAgo);
+    PLOVRIN_CHECK(requestFriendship(call_, answerer));
+    as(answerer, daysAgo - 1);
+    PLOVRIN_CHECK(acceptFriendship(call_, asker));
     return ok();
+  }
+
+  Status askToBeFriends(const User& other) {
+    PLOVRIN_CHECK(requestFriendship(call_, other));
+    return ok();
+  }
+
+  Status recommend(const TopicRow& topic, const User& recipient, const std::string& note) {
+    return recommendTopic(call_, topic, recipient, note);
+  }
+
+  Status reactToRating(int64_t ratingId, const User& owner, const std::string& topicName,
+                       const std::string& reaction) {
+    return react(call_, ReactionSubject{"ratings", ratingId, owner.id, "rating of " + topicName}, reaction);
   }
 
   // Dimension scores in the order of the category's dimensions.
@@ -190,17 +224,89 @@ class DemoWriter {
   int64_t today_;
 };
 
+// The account with this username, made (with a bio) when there is none.
+Result<User> demoAccount(Database& db, const std::string& username, const std::string& name,
+                         const std::string& bio, int64_t joined) {
+  PLOVRIN_TRY(auto found, userNamed(db, username));
+  if (found) return *found;
+  PLOVRIN_TRY(auto added, addUser(db, username, name, username + "@example.com", joined));
+  PLOVRIN_CHECK(db.exec("UPDATE users SET bio = ? WHERE id = ?", {bio, added.id}));
+  return added;
+}
+
+// The people around the demo user: two friends with libraries to compare with, a request each
+// way, and a friend of both friends to suggest. What they do makes the demo user's notifications.
+Status writeDemoPeople(DemoWriter& w, Database& db, const User& me, const User& robin, int64_t now) {
+  PLOVRIN_TRY(auto ash, demoAccount(db, "ash", "Ash Moreno",
+                                    "Games first, films when the controller is charging.", now - 380 * kDay));
+  PLOVRIN_TRY(auto jules, demoAccount(db, "jules", "Jules Park", "Reads on the train.", now - 90 * kDay));
+  PLOVRIN_TRY(auto noor, demoAccount(db, "noor", "Noor Haddad", "", now - 60 * kDay));
+  PLOVRIN_TRY(auto kit, demoAccount(db, "kit", "Kit Lindqvist", "Cinema every Tuesday.", now - 250 * kDay));
+
+  PLOVRIN_CHECK(w.friends(me, robin, 330));
+  PLOVRIN_CHECK(w.friends(ash, me, 300));
+  PLOVRIN_CHECK(w.friends(kit, robin, 240));
+  PLOVRIN_CHECK(w.friends(kit, ash, 230));
+
+  // Robin's films are seen by friends, so the demo user sees them; the diary stays Robin's own.
+  w.as(robin, 320);
+  PLOVRIN_TRY(auto robinFilms,
+              w.category("Films", "", "ph-duotone ph-film", "movie", Scale{1, 10}, "friends", std::nullopt));
+  PLOVRIN_TRY(auto robinBooks, w.category("Books", "", "ph-duotone ph-book-open", "book", Scale{1, 5},
+                                          "everyone", std::nullopt));
+  PLOVRIN_TRY(auto diary, w.category("Diary", "Not for anyone else.", "ph-duotone ph-lock", "other",
+                                     Scale{1, 10}, "private", std::nullopt));
+  PLOVRIN_CHECK(w.rated(robinFilms, "Arrival", 8, "Louise's choice is the whole film."));
+  PLOVRIN_CHECK(w.rated(diary, "Moving house", 3));
+  w.as(robin, 280);
+  PLOVRIN_CHECK(w.rated(robinFilms, "Past Lives", 9));
+  PLOVRIN_CHECK(w.rated(robinBooks, "Piranesi", 5));
+  w.as(robin, 180);
+  PLOVRIN_CHECK(w.rated(robinFilms, "Aftersun", 4, "Too slow for me."));
+  PLOVRIN_TRY(auto paterson, w.topic(robinFilms, "Paterson", "A bus driver writes poems."));
+  PLOVRIN_CHECK(w.rate(paterson, 9, dateOf(now - 180 * kDay)));
+  w.as(robin, 40);
+  PLOVRIN_CHECK(w.rated(robinFilms, "Dune: Part Two", 9));
+
+  // Ash rates films out of 100: 90 of 0-100 and 9 of 1-10 are the same score.
+  w.as(ash, 290);
+  PLOVRIN_TRY(auto ashMovies, w.category("Movies", "", "ph-duotone ph-film-strip", "movie", Scale{0, 100},
+                                         "everyone", std::nullopt));
+  PLOVRIN_TRY(auto ashGames, w.category("Games", "", "ph-duotone ph-game-controller", "game", Scale{1, 10},
+                                        "friends", std::nullopt));
+  PLOVRIN_CHECK(w.rated(ashMovies, "Arrival", 90));
+  PLOVRIN_CHECK(w.rated(ashMovies, "Past Lives", 70));
+  w.as(ash, 100);
+  PLOVRIN_CHECK(w.rated(ashMovies, "Aftersun", 80));
+  PLOVRIN_CHECK(w.rated(ashGames, "Hades", 9));
+  PLOVRIN_CHECK(w.rated(ashGames, "Outer Wilds", 10));
+
+  w.as(kit, 200);
+  PLOVRIN_TRY(auto kitFilms,
+              w.category("Films", "", "ph-duotone ph-film", "movie", Scale{1, 10}, "everyone", std::nullopt));
+  PLOVRIN_CHECK(w.rated(kitFilms, "Arrival", 9));
+  PLOVRIN_CHECK(w.rated(kitFilms, "Past Lives", 8));
+  PLOVRIN_CHECK(w.rated(kitFilms, "Perfect Days", 10));
+
+  w.as(jules, 50);
+  PLOVRIN_TRY(auto julesBooks, w.category("Books", "", "ph-duotone ph-book-open", "book", Scale{1, 5},
+                                          "everyone", std::nullopt));
+  PLOVRIN_CHECK(w.rated(julesBooks, "Piranesi", 4));
+
+  w.as(me, 20);
+  PLOVRIN_CHECK(w.askToBeFriends(noor));
+  w.as(jules, 12);
+  PLOVRIN_CHECK(w.askToBeFriends(me));
+  w.as(robin, 8);
+  PLOVRIN_CHECK(w.recommend(paterson, me, "You liked Past Lives; this is as quiet and as good."));
+  return ok();
+}
+
 Status writeDemo(Database& db, const Settings& settings) {
   int64_t now = settings.clock();
   PLOVRIN_TRY(auto me, primaryUser(db, now));
-  PLOVRIN_TRY(auto robin, userNamed(db, "robin"));
-  User friendUser;
-  if (robin) {
-    friendUser = *robin;
-  } else {
-    PLOVRIN_TRY(auto added, addUser(db, "robin", "Robin Vale", "robin@example.com", now - 400 * kDay));
-    friendUser = added;
-  }
+  PLOVRIN_TRY(auto friendUser, demoAccount(db, "robin", "Robin Vale", "Films, books, and the odd long walk.",
+                                           now - 400 * kDay));
 
   DemoWriter w(db, settings);
   w.as(me, 420);
@@ -229,7 +335,8 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_TRY(auto middlemarch, w.topic(books, "Middlemarch"));
 
   w.as(me, 390);
-  PLOVRIN_CHECK(w.rate(arrival, 9.5, dateOf(now - 390 * kDay), "The heptapods' writing is the whole film."));
+  PLOVRIN_TRY(auto arrivalRating,
+              w.rate(arrival, 9.5, dateOf(now - 390 * kDay), "The heptapods' writing is the whole film."));
   PLOVRIN_CHECK(w.rate(leftHand, 5, dateOf(now - 388 * kDay)));
   PLOVRIN_CHECK(w.rateDimensions(games, outerWilds, {95, 90, 85}, dateOf(now - 380 * kDay)));
   w.as(me, 300);
@@ -245,7 +352,7 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.status(middlemarch, "in_progress"));
   PLOVRIN_CHECK(w.progress(middlemarch, 120, 880, "page"));
   w.as(me, 30);
-  PLOVRIN_CHECK(w.rate(pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
+  PLOVRIN_TRY(auto pastLivesRating, w.rate(pastLives, 9, dateOf(now - 30 * kDay), "Better the second time."));
   PLOVRIN_CHECK(w.note(pastLives, "Seen twice now. The bar scene does all the work without a word."));
   PLOVRIN_CHECK(w.note(pastLives, "The last walk to the taxi: they both know.", std::nullopt, "topic", true));
   PLOVRIN_TRY(auto favourites,
@@ -276,7 +383,18 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.note(perfectDays, "Watch it again on a quiet Sunday.", std::nullopt, "private"));
   PLOVRIN_CHECK(w.status(driveMyCar, "planned"));
   PLOVRIN_CHECK(w.collection("Club canon", "space_members", club, {perfectDays}));
-  return ok();
+
+  PLOVRIN_CHECK(writeDemoPeople(w, db, me, friendUser, now));
+  PLOVRIN_TRY(auto ash, userNamed(db, "ash"));
+  w.as(friendUser, 25);
+  PLOVRIN_CHECK(w.reactToRating(arrivalRating, me, "Arrival", "love"));
+  w.as(*ash, 5);
+  PLOVRIN_CHECK(w.reactToRating(pastLivesRating, me, "Past Lives", "agree"));
+  // The oldest news has been seen; the rest waits.
+  return db.exec(
+      "UPDATE notifications SET read_at = created_at WHERE id = (SELECT MIN(id) FROM notifications WHERE "
+      "user_id = ?)",
+      {me.id});
 }
 
 }  // namespace
