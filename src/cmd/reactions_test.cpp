@@ -15,7 +15,7 @@ struct ReactionsCommand : CommandTest {
   static std::string inOrder(std::string_view text) { return jsonForm(*parseJson(text)); }
 };
 
-const char* const kSummaryReply = R"({"message": "Reaction saved.",
+const char* const kReactionSummaryReply = R"({"message": "Reaction saved.",
     "data": {"counts": {"love": 2, "agree": 1}, "total": 3, "mine": "love"}})";
 
 TEST_F(ReactionsCommand, ListNamesTheSubjectByItsKindInTheSingularOrPlural) {
@@ -59,7 +59,7 @@ TEST_F(ReactionsCommand, ListWhereEveryoneIsHiddenSaysSo) {
 }
 
 TEST_F(ReactionsCommand, AddAndRemoveReportTheirOwnSentenceAndTheNewSummary) {
-  service.on("PUT", "/v1/reactions/notes/n1", FakeService::json(200, kSummaryReply));
+  service.on("PUT", "/v1/reactions/notes/n1", FakeService::json(200, kReactionSummaryReply));
   service.on("DELETE", "/v1/reactions/ratings/r1",
              FakeService::json(200, R"({"message": "Removed.", "data": {"counts": [], "total": 0}})"));
 

@@ -18,11 +18,11 @@ struct RecommendationsCommand : CommandTest {
 };
 
 // Ids with a slug: they resolve without a request.
-const std::string kFilmsID = "films-k7qm2x";
-const std::string kPastLivesID = "past-lives-a8b2c9";
+const std::string kMyFilmsID = "films-k7qm2x";
+const std::string kMyPastLivesID = "past-lives-a8b2c9";
 const std::string kRecommendPath = "/v1/topics/past-lives-a8b2c9/recommendations";
 
-const char* const kInbox = R"({"inbox": {
+const char* const kRecommendationsInbox = R"({"inbox": {
     "recommendations": [
       {"id": "rec1", "status": "pending", "note": "  You will cry.\nTwice.", "createdAt": "2026-11-30T10:00:00Z",
        "sender": {"name": "Mara Lind", "username": "mara"},
@@ -38,7 +38,7 @@ const char* const kInbox = R"({"inbox": {
        "topic": {"id": "heat-a3a3a3", "name": "Heat"}, "outcome": "pending"}]}})";
 
 TEST_F(RecommendationsCommand, ListShowsWhatFriendsSentWithTheirCategoryAndNote) {
-  service.on("GET", "/v1/recommendations", FakeService::json(200, kInbox));
+  service.on("GET", "/v1/recommendations", FakeService::json(200, kRecommendationsInbox));
 
   auto plain = run({"recommendations", "list"});
   EXPECT_EQ(plain.code, 0) << plain.err;
@@ -64,7 +64,7 @@ TEST_F(RecommendationsCommand, ListShowsWhatFriendsSentWithTheirCategoryAndNote)
 }
 
 TEST_F(RecommendationsCommand, ListSentShowsWhatBecameOfThem) {
-  service.on("GET", "/v1/recommendations", FakeService::json(200, kInbox));
+  service.on("GET", "/v1/recommendations", FakeService::json(200, kRecommendationsInbox));
 
   auto plain = run({"recommendations", "list", "--sent"});
   EXPECT_EQ(plain.code, 0) << plain.err;
@@ -115,7 +115,7 @@ TEST_F(RecommendationsCommand, SendNamesTheRecipientsWithoutTheirAtAndTheNoteOnl
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    std::vector<std::string> args = {"recommendations", "send", kFilmsID, kPastLivesID};
+    std::vector<std::string> args = {"recommendations", "send", kMyFilmsID, kMyPastLivesID};
     args.insert(args.end(), c.more.begin(), c.more.end());
     auto result = run(args, c.stdinText);
     EXPECT_EQ(result.code, 0) << result.err;
@@ -152,10 +152,10 @@ TEST_F(RecommendationsCommand, AcceptTakesItIntoTheCategoryGiven) {
   EXPECT_EQ(plain.out, "Past Lives is in Films.\n");
   EXPECT_EQ(bodyOf(service.last()), jsonText(R"({"category": "films-k7qm2x"})"));
 
-  auto quiet = run({"recommendations", "accept", "rec1", "--category", kFilmsID, "-q"});
+  auto quiet = run({"recommendations", "accept", "rec1", "--category", kMyFilmsID, "-q"});
   EXPECT_EQ(quiet.out, "past-lives-n3n3n3\n");
 
-  auto json = run({"--json", "recommendations", "accept", "rec1", "--category", kFilmsID});
+  auto json = run({"--json", "recommendations", "accept", "rec1", "--category", kMyFilmsID});
   auto printed = nlohmann::json::parse(json.out);
   EXPECT_EQ(printed["message"], "Past Lives is in Films.");
   EXPECT_EQ(printed["topic"]["id"], "past-lives-n3n3n3");
@@ -183,9 +183,9 @@ TEST_F(RecommendationsCommand, UsageMistakesComeBeforeTheSignInCheckAndSendNothi
       {{"accept", "..", "--category", "films"}, "not a recommendation id: \"..\""},
       {{"dismiss", "rec1/../../me"}, "not a recommendation id: \"rec1/../../me\""},
       {{"dismiss"}, "accepts 1 arg(s), received 0"},
-      {{"send", kFilmsID, kPastLivesID}, "requires at least 3 arg(s), only received 2"},
-      {{"send", kFilmsID, kPastLivesID, "mara", "@"}, "not a username: \"@\""},
-      {{"send", kFilmsID, kPastLivesID, "mara", "-q"}, "unknown shorthand flag: 'q' in -q"},
+      {{"send", kMyFilmsID, kMyPastLivesID}, "requires at least 3 arg(s), only received 2"},
+      {{"send", kMyFilmsID, kMyPastLivesID, "mara", "@"}, "not a username: \"@\""},
+      {{"send", kMyFilmsID, kMyPastLivesID, "mara", "-q"}, "unknown shorthand flag: 'q' in -q"},
       {{"dismiss", "rec1", "-q"}, "unknown shorthand flag: 'q' in -q"},
       {{"list", "--category", "films"}, "unknown flag: --category"},
   };
@@ -198,10 +198,11 @@ TEST_F(RecommendationsCommand, UsageMistakesComeBeforeTheSignInCheckAndSendNothi
     EXPECT_EQ(result.err, "Error: " + c.message + "\n" + kUsageHint);
   }
 
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"recommendations", "list"},
-                                               {"recommendations", "send", kFilmsID, kPastLivesID, "mara"},
-                                               {"recommendations", "accept", "rec1", "--category", kFilmsID},
-                                               {"recommendations", "dismiss", "rec1"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"recommendations", "list"},
+        {"recommendations", "send", kMyFilmsID, kMyPastLivesID, "mara"},
+        {"recommendations", "accept", "rec1", "--category", kMyFilmsID},
+        {"recommendations", "dismiss", "rec1"}}) {
     auto result = signedOut(args);
     EXPECT_EQ(result.code, 4) << args[1];
   }
