@@ -11,9 +11,12 @@
 #include "api/library_records.h"
 #include "api/notes_records.h"
 #include "api/person.h"
+#include "api/search_records.h"
 #include "api/social_records.h"
 #include "api/spaces_records.h"
+#include "api/topic_upkeep_records.h"
 #include "api/tracking_records.h"
+#include "api/upkeep_records.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {
@@ -22,16 +25,17 @@ namespace {
 template <class T>
 class PrintedRecord : public testing::Test {};
 
-using PrintedRecords =
-    testing::Types<Dimension, Category, CategoryDetail, Topic, Work, Tracking, DimensionScore, Rating,
-                   TopicDetail, MergeCandidate, DuplicateGroup, Space, Member, Invitation, Members,
-                   InviteLink, InvitePreview, Person, TrackedTopic, Account, Outcome, Collection, Tier,
-                   CollectionDetail, TierAssignment, Note, Friend, FriendRequest, PersonRelationship,
-                   PersonFound, FriendSuggestion, Friends, ProfileUser, ProfileStats, PublicList,
-                   ProfileRating, Profile, TasteMatch, Comparison, RecommendedTopic, Recommendation,
-                   SentTopic, SentRecommendation, RecommendationDestination, Recommendations, Reactor,
-                   Reactions, ReactionSummary, PlannedTopic, Notification, FeedEntry, Feed, Headline,
-                   StatsPeriod, TopCategory, Stats, RecapTopic, Recap>;
+using PrintedRecords = testing::Types<
+    Dimension, Category, CategoryDetail, Topic, Work, Tracking, DimensionScore, Rating, TopicDetail,
+    MergeCandidate, DuplicateGroup, Space, Member, Invitation, Members, InviteLink, InvitePreview, Person,
+    TrackedTopic, Account, Outcome, Collection, Tier, CollectionDetail, TierAssignment, Note, Friend,
+    FriendRequest, PersonRelationship, PersonFound, FriendSuggestion, Friends, ProfileUser, ProfileStats,
+    PublicList, ProfileRating, Profile, TasteMatch, Comparison, RecommendedTopic, Recommendation, SentTopic,
+    SentRecommendation, RecommendationDestination, Recommendations, Reactor, Reactions, ReactionSummary,
+    PlannedTopic, Notification, FeedEntry, Feed, Headline, StatsPeriod, TopCategory, Stats, RecapTopic, Recap,
+    SearchResult, CoverSuggestion, BulkOutcome, TrashItem, FeedbackItem, Import, ImportPage, SteamLink,
+    SteamGame, SteamDestination, SteamLibrary, SteamCategory, SteamImport, StarterDimension, StarterPreset,
+    StarterStatus>;
 TYPED_TEST_SUITE(PrintedRecord, PrintedRecords);
 
 TYPED_TEST(PrintedRecord, MembersLeftOutWhenEmptyStayOutWhenSentEmpty) {
