@@ -5,7 +5,8 @@
 // out, and missing lines are blank. render() gives the bytes that turn the last frame into the
 // new one: nothing when nothing changed, else each changed row moved to, drawn and erased to its
 // end. The first frame, and the first after resize() or invalidate(), clears and draws every row.
-// Measured: changing one 80-cell line of a 80x24 frame of plain text writes 89 bytes.
+// Measured: changing one line of an 80x24 frame writes that row alone: 85 bytes for a full
+// 80-cell line of plain text (the move, the text; a shorter one adds 3 to erase its end).
 #pragma once
 
 #include <cstddef>
