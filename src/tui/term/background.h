@@ -10,10 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace plovrin::term {
+#include "tui/term/terminal.h"
 
-// Red, green and blue in 0..1.
-using RgbLevels = std::array<double, 3>;
+namespace plovrin::term {
 
 // What to write to ask both questions.
 inline constexpr std::string_view backgroundQuestion = "\x1b]11;?\x07\x1b[c";

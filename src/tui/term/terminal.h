@@ -18,6 +18,9 @@
 
 namespace plovrin::term {
 
+// Red, green and blue in 0..1.
+using RgbLevels = std::array<double, 3>;
+
 struct TerminalSize {
   int width = 80;
   int height = 24;
@@ -59,7 +62,7 @@ class Terminal {
   virtual void endBySignal(int signal) = 0;
   // The terminal's background colour as red, green and blue in 0..1, if it answers the question
   // within the timeout. Input typed meanwhile is kept for the next wait().
-  virtual std::optional<std::array<double, 3>> queryBackground(std::chrono::milliseconds timeout) = 0;
+  virtual std::optional<RgbLevels> queryBackground(std::chrono::milliseconds timeout) = 0;
 };
 
 }  // namespace plovrin::term
