@@ -97,8 +97,14 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       if (seconds < 0 || seconds > 3600) return errorf("--poll-interval is from 0 to 3600 seconds");
       options.settings.pollInterval = seconds;
     } else if (flag == "--auto-approve") {
-      PLOVRIN_CHECK(noValue());
+      // The account is optional, so only a next argument that is not a flag is taken as it.
+      std::optional<std::string> account = inlineValue;
+      if (!account && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].front() != '-') {
+        account = args[++i];
+      }
+      if (account && account->empty()) return errorf("--auto-approve takes an account name, or nothing");
       options.settings.autoApprove = true;
+      options.settings.autoApproveAccount = account.value_or("");
     } else if (flag == "--seed") {
       PLOVRIN_TRY(auto text, value());
       if (text != "demo") return errorf("--seed knows only demo, got \"{}\"", text);
@@ -128,7 +134,8 @@ Flags:
                          printed says the address, e.g. plovrin-sandbox listening on http://127.0.0.1:8080
   --db PATH              keep the state in this SQLite file (default :memory:, gone at exit)
   --seed demo            fill a demo library on first start: categories, topics, ratings, a space
-  --auto-approve         approve every sign-in code at once, for scripts
+  --auto-approve [NAME]  approve every sign-in code at once, for scripts: for the account NAME
+                         (such as robin), or the first account when no name is given
   --token-ttl DURATION   how long access tokens last, such as 90s, 15m or 1h (default 1h)
   --poll-interval SECS   the pause between sign-in polls that codes ask for (default 5)
   --releases DIR         serve plovrin-<version>-<os>-<arch>.zip/.tar.gz files of DIR as releases

@@ -44,13 +44,33 @@ TEST(Options, MistakesAreNamed) {
       {{"--token-ttl", "soon"}, "a duration looks like 90s, 15m or 1h, got \"soon\""},
       {{"--token-ttl", "0s"}, "a duration looks like 90s, 15m or 1h, got \"0s\""},
       {{"--db"}, "--db needs a value"},
-      {{"--auto-approve=yes"}, "--auto-approve takes no value"},
+      {{"--auto-approve="}, "--auto-approve takes an account name, or nothing"},
       {{"--verbose"}, "unknown flag \"--verbose\""},
   };
   for (const auto& c : cases) {
     auto options = parseOptions(c.args);
     ASSERT_FALSE(options) << c.message;
     EXPECT_EQ(options.error().message(), c.message);
+  }
+}
+
+TEST(Options, AutoApproveTakesAnOptionalAccount) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string account;
+    std::string db;
+  } cases[] = {
+      {{"--auto-approve"}, "", ":memory:"},
+      {{"--auto-approve", "--db", "x.db"}, "", "x.db"},
+      {{"--auto-approve", "robin"}, "robin", ":memory:"},
+      {{"--auto-approve=robin", "--db", "x.db"}, "robin", "x.db"},
+  };
+  for (const auto& c : cases) {
+    auto options = parseOptions(c.args);
+    ASSERT_TRUE(options) << options.error().message();
+    EXPECT_TRUE(options->settings.autoApprove);
+    EXPECT_EQ(options->settings.autoApproveAccount, c.account);
+    EXPECT_EQ(options->db, c.db);
   }
 }
 

@@ -16,6 +16,7 @@ struct Settings {
   int64_t deviceCodeTtl = 900;          // seconds a device code waits for approval
   int64_t pollInterval = 5;             // seconds between polls that the device code asks for
   bool autoApprove = false;             // approve device codes at once, for scripts
+  std::string autoApproveAccount;       // the account they are approved for; "": the first one
   std::string releasesDir;              // release files; empty: no release published
 };
 

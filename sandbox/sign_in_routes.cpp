@@ -23,6 +23,13 @@ std::string formText(const Call& call, const std::string& key) {
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
+// The account that --auto-approve names, or the first one; nothing when the named one is missing.
+Result<std::optional<User>> autoApprovedAccount(const Call& call) {
+  if (!call.settings.autoApproveAccount.empty()) return userNamed(call.db, call.settings.autoApproveAccount);
+  PLOVRIN_TRY(auto user, primaryUser(call.db, call.now));
+  return std::optional<User>(user);
+}
+
 Result<Reply> startDeviceSignIn(Call& call) {
   std::string clientId = formText(call, "client_id");
   if (clientId.empty()) return oauthError(400, "invalid_request", "client_id is missing");
@@ -32,8 +39,13 @@ Result<Reply> startDeviceSignIn(Call& call) {
   }
   std::optional<int64_t> approvedFor;
   if (call.settings.autoApprove) {
-    PLOVRIN_TRY(auto user, primaryUser(call.db, call.now));
-    approvedFor = user.id;
+    PLOVRIN_TRY(auto user, autoApprovedAccount(call));
+    if (!user) {
+      return oauthError(500, "server_error",
+                        fmt::format("the sandbox approves sign-ins for {}, but there is no such account",
+                                    call.settings.autoApproveAccount));
+    }
+    approvedFor = user->id;
   }
   PLOVRIN_TRY(auto code, newDeviceCode(call.db, call.settings, clientId, approvedFor, call.now));
   std::string page = call.baseUrl + "/device";
