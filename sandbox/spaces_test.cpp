@@ -19,7 +19,7 @@ TEST_F(Spaces, MembersSeeTheSpaceWithTheirRoleAndItsCounts) {
   ASSERT_EQ(spaces.body["data"].size(), 1u);
   Json club = spaces.body["data"][0];
   EXPECT_EQ(club["name"], "Film Club");
-  EXPECT_EQ(club["role"], "admin");
+  EXPECT_EQ(club["role"], "owner");
   EXPECT_EQ(club["visibility"], "space_members");
   EXPECT_EQ(club["membersCount"], 2);
   EXPECT_EQ(club["categoriesCount"], 1);
@@ -31,12 +31,13 @@ TEST_F(Spaces, MembersSeeTheSpaceWithTheirRoleAndItsCounts) {
   Answer members = sandbox.get("/v1/spaces/" + club["id"].get<std::string>() + "/members");
   ASSERT_EQ(members.body["members"].size(), 2u);
   EXPECT_EQ(members.body["members"][0]["username"], "sandbox");
+  EXPECT_EQ(members.body["members"][0]["role"], "owner");
   EXPECT_EQ(members.body["members"][0]["isCurrentUser"], true);
   EXPECT_EQ(members.body["members"][1]["role"], "member");
   EXPECT_EQ(members.body["members"][1]["ratings"], 2);
   EXPECT_EQ(members.body["pendingInvitations"], Json::array());
   EXPECT_EQ(members.body["canManageMembers"], true);
-  EXPECT_EQ(members.body["canLeave"], false);  // the only admin
+  EXPECT_EQ(members.body["canLeave"], false);  // the owner
 
   sandbox.signIn("robin");
   EXPECT_EQ(sandbox.get("/v1/spaces").body["data"][0]["role"], "member");
@@ -46,8 +47,9 @@ TEST_F(Spaces, MembersSeeTheSpaceWithTheirRoleAndItsCounts) {
 TEST_F(Spaces, ASpacesCategoriesAndCollectionsAreListedApartFromOwnOnes) {
   sandbox.signIn("robin");
   std::string club = sandbox.get("/v1/spaces").body["data"][0]["id"];
-  // Robin has no library of their own; the space's things are under the space.
-  EXPECT_EQ(sandbox.get("/v1/categories").body["data"].size(), 0u);
+  // The space's things are under the space, not in Robin's own library.
+  Json own = sandbox.get("/v1/categories").body["data"];
+  for (const auto& category : own) EXPECT_NE(category["name"], "Club Picks");
   Json categories = sandbox.get("/v1/spaces/" + club + "/categories").body["data"];
   ASSERT_EQ(categories.size(), 1u);
   EXPECT_EQ(categories[0]["spaceId"], club);

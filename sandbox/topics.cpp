@@ -8,6 +8,7 @@
 #include "sandbox/access.h"
 #include "sandbox/fields.h"
 #include "sandbox/ids.h"
+#include "sandbox/image_upload.h"
 #include "sandbox/paging.h"
 #include "sandbox/ratings.h"
 #include "sandbox/records.h"
@@ -20,27 +21,8 @@ namespace plovrin::sandbox {
 
 namespace {
 
-constexpr size_t kCoverLimit = 5 * 1024 * 1024;
-
-// The image type by its first bytes: JPEG, PNG, WebP or GIF, or "" for anything else.
-std::string imageType(const std::string& bytes) {
-  auto starts = [&](std::string_view magic, size_t at = 0) {
-    return bytes.size() >= at + magic.size() && std::string_view(bytes).substr(at, magic.size()) == magic;
-  };
-  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
-  if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
-  if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-  if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
-  return "";
-}
-
 void checkCover(const Upload* cover, Problems& problems) {
-  if (!cover) return;
-  if (cover->bytes.size() > kCoverLimit) {
-    problems.add("cover", "The cover may be at most 5 MB.");
-  } else if (imageType(cover->bytes).empty()) {
-    problems.add("cover", "The cover must be a JPEG, PNG, WebP or GIF image.");
-  }
+  checkImageUpload(cover, "cover", "cover", problems);
 }
 
 Status saveCover(const Call& call, int64_t topicId, const Upload& cover) {
