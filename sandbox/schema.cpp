@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sandbox/space_schema.h"
+
 namespace plovrin::sandbox {
 
 namespace {
@@ -298,6 +300,7 @@ Status addMissingColumns(Database& db) {
 
 Status createSchema(Database& db) {
   PLOVRIN_CHECK(db.script(kSchema));
+  PLOVRIN_CHECK(createSpaceSchema(db));
   return addMissingColumns(db);
 }
 
