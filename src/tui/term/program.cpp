@@ -24,8 +24,12 @@ class Program::Run {
         renderer_(size_.width, size_.height) {}
 
   Status loop(Model& model) {
+    {
+      // Queued before the first command starts, so that the size always comes first.
+      std::lock_guard lock(mutex_);
+      queue_.push_back(WindowSizeMsg{size_.width, size_.height});
+    }
     if (dispatch(model.init())) return ok();
-    queue_.push_back(WindowSizeMsg{size_.width, size_.height});
     for (;;) {
       std::deque<Msg> messages;
       {

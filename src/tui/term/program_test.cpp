@@ -215,12 +215,19 @@ TEST(Program, QuitCancelsAndWaitsForBackgroundWork) {
   FakeTerminal terminal;
   RecordingModel model;
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  model.first = Batch({[finished](const Context& ctx) -> Msg {
+  auto started = std::make_shared<std::promise<void>>();
+  auto running = started->get_future().share();
+  // "go" (and so the quit) comes only once the blocking command is under way.
+  model.first = Batch({[finished, started](const Context& ctx) -> Msg {
+                         started->set_value();
                          (void)ctx.sleep(std::chrono::hours(1));
                          finished->store(true);
                          return Note{"late"};
                        },
-                       note("go")});
+                       [running]() -> Msg {
+                         running.wait();
+                         return Note{"go"};
+                       }});
   model.answer = [](const std::string& seen) { return seen == "go" ? Quit() : Cmd(); };
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Program(terminal).run(model));
