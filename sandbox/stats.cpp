@@ -19,6 +19,7 @@ constexpr size_t kTopCategories = 5;
 
 // Days since 1970-01-01 of a YYYY-MM-DD day (the proleptic Gregorian calendar).
 int64_t dayNumber(const std::string& day) {
+  if (day.size() < 10) return 0;
   int y = 0, m = 0, d = 0;
   std::from_chars(day.data(), day.data() + 4, y);
   std::from_chars(day.data() + 5, day.data() + 7, m);
