@@ -21,7 +21,9 @@ Result<HttpReply> fetch(Transport& transport, const Context& ctx, const std::str
   request.method = "GET";
   request.url = address;
   request.maxBody = limits.maxBytes;
-  auto reply = exchange(transport, ctx, std::move(request), {.timeout = limits.timeout, .label = label});
+  request.progress = limits.progress;
+  auto reply = exchange(transport, ctx, std::move(request),
+                        {.timeout = limits.timeout, .label = label, .secureOnly = limits.secureOnly});
   if (!reply) return reply.error();
   if (reply->status >= 400) {
     std::string status = fmt::format("{} {}", reply->status, statusText(reply->status));

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "api/transport.h"
@@ -18,6 +19,10 @@ namespace plovrin::api {
 struct FetchLimits {
   std::size_t maxBytes = kMaxReplyBytes;
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
+  // Only https addresses, redirects included, except to this machine.
+  bool secureOnly = false;
+  // Told the bytes received and the announced size as the body arrives (see HttpRequest).
+  std::function<void(std::size_t received, std::size_t total)> progress;
 };
 
 // Whether the address is an absolute http or https address with a host.

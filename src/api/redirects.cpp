@@ -43,6 +43,11 @@ Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest
     return fmt::format("{} \"{}\"", methodWord(request.method), redactURL(request.url));
   };
 
+  auto insecure = [&options](const std::string& url) {
+    const Origin origin = originOf(url);
+    return options.secureOnly && origin.scheme != "https" && !isLoopbackHost(origin.host);
+  };
+  if (insecure(request.url)) return Error(fmt::format("{}: not an https address", label()));
   for (int hop = 0;; ++hop) {
     auto reply = transport.send(ctx, request);
     if (!reply) {
@@ -63,6 +68,10 @@ Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest
     if (target.scheme != "http" && target.scheme != "https") {
       return Error(fmt::format("{}: redirected to \"{}\", which is not an http or https address", label(),
                                redactURL(next)));
+    }
+    if (insecure(next)) {
+      return Error(
+          fmt::format("{}: redirected to \"{}\", which is not an https address", label(), redactURL(next)));
     }
     bool toGet = (reply->status == 303 && request.method != "HEAD" && request.method != "GET") ||
                  ((reply->status == 301 || reply->status == 302) && request.method == "POST");

@@ -25,6 +25,9 @@ struct ExchangeOptions {
   bool sameOriginOnly = false;
   // How failures begin; empty: `Get "https://host/v1/me"`.
   std::string label;
+  // Refuse every address, the first and each hop, that is not https, unless its host is this
+  // machine (downloads whose bytes must come from where they were published).
+  bool secureOnly = false;
 };
 
 Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,

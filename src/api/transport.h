@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ struct HttpRequest {
   std::size_t maxBody = kMaxReplyBytes;
   // When the exchange must have ended. A transport fails with a time-out past it.
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+  // Told the bytes of the body received so far and the size the reply announced (0 when it did
+  // not), as they arrive, on the sending thread; for progress shown to people.
+  std::function<void(std::size_t received, std::size_t total)> progress;
 };
 
 struct HttpReply {

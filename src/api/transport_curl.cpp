@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <mutex>
 #include <vector>
 
@@ -30,7 +31,19 @@ struct Exchange {
   HttpReply reply;
   size_t maxBody = 0;
   bool tooLarge = false;  // the body went past maxBody and the transfer was stopped
+  const std::function<void(size_t, size_t)>* progress = nullptr;
 };
+
+// The announced size of the body; 0 when the reply does not say, or says it of the compressed
+// body (the bytes counted are those after decompression).
+size_t announcedSize(const Header& header) {
+  std::string encoding = header.get("Content-Encoding");
+  if (!encoding.empty() && encoding != "identity") return 0;
+  size_t size = 0;
+  std::string text = header.get("Content-Length");
+  auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), size);
+  return problem == std::errc() && end == text.data() + text.size() ? size : 0;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
@@ -41,6 +54,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return 0;  // stops the transfer (CURLE_WRITE_ERROR)
   }
   exchange->reply.body.append(data, bytes);
+  if (exchange->progress && *exchange->progress) {
+    (*exchange->progress)(exchange->reply.body.size(), announcedSize(exchange->reply.header));
+  }
   return bytes;
 }
 
@@ -58,10 +74,6 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
                                std::string(trimSpace(line.substr(colon + 1))));
   }
   return size * count;
-}
-
-bool isLoopback(std::string_view host) {
-  return host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") || host == "::1";
 }
 
 bool safeHeaderText(std::string_view text) {
@@ -111,6 +123,7 @@ class CurlTransport : public Transport {
 
     Exchange exchange;
     exchange.maxBody = request.maxBody;
+    exchange.progress = &request.progress;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -124,7 +137,7 @@ class CurlTransport : public Transport {
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // Proxies come from the environment (libcurl's default), except for this machine's own
     // addresses, which are never proxied (as Go's ProxyFromEnvironment has it).
-    if (isLoopback(originOf(request.url).host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    if (isLoopbackHost(originOf(request.url).host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);

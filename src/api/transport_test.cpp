@@ -187,6 +187,46 @@ TEST_F(TransportTest, AReplyOverTheSizeLimitIsAnError) {
   EXPECT_EQ(describeBytes(64u * 1024 * 1024), "64 MiB");
 }
 
+TEST_F(TransportTest, SecureOnlyRefusesPlainHttpAwayFromThisMachine) {
+  service.on("GET", "/v1/here", FakeService::json(200, "{}"));
+  service.on("GET", "/v1/away", FakeService::redirect(302, "http://downloads.example/plovrin.tar.gz"));
+  auto transport = newDefaultTransport();
+  auto send = [&](const std::string& url) {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    return exchange(*transport, ctx, request, ExchangeOptions{.secureOnly = true});
+  };
+  EXPECT_TRUE(send(service.url() + "/v1/here")) << "a loopback address may be plain http";
+  auto first = send("http://downloads.example/plovrin.tar.gz");
+  ASSERT_FALSE(first);
+  EXPECT_EQ(first.error().message(), "Get \"http://downloads.example/plovrin.tar.gz\": not an https address");
+  auto hop = send(service.url() + "/v1/away");
+  ASSERT_FALSE(hop);
+  EXPECT_NE(
+      hop.error().message().find("redirected to \"http://downloads.example/plovrin.tar.gz\", which is not an "
+                                 "https address"),
+      std::string::npos)
+      << hop.error().message();
+}
+
+TEST_F(TransportTest, ProgressFollowsTheBodyAsItArrives) {
+  const std::string body = "[" + std::string(300000, ' ') + "]";
+  service.on("GET", "/v1/big", FakeService::json(200, body));
+  HttpRequest request;
+  request.method = "GET";
+  request.url = service.url() + "/v1/big";
+  std::vector<std::pair<std::size_t, std::size_t>> seen;
+  request.progress = [&seen](std::size_t received, std::size_t total) { seen.emplace_back(received, total); };
+  auto reply = newDefaultTransport()->send(ctx, request);
+  ASSERT_TRUE(reply) << reply.error().message();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().first, body.size());
+  // The size a compressed reply announces is not that of the body counted: then it is unknown.
+  EXPECT_TRUE(seen.back().second == body.size() || seen.back().second == 0) << seen.back().second;
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
+}
+
 TEST_F(TransportTest, AtMostTenRedirects) {
   service.on("GET", "/v1/loop", FakeService::redirect(302, "/v1/loop"));
   auto client = clientFor(service, kToken);

@@ -175,6 +175,10 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return out;
 }
 
+bool isLoopbackHost(std::string_view host) {
+  return host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") || host == "::1";
+}
+
 Origin originOf(std::string_view url) {
   Reference ref = split(url);
   Origin origin;

@@ -40,6 +40,9 @@ struct Origin {
 // The origin of an absolute address; an empty scheme when it is not one.
 Origin originOf(std::string_view url);
 
+// Whether a host (as originOf gives it) is this machine: localhost, 127.x.y.z or ::1.
+bool isLoopbackHost(std::string_view host);
+
 // Resolves a Location reference against the address it was received from (RFC 3986, section 5),
 // dropping any fragment.
 std::string resolveReference(std::string_view base, std::string_view reference);

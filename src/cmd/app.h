@@ -34,6 +34,9 @@ struct openedTopic;  // cmd/resolve.h
 namespace api {
 struct CollectionDetail;
 }  // namespace api
+namespace update {
+struct cliRelease;
+}  // namespace update
 
 // Runs plovrin with the process's arguments, streams and environment; returns the exit code.
 int Execute(int argc, char** argv);
@@ -72,9 +75,14 @@ class App {
   std::function<Status(const Context&, std::chrono::milliseconds)> Wait;
   std::function<bool()> InputIsTerminal;
   std::function<bool()> OutputIsTerminal;
+  std::function<bool()> ErrorIsTerminal;  // progress is shown on stderr only on a terminal
+  // Where the running plovrin is; an update replaces that file.
+  std::function<Result<std::string>()> ExecutablePath;
   std::function<Status(const tui::Options&)> RunTUI;
   // The local clock; "today" and "this year" come from it, so tests can fix the day.
   std::function<std::chrono::system_clock::time_point()> Now;
+  // This build's version ("dev" for a build from the source); what an update compares.
+  std::string Version;
 
   std::string host;         // --host
   std::string token;        // --token
@@ -143,6 +151,13 @@ class App {
                                 const std::string& topic);
   Result<api::CollectionDetail> openCollection(const cli::Command& command, const std::string& collection);
   Result<std::string> resolveSpace(const cli::Command& command, const std::string& space);
+
+  // ---- Self-update (update.cpp) ------------------------------------------------------------
+  // Compares this build with the latest release; installs it unless only checking.
+  Status update(const Context& ctx, bool checkOnly);
+  // Downloads the release's archive for this platform, checks it and puts its executable in
+  // place of the running one.
+  Status install(const Context& ctx, const update::cliRelease& release);
 
   // ---- Argument values (input.cpp) ---------------------------------------------------------
   // The value, or stdin's text (trailing line ends stripped) when it is exactly "-".

@@ -31,6 +31,7 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newStoriesCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
+  root.add(newUpdateCommand(app));
 }
 
 }  // namespace plovrin

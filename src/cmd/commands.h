@@ -22,6 +22,7 @@ std::unique_ptr<cli::Command> newTopicsCommand(App& app);       // topics.cpp
 std::unique_ptr<cli::Command> newRateCommand(App& app);         // ratings.cpp
 std::unique_ptr<cli::Command> newRatingsCommand(App& app);      // ratings.cpp
 std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
+std::unique_ptr<cli::Command> newUpdateCommand(App& app);       // update.cpp
 std::unique_ptr<cli::Command> newTrackingCommand(App& app);     // tracking.cpp
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app);  // collections.cpp
 std::unique_ptr<cli::Command> newSpacesCommand(App& app);       // spaces.cpp

@@ -24,7 +24,8 @@ App::App(std::istream& in, std::ostream& out, std::ostream& err, platform::Envir
       Out(visibleOut_),
       Err(visibleErr_),
       Env(std::move(env)),
-      Now([] { return std::chrono::system_clock::now(); }) {}
+      Now([] { return std::chrono::system_clock::now(); }),
+      Version(build::kVersion) {}
 
 App::~App() = default;
 
@@ -265,9 +266,9 @@ std::unique_ptr<cli::Command> newVersionCommand(App& app) {
   command->run = [&app](cli::Command&, const cli::Args&) -> Status {
     Json version = Json::object();
     version["platform"] = build::kPlatform;
-    version["version"] = build::kVersion;
+    version["version"] = app.Version;
     PLOVRIN_TRY(auto printed, app.printJSON(version));
-    if (!printed) app.Out << "plovrin " << build::kVersion << '\n';
+    if (!printed) app.Out << "plovrin " << app.Version << '\n';
     return ok();
   };
   return command;
@@ -312,6 +313,8 @@ int Execute(int argc, char** argv) {
   app.Wait = [](const Context& ctx, std::chrono::milliseconds duration) { return ctx.sleep(duration); };
   app.InputIsTerminal = platform::stdinIsTerminal;
   app.OutputIsTerminal = platform::stdoutIsTerminal;
+  app.ErrorIsTerminal = platform::stderrIsTerminal;
+  app.ExecutablePath = platform::executablePath;
   auto root = NewRootCommand(app);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto ctx = Context::background();

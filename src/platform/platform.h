@@ -22,6 +22,7 @@ Environment processEnvironment();
 // Whether standard input / standard output is a console (terminal).
 bool stdinIsTerminal();
 bool stdoutIsTerminal();
+bool stderrIsTerminal();
 
 // Starts the system's handler for an address (xdg-open here) without waiting for it. The address
 // is passed as one argument, never through a shell.
@@ -44,6 +45,10 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned fil
 // The first Ctrl+C cancels ctx, so that waits and requests in flight end at once and nothing is
 // left half-done; a second one ends the process on the spot (exit 130).
 void cancelOnInterrupt(const Context& ctx);
+
+// The detail of a file system failure the user is not allowed to cause (no permission, a
+// read-only file system), so that callers can say who may do it instead.
+struct PermissionDenied : ErrorDetail {};
 
 // Reads a whole file. `missing` is set (and the result empty) when the file does not exist.
 Result<std::string> readFile(const std::string& path, bool* missing = nullptr);

@@ -25,7 +25,9 @@ namespace plovrin::platform {
 namespace {
 
 Error systemError(std::string_view what, const std::string& path, int err) {
-  return errorf("{} {}: {}", what, path, std::strerror(err));
+  std::shared_ptr<const ErrorDetail> detail;
+  if (err == EACCES || err == EPERM || err == EROFS) detail = std::make_shared<PermissionDenied>();
+  return Error(fmt::format("{} {}: {}", what, path, std::strerror(err)), std::move(detail));
 }
 
 std::string parentOf(const std::string& path) {
@@ -81,6 +83,7 @@ Environment processEnvironment() {
 
 bool stdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 Status openBrowser(const std::string& address) {
   // Fork twice so the handler is not our child: we neither wait for it nor leave a zombie.

@@ -38,7 +38,11 @@ std::string narrow(std::wstring_view text) {
 }
 
 Error lastError(std::string_view what, const std::string& path) {
-  return errorf("{} {}: error {}", what, path, GetLastError());
+  const DWORD code = GetLastError();
+  std::shared_ptr<const ErrorDetail> detail;
+  if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT)
+    detail = std::make_shared<PermissionDenied>();
+  return Error(fmt::format("{} {}: error {}", what, path, code), std::move(detail));
 }
 
 bool isConsole(DWORD handleName) {
@@ -69,6 +73,7 @@ Environment processEnvironment() {
 
 bool stdinIsTerminal() { return isConsole(STD_INPUT_HANDLE); }
 bool stdoutIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
+bool stderrIsTerminal() { return isConsole(STD_ERROR_HANDLE); }
 
 Status openBrowser(const std::string& address) {
   // The address is one quoted argument of rundll32; quotes inside it are not allowed in URLs.

@@ -50,6 +50,8 @@ RunResult runPlovrin(const std::vector<std::string>& args, const RunOptions& opt
   bool stdoutTerminal = options.stdoutIsTerminal;
   app.InputIsTerminal = [stdinTerminal] { return stdinTerminal; };
   app.OutputIsTerminal = [stdoutTerminal] { return stdoutTerminal; };
+  bool stderrTerminal = options.stderrIsTerminal;
+  app.ErrorIsTerminal = [stderrTerminal] { return stderrTerminal; };
   if (options.setup) options.setup(app);
 
   auto root = NewRootCommand(app);

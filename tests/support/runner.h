@@ -23,6 +23,7 @@ struct RunOptions {
   std::string stdinText;
   bool stdinIsTerminal = false;
   bool stdoutIsTerminal = false;
+  bool stderrIsTerminal = false;
   // Every write to stdout fails as on a full disk (errno ENOSPC), as `> /dev/full` does.
   bool stdoutIsFull = false;
   // Adjusts the App before the command runs (hooks, clock...).

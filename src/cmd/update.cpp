@@ -1,0 +1,149 @@
+// `plovrin update`: the latest published release for this platform, downloaded, checked against
+// its published SHA-256 and put in place of the running executable; with --check only the
+// comparison. Signing in is not needed.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/transport.h"
+#include "build_info.h"
+#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "ui/visible_text.h"
+#include "update/archive.h"
+#include "update/checksum.h"
+#include "update/download.h"
+#include "update/release.h"
+#include "update/replace.h"
+#include "update/version.h"
+
+namespace plovrin {
+namespace {
+
+constexpr const char* updateLongHelp =
+    "Download the latest release for this machine, check it against its published checksum and\n"
+    "put it in place of the running plovrin. Nothing changes when this is already the latest release.\n"
+    "Signing in is not needed.\n"
+    "\n"
+    "With --check it only says whether a newer release exists; with --json the answer is\n"
+    "{\"current\", \"latest\", \"updateAvailable\", \"updated\"}.";
+
+// "12.3 MiB": sizes of a download as it goes.
+std::string mebibytes(std::size_t bytes) {
+  return fmt::format("{:.1f} MiB", static_cast<double>(bytes) / (1 << 20));
+}
+
+// "\r12.3 MiB of 40.0 MiB (5.1 MiB/s)", redrawn in place on a terminal.
+class downloadProgress {
+ public:
+  explicit downloadProgress(std::ostream& err) : err_(err), started_(std::chrono::steady_clock::now()) {}
+
+  void operator()(std::size_t received, std::size_t total) {
+    auto now = std::chrono::steady_clock::now();
+    // A line every tenth of a second is plenty for people, and cheap.
+    if (now - shown_ < std::chrono::milliseconds(100) && received != total) return;
+    shown_ = now;
+    double seconds = std::chrono::duration<double>(now - started_).count();
+    std::string rate = seconds > 0 ? mebibytes(static_cast<std::size_t>(received / seconds)) + "/s" : "";
+    std::string line =
+        total > 0 ? fmt::format("{} of {}", mebibytes(received), mebibytes(total)) : mebibytes(received);
+    ui::ExactOutput exact(err_);
+    err_ << fmt::format("\r{} ({})\x1b[K", line, rate) << std::flush;
+    drawn_ = true;
+  }
+
+  // Ends the progress line, so what follows starts on a line of its own.
+  void finish() {
+    if (!drawn_) return;
+    ui::ExactOutput exact(err_);
+    err_ << '\n';
+  }
+
+ private:
+  std::ostream& err_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point shown_{};
+  bool drawn_ = false;
+};
+
+}  // namespace
+
+Status App::install(const Context& ctx, const update::cliRelease& release) {
+  const std::string platform = build::kPlatform;
+  const update::releaseFile* file = nullptr;
+  for (const auto& candidate : release.Files) {
+    if (candidate.Platform == platform) {
+      file = &candidate;
+      break;
+    }
+  }
+  if (file == nullptr) return errorf("release {} has no build for {}", release.Version, platform);
+  Err << "Downloading " << file->Name << '\n';
+
+  auto transport = api::newDefaultTransport();
+  std::optional<downloadProgress> progress;
+  if (ErrorIsTerminal && ErrorIsTerminal()) progress.emplace(Err);
+  auto bytes =
+      update::downloadRelease(ctx, *transport, file->URL, [&progress](std::size_t got, std::size_t total) {
+        if (progress) (*progress)(got, total);
+      });
+  if (progress) progress->finish();
+  if (!bytes) return bytes.error();
+  if (update::sha256Hex(*bytes) != file->SHA256) {
+    return errorf("{} does not match its published checksum; nothing was changed", file->Name);
+  }
+  PLOVRIN_TRY(auto program, update::unpack(file->Name, *bytes));
+  if (!ExecutablePath) return Error("find the running plovrin: not known here");
+  auto path = ExecutablePath();
+  if (!path) return wrap("find the running plovrin: ", path.error());
+  return update::replaceExecutableAt(*path, program);
+}
+
+Status App::update(const Context& ctx, bool checkOnly) {
+  PLOVRIN_TRY(auto release, update::latestRelease(*Client, ctx));
+  const std::string current = Version;
+  const bool available = update::newerVersion(release.Version, current);
+  bool updated = false;
+  if (available && !checkOnly) {
+    if (current == "dev") {
+      return errorf("this is a build from the source; install a release from {} instead",
+                    build::kDownloadPage);
+    }
+    PLOVRIN_CHECK(install(ctx, release));
+    updated = true;
+  }
+  nlohmann::ordered_json status = {{"current", current},
+                                   {"latest", release.Version},
+                                   {"updateAvailable", available},
+                                   {"updated", updated}};
+  PLOVRIN_TRY(bool printed, printJSON(status));
+  if (printed) return ok();
+  if (updated) {
+    Out << fmt::format("Updated plovrin from {} to {}.\n", current, release.Version);
+  } else if (available) {
+    Out << fmt::format("plovrin {} is out (you have {}). Run `plovrin update` to get it.\n", release.Version,
+                       current);
+  } else {
+    Out << fmt::format("plovrin {} is the latest release.\n", current);
+  }
+  return ok();
+}
+
+std::unique_ptr<cli::Command> newUpdateCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "update";
+  command->shortHelp = "Update plovrin to the latest release";
+  command->longHelp = updateLongHelp;
+  command->example =
+      "  plovrin update\n"
+      "  plovrin update --check --json";
+  command->args = usageArgs(cli::noArgs());
+  auto check = std::make_shared<bool>(false);
+  command->flags().addBool("check", 0, check.get(), false, "only say whether a newer release exists");
+  command->run = [&app, check](cli::Command& self, const cli::Args&) {
+    return app.update(self.context(), *check);
+  };
+  return command;
+}
+
+}  // namespace plovrin
