@@ -78,6 +78,9 @@ TEST_F(Feed, EntriesSayWhatHappenedInWords) {
   EXPECT_EQ(entryAbout("robin", "note", "Perfect Days")["message"],
             "Robin Vale wrote on Perfect Days: The cassette tapes! I want every one of them.");
   EXPECT_EQ(entryAbout("ash", "rating", "Arrival")["message"], "Ash Moreno rated Arrival 90/100 in Movies.");
+  EXPECT_EQ(
+      entryAbout("robin", "note", "Paterson")["message"],
+      "Robin Vale wrote on Paterson: Every poem starts from something on the table. Watch for the matches.");
 }
 
 TEST_F(Feed, EachReaderSeesOnlyWhatTheyMay) {

@@ -265,6 +265,7 @@ Status writeDemoPeople(DemoWriter& w, Database& db, const User& me, const User& 
   PLOVRIN_CHECK(w.rated(robinFilms, "Aftersun", 4, "Too slow for me."));
   PLOVRIN_TRY(auto paterson, w.topic(robinFilms, "Paterson", "A bus driver writes poems."));
   PLOVRIN_CHECK(w.rate(paterson, 9, dateOf(now - 180 * kDay)));
+  PLOVRIN_CHECK(w.note(paterson, "Every poem starts from something on the table. Watch for the matches."));
   w.as(robin, 40);
   PLOVRIN_CHECK(w.rated(robinFilms, "Dune: Part Two", 9));
 
