@@ -37,6 +37,8 @@ class SpaceClub {
   void join(const std::string& username);
 
   const std::string& tokenOf(const std::string& who);
+  // Signs everyone in again on their next request: after the clock moved past their tokens.
+  void forgetSignIns() { tokens_.clear(); }
 
  private:
   std::map<std::string, std::string> tokens_;
