@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "sandbox/test_space_club.h"
 
@@ -52,18 +53,25 @@ TEST(SpaceRights, EachRoleMayDoWhatItsRoleAllowsAndAStrangerFindsNothing) {
       {"DELETE", at("/avatar"), {}, {200, 200, 403, 404}},
   };
   for (const auto& c : cases) {
+    // Refusals change nothing, so the next role tries on the same club; after a success it
+    // tries on a new one, since the success may change what it finds.
+    std::unique_ptr<SpaceClub> club;
+    std::string path;
     for (const auto& [who, status] :
-         {std::pair{"sandbox", c.expected.owner}, std::pair{"ash", c.expected.admin},
-          std::pair{"robin", c.expected.member}, std::pair{"kit", c.expected.stranger}}) {
-      SpaceClub club;  // each try on a club of its own: a success may change what the next one finds
-      std::string path = c.path(club);
+         {std::pair{"kit", c.expected.stranger}, std::pair{"robin", c.expected.member},
+          std::pair{"ash", c.expected.admin}, std::pair{"sandbox", c.expected.owner}}) {
+      if (!club) {
+        club = std::make_unique<SpaceClub>();
+        path = c.path(*club);
+      }
       Answer answer = std::string(c.method) == "MULTIPART"
-                          ? club.multipart(who, path, {{"avatar", kRightsPng, "club.png", "image/png"}})
-                          : club.send(who, c.method, path, c.body);
+                          ? club->multipart(who, path, {{"avatar", kRightsPng, "club.png", "image/png"}})
+                          : club->send(who, c.method, path, c.body);
       EXPECT_EQ(answer.status, status) << c.method << " " << path << " as " << who << ": " << answer.text;
-      // A refusal says why.
-      if (status >= 400) {
-        EXPECT_FALSE(answer.body.value("message", "").empty()) << answer.text;
+      if (answer.status < 300) {
+        club.reset();
+      } else {
+        EXPECT_FALSE(answer.body.value("message", "").empty()) << answer.text;  // a refusal says why
       }
     }
   }
