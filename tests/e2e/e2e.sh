@@ -225,6 +225,40 @@ trash)
   expect_out '"trashItem": "'
   ;;
 
+update)
+  # Releases built by the project's own release script: a 0.7.0 plovrin in a folder of its own
+  # updates itself to 0.7.1, then to 0.7.2. RELEASE_BUILD_DIR keeps the release build between runs.
+  source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+  release() { "$source_dir/scripts/release" "$1" "$2" >/dev/null || fail "scripts/release $1"; }
+  release 0.7.0 "$work/first"
+  mkdir -p "$work/bin" "$work/releases"
+  tar -xzf "$work/first/plovrin-0.7.0-"*.tar.gz -C "$work/bin"
+  release 0.7.1 "$work/releases"
+  start_sandbox --releases "$work/releases"
+  installed="$work/bin/plovrin"
+  plovrin="$installed"
+  p update --check
+  expect_code 0
+  expect_out "plovrin 0.7.1 is out (you have 0.7.0). Run \`plovrin update\` to get it."
+  p update
+  expect_code 0
+  expect_out "Updated plovrin from 0.7.0 to 0.7.1."
+  expect_err "Downloading plovrin-0.7.1-"
+  p version
+  expect_out "plovrin 0.7.1"
+  [[ "$("$installed.old" version)" == "plovrin 0.7.0" ]] || fail "the previous plovrin is not kept as .old"
+  p update
+  expect_out "plovrin 0.7.1 is the latest release."
+  # A second update replaces the .old of the first.
+  release 0.7.2 "$work/releases"
+  p update --json
+  expect_code 0
+  expect_out '"updated": true'
+  [[ "$("$installed" version)" == "plovrin 0.7.2" ]] || fail "not updated to 0.7.2"
+  [[ "$("$installed.old" version)" == "plovrin 0.7.1" ]] || fail "the .old is not the 0.7.1 one"
+  [[ "$(ls "$work/bin")" == $'plovrin\nplovrin.old' ]] || fail "left behind: $(ls "$work/bin")"
+  ;;
+
 faults)
   # Sign in through a sandbox without faults, then run changing commands through the same state
   # and address with faults on, then check the state without faults against what the commands
