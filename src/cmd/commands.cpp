@@ -15,6 +15,8 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newRatingsCommand(app));
   root.add(newNotesCommand(app));
   root.add(newTrackingCommand(app));
+  root.add(newSearchCommand(app));
+  root.add(newCoversCommand(app));
   root.add(newCollectionsCommand(app));
   root.add(newSpacesCommand(app));
   root.add(newFriendsCommand(app));
@@ -29,6 +31,12 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newStatsCommand(app));
   root.add(newRecapCommand(app));
   root.add(newStoriesCommand(app));
+  root.add(newTrashCommand(app));
+  root.add(newImportsCommand(app));
+  root.add(newSteamCommand(app));
+  root.add(newStarterCommand(app));
+  root.add(newFeedbackCommand(app));
+  root.add(newReportCommand(app));
   root.add(newAPICommand(app));
   root.add(newVersionCommand(app));
   root.add(newUpdateCommand(app));

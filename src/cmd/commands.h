@@ -24,6 +24,8 @@ std::unique_ptr<cli::Command> newRatingsCommand(App& app);      // ratings.cpp
 std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
 std::unique_ptr<cli::Command> newUpdateCommand(App& app);       // update.cpp
 std::unique_ptr<cli::Command> newTrackingCommand(App& app);     // tracking.cpp
+std::unique_ptr<cli::Command> newSearchCommand(App& app);       // search.cpp
+std::unique_ptr<cli::Command> newCoversCommand(App& app);       // covers.cpp
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app);  // collections.cpp
 std::unique_ptr<cli::Command> newSpacesCommand(App& app);       // spaces.cpp
 
@@ -40,5 +42,17 @@ std::unique_ptr<cli::Command> newFeedCommand(App& app);           // feed.cpp
 // What the ratings add up to (the recap commands are in recap.h).
 std::unique_ptr<cli::Command> newStatsCommand(App& app);    // stats.cpp
 std::unique_ptr<cli::Command> newStoriesCommand(App& app);  // stories.cpp
+
+// What was deleted, until it is restored or purged.
+std::unique_ptr<cli::Command> newTrashCommand(App& app);  // trash.cpp
+
+// Filling a library from elsewhere: export files, Steam, and the first-run setup.
+std::unique_ptr<cli::Command> newImportsCommand(App& app);  // imports.cpp
+std::unique_ptr<cli::Command> newSteamCommand(App& app);    // steam.cpp
+std::unique_ptr<cli::Command> newStarterCommand(App& app);  // starter.cpp
+
+// Writing to the people who run the service.
+std::unique_ptr<cli::Command> newFeedbackCommand(App& app);  // feedback.cpp
+std::unique_ptr<cli::Command> newReportCommand(App& app);    // feedback.cpp
 
 }  // namespace plovrin

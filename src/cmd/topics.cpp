@@ -299,10 +299,14 @@ std::unique_ptr<cli::Command> newTopicsCommand(App& app) {
   topics->add(newTopicsEditCommand(app));
   topics->add(newTopicsDeleteCommand(app));
   topics->add(newTopicsMoveCommand(app));
-  // copy, cover, link and unlink come here.
+  topics->add(newTopicsCopyCommand(app));
+  topics->add(newTopicsCoverCommand(app));
+  topics->add(newTopicsLinkCommand(app));
+  topics->add(newTopicsUnlinkCommand(app));
   topics->add(newTopicsStatusCommand(app));
   topics->add(newTopicsProgressCommand(app));
-  // merge and bulk come here.
+  topics->add(newTopicsMergeCommand(app));
+  topics->add(newTopicsBulkCommand(app));
   return topics;
 }
 

@@ -12,6 +12,15 @@ namespace plovrin {
 
 class App;
 
+// Copying, covers, links to real-world titles, merging and changes to many topics at once
+// (topic_upkeep.cpp).
+std::unique_ptr<cli::Command> newTopicsCopyCommand(App& app);
+std::unique_ptr<cli::Command> newTopicsCoverCommand(App& app);
+std::unique_ptr<cli::Command> newTopicsLinkCommand(App& app);
+std::unique_ptr<cli::Command> newTopicsUnlinkCommand(App& app);
+std::unique_ptr<cli::Command> newTopicsMergeCommand(App& app);
+std::unique_ptr<cli::Command> newTopicsBulkCommand(App& app);
+
 // Where one stands with a topic, and how far along (tracking.cpp).
 std::unique_ptr<cli::Command> newTopicsStatusCommand(App& app);
 std::unique_ptr<cli::Command> newTopicsProgressCommand(App& app);

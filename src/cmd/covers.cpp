@@ -1,0 +1,77 @@
+// `plovrin covers search`: titles at the outside sources the service knows, with what
+// `topics link` takes (source, id, kind, title, year) and the image address `topics cover` takes.
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/search.h"
+#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "support/record_codec.h"
+#include "ui/text.h"
+
+namespace plovrin {
+namespace {
+
+constexpr const char* kCoversSearchLongHelp =
+    "Find a title at the free sources Plovrin knows (films, shows, books, games, music, podcasts,\n"
+    "apps). The SOURCE, ID, KIND, TITLE and YEAR are what plovrin topics link takes; the image address\n"
+    "is what plovrin topics cover takes.";
+
+std::vector<std::string> coverRow(const api::CoverSuggestion& found) {
+  return {found.Provider,
+          ui::orNone(found.ExternalID),
+          found.Kind,
+          found.Title,
+          found.Year ? std::to_string(*found.Year) : "",
+          found.ImageURL};
+}
+
+Status searchCovers(App& app, const cli::Command& command, const cli::Args& args, const std::string& kind) {
+  PLOVRIN_CHECK(app.requireSignIn());
+  std::string query;
+  for (const auto& word : args) {
+    if (!query.empty()) query += ' ';
+    query += word;
+  }
+  PLOVRIN_TRY(auto found, api::SearchCovers(*app.Client, command.context(), query, kind));
+  // One line per title, an empty one for a title without an id, so lines match titles.
+  std::vector<std::string> ids;
+  ids.reserve(found.size());
+  for (const auto& title : found) ids.push_back(title.ExternalID.value_or(""));
+  return app.emit(toJson(found), ids, [&] {
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(found.size());
+    for (const auto& title : found) rows.push_back(coverRow(title));
+    return app.table({"SOURCE", "ID", "KIND", "TITLE", "YEAR", "IMAGE"}, rows, 0, 0, 0);
+  });
+}
+
+std::unique_ptr<cli::Command> newCoversSearchCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  auto kind = std::make_shared<std::string>();
+  command->use = "search <title>";
+  command->shortHelp = "Find a title at the sources Plovrin knows: its cover, year and id there";
+  command->longHelp = kCoversSearchLongHelp;
+  command->example =
+      "  plovrin covers search Arrival --kind movie\n"
+      "  plovrin covers search \"The Left Hand of Darkness\" --kind book --json";
+  command->args = usageArgs(cli::minimumArgs(1));
+  command->flags().addString("kind", 0, kind.get(), "",
+                             "only this kind: book, movie, tv, game, music, podcast, app");
+  app.quietFlag(*command);
+  command->run = [&app, kind](cli::Command& self, const cli::Args& args) {
+    return searchCovers(app, self, args, *kind);
+  };
+  return command;
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newCoversCommand(App& app) {
+  auto covers = group("covers", "Find covers and the real-world titles behind them", {"cover"});
+  covers->add(newCoversSearchCommand(app));
+  return covers;
+}
+
+}  // namespace plovrin
