@@ -33,8 +33,12 @@ fail() {
   exit 1
 }
 
+# Sign-in codes are approved at once for the first account, unless MANUAL_APPROVAL is set: then
+# sign_in_as approves each code for the account it names, as a person would on the approval page.
 start_sandbox() {
-  "$sandbox" --db :memory: --listen 127.0.0.1:0 --auto-approve --poll-interval 0 "$@" >"$work/sandbox.out" 2>"$work/sandbox.err" &
+  local approve=(--auto-approve)
+  [[ -n "${MANUAL_APPROVAL:-}" ]] && approve=()
+  "$sandbox" --db :memory: --listen 127.0.0.1:0 "${approve[@]}" --poll-interval 0 "$@" >"$work/sandbox.out" 2>"$work/sandbox.err" &
   sandbox_pid=$!
   for _ in $(seq 1 200); do
     address="$(sed -n 's/^plovrin-sandbox listening on //p' "$work/sandbox.out" | head -n 1)"
@@ -73,6 +77,28 @@ sign_in() {
   expect_out "Signed in as Sandbox User (@sandbox)."
   expect_err "Approve this code in your browser to sign in:"
 }
+
+# Signs in as an account of the demo library, keeping the sign-in in the configuration file given:
+# the code plovrin shows is approved on the sandbox's approval page for that account.
+sign_in_as() {
+  local account="$1" config="$2"
+  PLOVRIN_CONFIG="$config" "$plovrin" auth login --no-browser >"$work/login.out" 2>"$work/login.err" &
+  local login=$! code=""
+  for _ in $(seq 1 100); do
+    code="$(grep -oE '[A-Z0-9]{4}-[A-Z0-9]{4}' "$work/login.err" | head -n 1 || true)"
+    [[ -n "$code" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$code" ]] || { kill "$login" 2>/dev/null; fail "no sign-in code shown"; }
+  curl -fsS -o /dev/null -X POST --data "user_code=$code&username=$account&decision=approve" "$PLOVRIN_HOST/device" ||
+    fail "the approval page refused $code for $account"
+  wait "$login" || { cat "$work/login.err" >&2; fail "signing in as $account failed"; }
+  grep -qF "(@$account)" "$work/login.out" || fail "signed in as someone else than $account"
+}
+
+# Runs plovrin as one of two people: as A or as B (their sign-ins kept in two files).
+as_a() { PLOVRIN_CONFIG="$work/a.json" p "$@"; }
+as_b() { PLOVRIN_CONFIG="$work/b.json" p "$@"; }
 
 case "$scenario" in
 signin)
@@ -257,6 +283,61 @@ update)
   [[ "$("$installed" version)" == "plovrin 0.7.2" ]] || fail "not updated to 0.7.2"
   [[ "$("$installed.old" version)" == "plovrin 0.7.1" ]] || fail "the .old is not the 0.7.1 one"
   [[ "$(ls "$work/bin")" == $'plovrin\nplovrin.old' ]] || fail "left behind: $(ls "$work/bin")"
+  ;;
+
+people)
+  # Two people of the demo library: sandbox (A) asked noor (B) to be friends.
+  MANUAL_APPROVAL=1 start_sandbox --seed demo
+  sign_in_as sandbox "$work/a.json"
+  sign_in_as noor "$work/b.json"
+  as_b friends requests
+  expect_code 0
+  expect_out "sandbox"
+  as_b friends accept @sandbox
+  expect_code 0
+  as_a friends list -q
+  expect_code 0
+  expect_out "noor"
+  # A recommends a film; B is told, and takes it into a category of her own.
+  as_a recommendations send films arrival noor --note "Watch it twice"
+  expect_code 0
+  as_b notifications list --unread
+  expect_code 0
+  expect_out "Arrival"
+  as_b categories create Films --visibility friends -q
+  expect_code 0
+  as_b recommendations list -q
+  expect_code 0
+  recommendation="$(head -n 1 "$work/out")"
+  [[ -n "$recommendation" ]] || fail "no recommendation received"
+  as_b recommendations accept "$recommendation" --category Films
+  expect_code 0
+  as_b rate films arrival 9
+  expect_code 0
+  # B reacts to A's rating of Arrival; A sees B's rating in the feed.
+  as_a ratings list films arrival --json
+  rating="$(sed -n 's/^    "id": "\(.*\)",$/\1/p' "$work/out" | head -n 1)"
+  [[ -n "$rating" ]] || fail "no rating id of Arrival"
+  as_b reactions add rating "$rating" love
+  expect_code 0
+  as_a notifications list
+  expect_out "love"
+  as_a feed --all
+  expect_code 0
+  expect_out "Noor"
+  # What the ratings add up to, and a story picture of the stated size.
+  as_a stats --period all --json
+  expect_code 0
+  expect_out '"ratings": '
+  as_a recap
+  expect_code 0
+  expect_out "in review"
+  as_a stories rating "$rating" -o "$work/story.png"
+  expect_code 0
+  expect_err "Saved $work/story.png."
+  header="$(od -An -tx1 -N24 "$work/story.png" | tr -d ' \n')"
+  # The PNG signature, then the IHDR chunk: width 1080 (0x438) and height 1920 (0x780).
+  [[ "$header" == 89504e470d0a1a0a0000000d494844520000043800000780 ]] || fail "not a 1080x1920 PNG: $header"
   ;;
 
 faults)
