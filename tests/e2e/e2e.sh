@@ -82,10 +82,15 @@ sign_in() {
 # the code plovrin shows is approved on the sandbox's approval page for that account.
 sign_in_as() {
   local account="$1" config="$2"
-  PLOVRIN_CONFIG="$config" "$plovrin" auth login --no-browser >"$work/login.out" 2>"$work/login.err" &
+  # Emptied here, not by the redirection: the background job may open the file after the first
+  # look, which would then find the code of the sign-in before.
+  : >"$work/login.out"
+  : >"$work/login.err"
+  PLOVRIN_CONFIG="$config" "$plovrin" auth login --no-browser >>"$work/login.out" 2>>"$work/login.err" &
   local login=$! code=""
   for _ in $(seq 1 100); do
-    code="$(grep -oE '[A-Z0-9]{4}-[A-Z0-9]{4}' "$work/login.err" | head -n 1 || true)"
+    # The code with the blanks after it: the whole code, not a part written so far.
+    code="$(grep -oE '[A-Z0-9]{4}-[A-Z0-9]{4} ' "$work/login.err" | head -n 1 | tr -d ' ' || true)"
     [[ -n "$code" ]] && break
     sleep 0.05
   done
@@ -338,6 +343,53 @@ people)
   header="$(od -An -tx1 -N24 "$work/story.png" | tr -d ' \n')"
   # The PNG signature, then the IHDR chunk: width 1080 (0x438) and height 1920 (0x780).
   [[ "$header" == 89504e470d0a1a0a0000000d494844520000043800000780 ]] || fail "not a 1080x1920 PNG: $header"
+  ;;
+
+spaces)
+  # A (sandbox) makes a space and an invite link; B (kit), a stranger to A, joins with it.
+  MANUAL_APPROVAL=1 start_sandbox --seed demo
+  sign_in_as sandbox "$work/a.json"
+  sign_in_as kit "$work/b.json"
+  as_a spaces create Night owls --description "Films after midnight" -q
+  expect_code 0
+  space="$(out)"
+  as_a categories create Midnight picks --space "Night owls" -q
+  expect_code 0
+  as_a topics add "Midnight picks" Nosferatu
+  expect_code 0
+  as_a spaces links create "Night owls" --days 7 --uses 1
+  expect_code 0
+  link="$(out)"
+  [[ "$link" == */space-invite-links/* ]] || fail "not an invite link: $link"
+  as_b spaces join "$link" --preview
+  expect_code 0
+  expect_out "Night owls ($space): 1 member, invited by Sandbox User."
+  as_b spaces join "$link"
+  expect_code 0
+  # B rates the space's topic by the category's name, found through the space.
+  as_b rate "Midnight picks" Nosferatu 8
+  expect_code 0
+  as_a spaces feed "Night owls"
+  expect_code 0
+  expect_out "Nosferatu"
+  # A member may not change the space; its owner may make the member an admin.
+  as_b spaces links create "Night owls"
+  expect_code 1
+  as_a spaces members role "Night owls" kit admin
+  expect_code 0
+  as_a spaces members list "Night owls"
+  expect_out "kit"
+  expect_out "admin"
+  # The link was for one person: it is used up.
+  as_a spaces links list "Night owls" -q
+  expect_code 0
+  [[ -z "$(out)" ]] || fail "a used-up link is still listed"
+  as_a spaces delete "Night owls"
+  expect_code 2
+  as_a spaces delete "Night owls" --yes
+  expect_code 0
+  as_b spaces view "$space"
+  expect_code 5
   ;;
 
 faults)
