@@ -114,6 +114,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       PLOVRIN_TRY(auto plan, parseFaults(text));
       options.faults = plan;
       options.faultsText = text;
+    } else if (flag == "--no-imports") {
+      PLOVRIN_CHECK(noValue());
+      options.settings.importsOff = true;
     } else if (flag == "--releases") {
       PLOVRIN_TRY(auto text, value());
       options.settings.releasesDir = text;
@@ -139,6 +142,8 @@ Flags:
   --token-ttl DURATION   how long access tokens last, such as 90s, 15m or 1h (default 1h)
   --poll-interval SECS   the pause between sign-in polls that codes ask for (default 5)
   --releases DIR         serve plovrin-<version>-<os>-<arch>.zip/.tar.gz files of DIR as releases
+  --no-imports           answer 404 on the import and Steam routes, like a service that offers
+                         neither
   --faults PLAN          fail a share of the requests on purpose, for tests of clients, such as
                          seed=7,drop=0.1,delay=0.1:200ms,error=0.1,truncate=0.1
                            drop      close the connection without a reply (nothing changed)

@@ -28,6 +28,7 @@ void addFeedRoutes(Router& router);             // the activity feed and a space
 void addStatsRoutes(Router& router);            // stats for a period
 void addRecapRoutes(Router& router);            // yearly recaps and their sharing
 void addStoryRoutes(Router& router);            // story images
+void addUpkeepRoutes(Router& router);           // imports, Steam, the first-run setup, feedback and reports
 
 inline void addAllRoutes(Router& router) {
   addSignInRoutes(router);
@@ -53,6 +54,7 @@ inline void addAllRoutes(Router& router) {
   addStatsRoutes(router);
   addRecapRoutes(router);
   addStoryRoutes(router);
+  addUpkeepRoutes(router);
 }
 
 }  // namespace plovrin::sandbox

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sandbox/space_schema.h"
+#include "sandbox/upkeep_schema.h"
 
 namespace plovrin::sandbox {
 
@@ -301,6 +302,7 @@ Status addMissingColumns(Database& db) {
 Status createSchema(Database& db) {
   PLOVRIN_CHECK(db.script(kSchema));
   PLOVRIN_CHECK(createSpaceSchema(db));
+  PLOVRIN_CHECK(createUpkeepSchema(db));
   return addMissingColumns(db);
 }
 

@@ -18,6 +18,7 @@ struct Settings {
   bool autoApprove = false;             // approve device codes at once, for scripts
   std::string autoApproveAccount;       // the account they are approved for; "": the first one
   std::string releasesDir;              // release files; empty: no release published
+  bool importsOff = false;              // imports and Steam answer 404, as on a service without them
 };
 
 }  // namespace plovrin::sandbox

@@ -1,0 +1,52 @@
+// Taking an import's rows into the library: where each kind of title goes, a rating put on
+// the destination's scale, the topic a row is (a title of the same name, and of the same year
+// when both are known), and the background run, which takes rows at a steady pace from the
+// start and is brought up to date whenever the caller's imports are read.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sandbox/access.h"
+#include "sandbox/import_record.h"
+
+namespace plovrin::sandbox {
+
+// Where the titles of a kind go: a category of the caller's, or a new one made at the start.
+struct ImportDestination {
+  std::string kind;
+  std::optional<CategoryRow> category;  // none: a new category
+  std::string newName;                  // the new category's name
+  Scale newScale;
+  std::string goneId;  // a started import's category that was deleted since
+};
+
+// The destination of each kind: the one given ("new" or a category id), else a new category.
+// What cannot be used is noted under "destinations.<kind>".
+Result<std::vector<ImportDestination>> importDestinations(const Call& call, const std::string& source,
+                                                          const std::vector<std::string>& kinds,
+                                                          const std::map<std::string, std::string>& given,
+                                                          Problems& problems);
+
+// Makes the new categories and gives every kind's category id.
+Result<std::map<std::string, std::string>> fixDestinations(
+    const Call& call, const std::vector<ImportDestination>& destinations);
+
+// A rating given as a share of its source's scale, out of the scale's top (as every score out of
+// 10 is read), at the scale's step and within it: 0.7 is 7 of 1-10, 3.5 of 1-5, 70 of 0-100.
+double scoreOnScale(double share, const Scale& scale);
+
+// The topic among a category's topics that the row is, if there is one.
+Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<TopicRow>& topics,
+                                             const ExportEntry& entry);
+
+// Takes the rows of the caller's running imports that are due by now.
+Status catchUpImports(const Call& call);
+
+// Rows taken per second of a run of `total` rows: a small file still takes a few seconds, so
+// that its progress can be seen; a large one is done within about twenty.
+int64_t importPace(int64_t total);
+
+}  // namespace plovrin::sandbox
