@@ -183,6 +183,10 @@ cli::ArgsValidator usageArgs(cli::ArgsValidator validator);
 // A group command: its own run prints its help; no arguments.
 std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp,
                                     std::vector<std::string> aliases = {});
+// A command with its use line, short help, example block and argument check (whose failures exit 2);
+// its flags and run are the caller's to add.
+std::unique_ptr<cli::Command> subcommand(std::string use, std::string shortHelp, std::string example,
+                                         cli::ArgsValidator args);
 // 1, 2, 4 or 5 for an error.
 int exitCode(const Error& err);
 // Runs the root with the context and prints the error lines; returns the exit code.

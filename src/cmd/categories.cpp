@@ -30,16 +30,6 @@ constexpr const char* editLongHelp =
     "Change a category. Only what is given changes. --dimension replaces the scale's dimensions with\n"
     "the ones given; a dimension that keeps its name keeps the scores rated so far.";
 
-std::unique_ptr<cli::Command> newCategorySubcommand(std::string use, std::string shortHelp,
-                                                    std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // ---- list ------------------------------------------------------------------------------------
 
 struct listOptions {
@@ -78,10 +68,10 @@ Status listCategories(App& app, const cli::Command& command, const listOptions& 
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newCategorySubcommand("list", "List your categories, or a space's",
-                                       "  plovrin categories list\n"
-                                       "  plovrin categories list --space \"Book club\" -q",
-                                       cli::noArgs());
+  auto command = subcommand("list", "List your categories, or a space's",
+                            "  plovrin categories list\n"
+                            "  plovrin categories list --space \"Book club\" -q",
+                            cli::noArgs());
   auto options = std::make_shared<listOptions>();
   listFlags(*command, options->query, options->flags);
   auto& flags = command->flags();
@@ -125,9 +115,9 @@ Status viewCategory(App& app, const cli::Command& command, const std::string& gi
 }
 
 std::unique_ptr<cli::Command> newViewCommand(App& app) {
-  auto command = newCategorySubcommand("view <category>",
-                                       "Show a category: its scale, visibility and weighted dimensions",
-                                       "  plovrin categories view films", cli::exactArgs(1));
+  auto command =
+      subcommand("view <category>", "Show a category: its scale, visibility and weighted dimensions",
+                 "  plovrin categories view films", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
     return viewCategory(app, self, args[0]);
   };
@@ -329,7 +319,7 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
 }
 
 std::unique_ptr<cli::Command> newCreateCommand(App& app) {
-  auto command = newCategorySubcommand(
+  auto command = subcommand(
       "create <name>", "Create a category with its rating scale and, if you like, weighted dimensions",
       "  plovrin categories create Films\n"
       "  plovrin categories create Restaurants --scale 0-100 --visibility friends --icon fork-knife\n"
@@ -347,7 +337,7 @@ std::unique_ptr<cli::Command> newCreateCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newEditCommand(App& app) {
-  auto command = newCategorySubcommand(
+  auto command = subcommand(
       "edit <category>", "Change a category: its name, scale, visibility or dimensions",
       "  plovrin categories edit films --name Movies --visibility everyone\n"
       "  plovrin categories edit films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1",
@@ -375,8 +365,8 @@ Status deleteCategory(App& app, const cli::Command& command, const std::string& 
 }
 
 std::unique_ptr<cli::Command> newDeleteCommand(App& app) {
-  auto command = newCategorySubcommand("delete <category>", "Move a category and its topics to the trash",
-                                       "  plovrin categories delete \"Old list\"", cli::exactArgs(1));
+  auto command = subcommand("delete <category>", "Move a category and its topics to the trash",
+                            "  plovrin categories delete \"Old list\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
     return deleteCategory(app, self, args[0]);
   };
@@ -403,8 +393,7 @@ Status listDuplicates(App& app, const cli::Command& command, const std::string& 
 }
 
 std::unique_ptr<cli::Command> newDuplicatesCommand(App& app) {
-  auto command =
-      newCategorySubcommand("duplicates <category>",
+  auto command = subcommand("duplicates <category>",
                             "List topics of a category that look entered twice, to merge with `topics merge`",
                             "  plovrin categories duplicates films\n"
                             "  plovrin topics merge films dune-a1b2c3 dune-d4e5f6",

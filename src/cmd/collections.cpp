@@ -22,16 +22,6 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newCollectionSubcommand(std::string use, std::string shortHelp,
-                                                      std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // ---- list ------------------------------------------------------------------------------------
 
 struct listOptions {
@@ -70,10 +60,10 @@ Status listCollections(App& app, const cli::Command& command, const listOptions&
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newCollectionSubcommand("list", "List your collections, or a space's",
-                                         "  plovrin collections list\n"
-                                         "  plovrin collections list --space \"Film Club\" -q",
-                                         cli::noArgs());
+  auto command = subcommand("list", "List your collections, or a space's",
+                            "  plovrin collections list\n"
+                            "  plovrin collections list --space \"Film Club\" -q",
+                            cli::noArgs());
   auto options = std::make_shared<listOptions>();
   listFlags(*command, options->query, options->flags);
   auto& flags = command->flags();
@@ -126,7 +116,7 @@ Status viewCollection(App& app, const cli::Command& command, const std::string& 
 }
 
 std::unique_ptr<cli::Command> newViewCommand(App& app) {
-  auto command = newCollectionSubcommand(
+  auto command = subcommand(
       "view <collection>", "Show a collection's topics, in its order, with your latest score (-q: their ids)",
       "  plovrin collections view Favourites", cli::exactArgs(1));
   app.quietFlag(*command);
@@ -183,7 +173,7 @@ Status saveCollection(App& app, const cli::Command& command, const collectionFla
 }
 
 std::unique_ptr<cli::Command> newCreateCommand(App& app) {
-  auto command = newCollectionSubcommand(
+  auto command = subcommand(
       "create <name>", "Create a collection: hand-picked, or smart (filled by rules)",
       "  plovrin collections create Favourites --visibility friends\n"
       "  plovrin collections create Best of 2026 --smart --min-score 8 --year 2026 --sort-rules score_desc\n"
@@ -200,11 +190,11 @@ std::unique_ptr<cli::Command> newCreateCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newEditCommand(App& app) {
-  auto command = newCollectionSubcommand(
-      "edit <collection>", "Change a collection: its name, order, layout, visibility or rules",
-      "  plovrin collections edit Favourites --sort rating_desc --layout tiers\n"
-      "  plovrin collections edit \"Best of 2026\" --min-score 9 --year 2025",
-      cli::exactArgs(1));
+  auto command =
+      subcommand("edit <collection>", "Change a collection: its name, order, layout, visibility or rules",
+                 "  plovrin collections edit Favourites --sort rating_desc --layout tiers\n"
+                 "  plovrin collections edit \"Best of 2026\" --min-score 9 --year 2025",
+                 cli::exactArgs(1));
   command->longHelp = editLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->registerFlags(app, *command);
@@ -228,9 +218,9 @@ Status deleteCollection(App& app, const cli::Command& command, const std::string
 }
 
 std::unique_ptr<cli::Command> newDeleteCommand(App& app) {
-  auto command = newCollectionSubcommand("delete <collection>",
-                                         "Move a collection to the trash; its topics stay where they are",
-                                         "  plovrin collections delete \"Up next\"", cli::exactArgs(1));
+  auto command =
+      subcommand("delete <collection>", "Move a collection to the trash; its topics stay where they are",
+                 "  plovrin collections delete \"Up next\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
     return deleteCollection(app, self, args[0]);
   };
@@ -255,9 +245,8 @@ Status addToCollection(App& app, const cli::Command& command, const cli::Args& a
 }
 
 std::unique_ptr<cli::Command> newAddCommand(App& app) {
-  auto command =
-      newCollectionSubcommand("add <collection> <category> <topic>", "Put a topic in a collection",
-                              "  plovrin collections add Favourites films arrival", cli::exactArgs(3));
+  auto command = subcommand("add <collection> <category> <topic>", "Put a topic in a collection",
+                            "  plovrin collections add Favourites films arrival", cli::exactArgs(3));
   command->longHelp =
       "Put a topic in a collection. The topic is named by its category and itself, as everywhere else.";
   command->run = [&app](cli::Command& self, const cli::Args& args) {
@@ -278,9 +267,9 @@ Status removeFromCollection(App& app, const cli::Command& command, const cli::Ar
 }
 
 std::unique_ptr<cli::Command> newRemoveCommand(App& app) {
-  auto command = newCollectionSubcommand(
-      "remove <collection> <topic>", "Take a topic out of a collection; the topic and its ratings stay",
-      "  plovrin collections remove Favourites \"Past Lives\"", cli::exactArgs(2));
+  auto command = subcommand("remove <collection> <topic>",
+                            "Take a topic out of a collection; the topic and its ratings stay",
+                            "  plovrin collections remove Favourites \"Past Lives\"", cli::exactArgs(2));
   command->longHelp =
       "Take a topic out of a collection, named by its id or its name in the collection. A smart\n"
       "collection keeps it out until it is added again by hand.";
@@ -314,11 +303,11 @@ Status orderCollection(App& app, const cli::Command& command, const cli::Args& a
 }
 
 std::unique_ptr<cli::Command> newOrderCommand(App& app) {
-  auto command = newCollectionSubcommand(
-      "order <collection> <topic>... | -", "Put a hand-picked collection's topics in a new order",
-      "  plovrin collections order Favourites arrival-k7qm2x past-lives-p2x9da\n"
-      "  plovrin collections view Favourites -q | tac | plovrin collections order Favourites -",
-      cli::minimumArgs(2));
+  auto command =
+      subcommand("order <collection> <topic>... | -", "Put a hand-picked collection's topics in a new order",
+                 "  plovrin collections order Favourites arrival-k7qm2x past-lives-p2x9da\n"
+                 "  plovrin collections view Favourites -q | tac | plovrin collections order Favourites -",
+                 cli::minimumArgs(2));
   command->longHelp =
       "Put a collection's topics in the order given: ids or names, or - to read ids from stdin, one per\n"
       "line. Topics left out keep their place after those given. The collection is then sorted by hand.";

@@ -16,16 +16,6 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newFriendsSubcommand(std::string use, std::string shortHelp,
-                                                   std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // "83% of 40": how often the person's ratings agree with the user's, out of how many things both
 // rated; "-" when the service could not tell.
 std::string tasteMatch(const std::optional<double>& agreement, int overlap) {
@@ -122,15 +112,15 @@ using listStep = Status (*)(App&, const cli::Command&);
 std::unique_ptr<cli::Command> newListingCommand(App& app, std::string use, std::string shortHelp,
                                                 listStep step) {
   const std::string example = "  plovrin friends " + use;
-  auto command = newFriendsSubcommand(std::move(use), std::move(shortHelp), example, cli::noArgs());
+  auto command = subcommand(std::move(use), std::move(shortHelp), example, cli::noArgs());
   app.quietFlag(*command);
   command->run = [&app, step](cli::Command& self, const cli::Args&) { return step(app, self); };
   return command;
 }
 
 std::unique_ptr<cli::Command> newFindCommand(App& app) {
-  auto command = newFriendsSubcommand("find <name>", "Find people to add by name or username",
-                                      "  plovrin friends find Mara Lind", cli::minimumArgs(1));
+  auto command = subcommand("find <name>", "Find people to add by name or username",
+                            "  plovrin friends find Mara Lind", cli::minimumArgs(1));
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return findPeople(app, self, args); };
   return command;
@@ -156,8 +146,8 @@ Status befriend(App& app, const cli::Command& command, const friendStep& step, c
 }
 
 std::unique_ptr<cli::Command> friendAction(App& app, friendStep step) {
-  auto command = newFriendsSubcommand(step.verb + " <username>", step.shortHelp,
-                                      "  plovrin friends " + step.verb + " mara", cli::exactArgs(1));
+  auto command = subcommand(step.verb + " <username>", step.shortHelp,
+                            "  plovrin friends " + step.verb + " mara", cli::exactArgs(1));
   command->run = [&app, step = std::move(step)](cli::Command& self, const cli::Args& args) {
     return befriend(app, self, step, args[0]);
   };

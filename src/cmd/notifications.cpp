@@ -16,16 +16,6 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newNotificationSubcommand(std::string use, std::string shortHelp,
-                                                        std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // Notification ids go into request paths; each must be one.
 Status checkNotificationIDs(const cli::Args& ids) {
   for (const auto& id : ids) PLOVRIN_CHECK(checkID("notification", id));
@@ -69,11 +59,11 @@ Status listNotifications(App& app, const cli::Command& command, const listOption
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newNotificationSubcommand(
-      "list", "List your notifications, newest first",
-      "  plovrin notifications list\n"
-      "  plovrin notifications list --unread -q | xargs -n 1 plovrin notifications read",
-      cli::noArgs());
+  auto command =
+      subcommand("list", "List your notifications, newest first",
+                 "  plovrin notifications list\n"
+                 "  plovrin notifications list --unread -q | xargs -n 1 plovrin notifications read",
+                 cli::noArgs());
   auto options = std::make_shared<listOptions>();
   command->flags().addBool("unread", 'u', &options->unreadOnly, false, "only the unread ones");
   options->flags.registerFlags(*command, false);
@@ -103,11 +93,10 @@ Status markRead(App& app, const cli::Command& command, const cli::Args& ids, boo
 }
 
 std::unique_ptr<cli::Command> newReadCommand(App& app) {
-  auto command =
-      newNotificationSubcommand("read [id... | --all]", "Mark notifications read, or all of them with --all",
-                                "  plovrin notifications read 9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23\n"
-                                "  plovrin notifications read --all",
-                                cli::minimumArgs(0));
+  auto command = subcommand("read [id... | --all]", "Mark notifications read, or all of them with --all",
+                            "  plovrin notifications read 9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23\n"
+                            "  plovrin notifications read --all",
+                            cli::minimumArgs(0));
   auto all = std::make_shared<bool>(false);
   command->flags().addBool("all", 'a', all.get(), false, "mark every notification read");
   command->run = [&app, all](cli::Command& self, const cli::Args& args) {
@@ -126,9 +115,9 @@ Status markUnread(App& app, const cli::Command& command, const cli::Args& ids) {
 }
 
 std::unique_ptr<cli::Command> newUnreadCommand(App& app) {
-  auto command = newNotificationSubcommand(
-      "unread <id>...", "Mark notifications unread again",
-      "  plovrin notifications unread 9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23", cli::minimumArgs(1));
+  auto command =
+      subcommand("unread <id>...", "Mark notifications unread again",
+                 "  plovrin notifications unread 9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23", cli::minimumArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) { return markUnread(app, self, args); };
   return command;
 }
@@ -145,7 +134,7 @@ Status openNotification(App& app, const cli::Command& command, const std::string
 }
 
 std::unique_ptr<cli::Command> newOpenCommand(App& app) {
-  auto command = newNotificationSubcommand(
+  auto command = subcommand(
       "open <id>", "Mark a notification read and print the address it points at",
       "  xdg-open \"$(plovrin notifications open 9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23)\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) {

@@ -44,16 +44,6 @@ Result<reactionSubject> reactionTarget(std::string_view given, std::string_view 
   return subject;
 }
 
-std::unique_ptr<cli::Command> newReactionsSubcommand(std::string use, std::string shortHelp,
-                                                     std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // ---- list ----------------------------------------------------------------------------------------
 
 Status listReactions(App& app, const cli::Command& command, const cli::Args& args) {
@@ -74,10 +64,10 @@ Status listReactions(App& app, const cli::Command& command, const cli::Args& arg
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newReactionsSubcommand("list <rating|note> <id>", "List who reacted to a rating or a note",
-                                        "  plovrin reactions list rating r4t8k2m\n"
-                                        "  plovrin reactions list note n7k2p9qx --json",
-                                        cli::exactArgs(2));
+  auto command = subcommand("list <rating|note> <id>", "List who reacted to a rating or a note",
+                            "  plovrin reactions list rating r4t8k2m\n"
+                            "  plovrin reactions list note n7k2p9qx --json",
+                            cli::exactArgs(2));
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return listReactions(app, self, args); };
   return command;
@@ -110,16 +100,16 @@ Status removeReaction(App& app, const cli::Command& command, const cli::Args& ar
 }
 
 std::unique_ptr<cli::Command> newAddCommand(App& app) {
-  auto command = newReactionsSubcommand("add <rating|note> <id> <agree|love|curious|surprised|funny>",
-                                        "React to a rating or a note (again to swap your reaction)",
-                                        "  plovrin reactions add rating r4t8k2m love", cli::exactArgs(3));
+  auto command = subcommand("add <rating|note> <id> <agree|love|curious|surprised|funny>",
+                            "React to a rating or a note (again to swap your reaction)",
+                            "  plovrin reactions add rating r4t8k2m love", cli::exactArgs(3));
   command->run = [&app](cli::Command& self, const cli::Args& args) { return addReaction(app, self, args); };
   return command;
 }
 
 std::unique_ptr<cli::Command> newRemoveCommand(App& app) {
-  auto command = newReactionsSubcommand("remove <rating|note> <id>", "Take your reaction back",
-                                        "  plovrin reactions remove rating r4t8k2m", cli::exactArgs(2));
+  auto command = subcommand("remove <rating|note> <id>", "Take your reaction back",
+                            "  plovrin reactions remove rating r4t8k2m", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
     return removeReaction(app, self, args);
   };
@@ -150,11 +140,11 @@ Status planFromRating(App& app, const cli::Command& command, const std::string& 
 }
 
 std::unique_ptr<cli::Command> newPlanCommand(App& app) {
-  auto command = newReactionsSubcommand("plan <rating-id>",
-                                        "Curious? Put the topic of someone's rating on your planned list",
-                                        "  plovrin reactions plan r4t8k2m\n"
-                                        "  plovrin reactions plan r4t8k2m --category films",
-                                        withIDAt(cli::exactArgs(1), 0, "rating"));
+  auto command =
+      subcommand("plan <rating-id>", "Curious? Put the topic of someone's rating on your planned list",
+                 "  plovrin reactions plan r4t8k2m\n"
+                 "  plovrin reactions plan r4t8k2m --category films",
+                 withIDAt(cli::exactArgs(1), 0, "rating"));
   command->longHelp = kPlanLongHelp;
   auto category = std::make_shared<std::string>();
   command->flags().addString("category", 0, category.get(), "", "the category to put it in (its id or name)");

@@ -15,16 +15,6 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newRecommendationsSubcommand(std::string use, std::string shortHelp,
-                                                           std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 std::string dateOf(const std::optional<std::string>& dateTime) {
   return dateTime ? std::string(firstChars(*dateTime, 10)) : std::string();
 }
@@ -64,11 +54,11 @@ Status listRecommendations(App& app, const cli::Command& command, bool sent) {
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newRecommendationsSubcommand(
-      "list", "List what friends recommended to you (or, with --sent, what you recommended)",
-      "  plovrin recommendations list\n"
-      "  plovrin recommendations list --sent",
-      cli::noArgs());
+  auto command =
+      subcommand("list", "List what friends recommended to you (or, with --sent, what you recommended)",
+                 "  plovrin recommendations list\n"
+                 "  plovrin recommendations list --sent",
+                 cli::noArgs());
   auto sent = std::make_shared<bool>(false);
   command->flags().addBool("sent", 0, sent.get(), false, "what you sent, and what became of it");
   app.quietFlag(*command);
@@ -97,11 +87,11 @@ Status sendRecommendation(App& app, const cli::Command& command, const cli::Args
 }
 
 std::unique_ptr<cli::Command> newSendCommand(App& app) {
-  auto command = newRecommendationsSubcommand(
-      "send <category> <topic> <username>...", "Recommend one of your topics to friends",
-      "  plovrin recommendations send films \"Past Lives\" mara @jo --note \"Bring tissues\"\n"
-      "  plovrin recommendations send films \"Past Lives\" $(plovrin friends list -q)",
-      cli::minimumArgs(3));
+  auto command =
+      subcommand("send <category> <topic> <username>...", "Recommend one of your topics to friends",
+                 "  plovrin recommendations send films \"Past Lives\" mara @jo --note \"Bring tissues\"\n"
+                 "  plovrin recommendations send films \"Past Lives\" $(plovrin friends list -q)",
+                 cli::minimumArgs(3));
   auto note = std::make_shared<std::string>();
   command->flags().addString("note", 0, note.get(), "", "a note to send with it (- reads it from stdin)");
   command->run = [&app, note](cli::Command& self, const cli::Args& args) {
@@ -129,10 +119,10 @@ Status acceptRecommendation(App& app, const cli::Command& command, const std::st
 }
 
 std::unique_ptr<cli::Command> newAcceptCommand(App& app) {
-  auto command = newRecommendationsSubcommand("accept <id> --category <category>",
-                                              "Take a recommendation into one of your categories",
-                                              "  plovrin recommendations accept r8k2m4x --category films",
-                                              withIDAt(cli::exactArgs(1), 0, "recommendation"));
+  auto command =
+      subcommand("accept <id> --category <category>", "Take a recommendation into one of your categories",
+                 "  plovrin recommendations accept r8k2m4x --category films",
+                 withIDAt(cli::exactArgs(1), 0, "recommendation"));
   auto category = std::make_shared<std::string>();
   command->flags().addString("category", 0, category.get(), "",
                              "the category to take it into (its id or name)");
@@ -153,9 +143,9 @@ Status dismissRecommendation(App& app, const cli::Command& command, const std::s
 }
 
 std::unique_ptr<cli::Command> newDismissCommand(App& app) {
-  auto command = newRecommendationsSubcommand("dismiss <id>", "Set a recommendation aside",
-                                              "  plovrin recommendations dismiss r8k2m4x",
-                                              withIDAt(cli::exactArgs(1), 0, "recommendation"));
+  auto command =
+      subcommand("dismiss <id>", "Set a recommendation aside", "  plovrin recommendations dismiss r8k2m4x",
+                 withIDAt(cli::exactArgs(1), 0, "recommendation"));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
     return dismissRecommendation(app, self, args[0]);
   };

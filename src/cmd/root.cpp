@@ -90,6 +90,16 @@ std::unique_ptr<cli::Command> group(std::string use, std::string shortHelp,
   return command;
 }
 
+std::unique_ptr<cli::Command> subcommand(std::string use, std::string shortHelp, std::string example,
+                                         cli::ArgsValidator args) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = std::move(use);
+  command->shortHelp = std::move(shortHelp);
+  command->example = std::move(example);
+  command->args = usageArgs(std::move(args));
+  return command;
+}
+
 // ---- Connecting ------------------------------------------------------------------------------
 
 std::shared_ptr<api::Client> App::newClient(const std::string& host, const std::string& token) const {

@@ -18,23 +18,12 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newMembershipCommand(std::string use, std::string shortHelp,
-                                                   std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // A command of spaceMemberChange's shape, with the checks that need no service first.
 std::unique_ptr<cli::Command> newSpaceChangeCommand(App& app, std::string use, std::string shortHelp,
                                                     std::string example, cli::ArgsValidator args,
                                                     std::string fallback, spaceChange change,
                                                     std::function<Status(const cli::Args&)> check = {}) {
-  auto command =
-      newMembershipCommand(std::move(use), std::move(shortHelp), std::move(example), std::move(args));
+  auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example), std::move(args));
   command->run = [&app, fallback = std::move(fallback), change = std::move(change), check = std::move(check)](
                      cli::Command& self, const cli::Args& args) -> Status {
     if (check) PLOVRIN_CHECK(check(args));
@@ -79,9 +68,9 @@ Status listMembers(App& app, const cli::Command& command, const std::string& spa
 std::unique_ptr<cli::Command> newMembersCommand(App& app) {
   auto members = group("members", "A space's members and their roles");
 
-  auto list = newMembershipCommand("list <space>",
-                                   "List a space's members, and for its managers the invitations waiting",
-                                   "  plovrin spaces members list \"Film Club\"", cli::exactArgs(1));
+  auto list =
+      subcommand("list <space>", "List a space's members, and for its managers the invitations waiting",
+                 "  plovrin spaces members list \"Film Club\"", cli::exactArgs(1));
   app.quietFlag(*list);
   list->run = [&app](cli::Command& self, const cli::Args& args) { return listMembers(app, self, args[0]); };
   members->add(std::move(list));
@@ -146,15 +135,14 @@ Status answerInvitation(App& app, const cli::Command& command, const std::string
 std::unique_ptr<cli::Command> newInvitationsCommand(App& app) {
   auto invitations = group("invitations", "Invitations to spaces: yours to answer, and those a space sent");
 
-  auto list = newMembershipCommand("list", "List the invitations to spaces waiting for your answer",
-                                   "  plovrin spaces invitations list", cli::noArgs());
+  auto list = subcommand("list", "List the invitations to spaces waiting for your answer",
+                         "  plovrin spaces invitations list", cli::noArgs());
   app.quietFlag(*list);
   list->run = [&app](cli::Command& self, const cli::Args&) { return listInvitations(app, self); };
   invitations->add(std::move(list));
 
   for (bool accept : {true, false}) {
-    auto answer =
-        newMembershipCommand(accept ? "accept <invitation>" : "decline <invitation>",
+    auto answer = subcommand(accept ? "accept <invitation>" : "decline <invitation>",
                              accept ? "Accept an invitation and join the space" : "Decline an invitation",
                              accept ? "  plovrin spaces invitations accept inv-5f2a9c"
                                     : "  plovrin spaces invitations decline inv-5f2a9c",
@@ -219,17 +207,17 @@ Status createLink(App& app, const cli::Command& command, const std::string& spac
 std::unique_ptr<cli::Command> newLinksCommand(App& app) {
   auto links = group("links", "Invite links: anyone with one can join the space");
 
-  auto list = newMembershipCommand("list <space>", "List a space's invite links that still work",
-                                   "  plovrin spaces links list \"Film Club\"", cli::exactArgs(1));
+  auto list = subcommand("list <space>", "List a space's invite links that still work",
+                         "  plovrin spaces links list \"Film Club\"", cli::exactArgs(1));
   list->longHelp =
       "List a space's invite links that still work. A link's address is shown only once, when it is made.";
   app.quietFlag(*list);
   list->run = [&app](cli::Command& self, const cli::Args& args) { return listLinks(app, self, args[0]); };
   links->add(std::move(list));
 
-  auto create = newMembershipCommand(
-      "create <space>", "Make an invite link and print its address (shown only this once)",
-      "  plovrin spaces links create \"Film Club\" --days 7 --uses 10", cli::exactArgs(1));
+  auto create =
+      subcommand("create <space>", "Make an invite link and print its address (shown only this once)",
+                 "  plovrin spaces links create \"Film Club\" --days 7 --uses 10", cli::exactArgs(1));
   auto limits = std::make_shared<linkLimits>();
   create->flags().addInt("days", 0, &limits->days, 0,
                          "the link stops working after 1, 7 or 30 days (default: never)");
@@ -283,11 +271,11 @@ Status join(App& app, const cli::Command& command, const std::string& link, bool
 }
 
 std::unique_ptr<cli::Command> newJoinCommand(App& app) {
-  auto command = newMembershipCommand(
-      "join <invite-link>", "Join a space with an invite link (--preview only shows it)",
-      "  plovrin spaces join https://plovrin.app/space-invite-links/q7Zk2mW9xR4t\n"
-      "  plovrin spaces join https://plovrin.app/space-invite-links/q7Zk2mW9xR4t --preview",
-      cli::exactArgs(1));
+  auto command =
+      subcommand("join <invite-link>", "Join a space with an invite link (--preview only shows it)",
+                 "  plovrin spaces join https://plovrin.app/space-invite-links/q7Zk2mW9xR4t\n"
+                 "  plovrin spaces join https://plovrin.app/space-invite-links/q7Zk2mW9xR4t --preview",
+                 cli::exactArgs(1));
   auto preview = std::make_shared<bool>(false);
   command->flags().addBool("preview", 0, preview.get(), false, "only show the space the link leads to");
   command->run = [&app, preview](cli::Command& self, const cli::Args& args) {
@@ -310,9 +298,8 @@ Status spaceMemberChange(App& app, const cli::Command& command, const cli::Args&
 
 void addMembershipCommands(App& app, cli::Command& spaces) {
   spaces.add(newMembersCommand(app));
-  auto inviteCommand =
-      newMembershipCommand("invite <space> <username>", "Invite someone with an account to a space",
-                           "  plovrin spaces invite \"Film Club\" @robin", cli::exactArgs(2));
+  auto inviteCommand = subcommand("invite <space> <username>", "Invite someone with an account to a space",
+                                  "  plovrin spaces invite \"Film Club\" @robin", cli::exactArgs(2));
   app.quietFlag(*inviteCommand);
   inviteCommand->run = [&app](cli::Command& self, const cli::Args& args) { return invite(app, self, args); };
   spaces.add(std::move(inviteCommand));

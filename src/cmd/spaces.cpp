@@ -24,16 +24,6 @@ constexpr const char* spacesLongHelp =
     "used with the same commands as yours: plovrin categories list --space \"Film club\" lists them,\n"
     "and plovrin rate rates their topics.";
 
-std::unique_ptr<cli::Command> newSpaceSubcommand(std::string use, std::string shortHelp, std::string example,
-                                                 cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // ---- list and view ---------------------------------------------------------------------------
 
 struct listOptions {
@@ -65,10 +55,10 @@ Status listSpaces(App& app, const cli::Command& command, const listOptions& opti
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newSpaceSubcommand("list", "List the spaces you belong to",
-                                    "  plovrin spaces list\n"
-                                    "  plovrin spaces list --sort members -q",
-                                    cli::noArgs());
+  auto command = subcommand("list", "List the spaces you belong to",
+                            "  plovrin spaces list\n"
+                            "  plovrin spaces list --sort members -q",
+                            cli::noArgs());
   auto options = std::make_shared<listOptions>();
   listFlags(*command, options->query, options->flags);
   command->flags().addString("sort", 0, &options->query.Sort, "", "order: name, updated, members");
@@ -94,8 +84,8 @@ void printSpace(App& app, const api::Space& space) {
 }
 
 std::unique_ptr<cli::Command> newViewCommand(App& app) {
-  auto command = newSpaceSubcommand("view <space>", "Show a space", "  plovrin spaces view \"Film Club\"",
-                                    cli::exactArgs(1));
+  auto command =
+      subcommand("view <space>", "Show a space", "  plovrin spaces view \"Film Club\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto id, app.resolveSpace(self, args[0]));
     PLOVRIN_TRY(auto space, api::GetSpace(*app.Client, self.context(), id));
@@ -147,14 +137,12 @@ Status saveSpace(App& app, const cli::Command& command, const spaceFlags& flags,
 
 std::unique_ptr<cli::Command> newSaveCommand(App& app, bool create) {
   auto command =
-      create
-          ? newSpaceSubcommand("create <name>", "Create a space, with you as its owner",
-                               "  plovrin spaces create Film Club --description \"Films we watch together\"\n"
-                               "  plovrin spaces create Book club -q",
-                               cli::minimumArgs(1))
-          : newSpaceSubcommand("edit <space>", "Change a space's name, description or who can see it",
-                               "  plovrin spaces edit \"Film Club\" --visibility unlisted",
-                               cli::exactArgs(1));
+      create ? subcommand("create <name>", "Create a space, with you as its owner",
+                          "  plovrin spaces create Film Club --description \"Films we watch together\"\n"
+                          "  plovrin spaces create Book club -q",
+                          cli::minimumArgs(1))
+             : subcommand("edit <space>", "Change a space's name, description or who can see it",
+                          "  plovrin spaces edit \"Film Club\" --visibility unlisted", cli::exactArgs(1));
   if (create)
     command->longHelp =
         "Create a space. Words after create make up its name. It starts seen only by its members.";
@@ -183,8 +171,7 @@ using spaceOperation = std::function<Result<api::Outcome>(api::Client&, const Co
 std::unique_ptr<cli::Command> spaceAction(App& app, std::string use, std::string shortHelp,
                                           std::string example, std::string fallback, bool needsYesFlag,
                                           spaceOperation change) {
-  auto command =
-      newSpaceSubcommand(std::move(use), std::move(shortHelp), std::move(example), cli::exactArgs(1));
+  auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example), cli::exactArgs(1));
   auto yes = std::make_shared<bool>(false);
   if (needsYesFlag) command->flags().addBool("yes", 0, yes.get(), false, "really delete it");
   command->run = [&app, yes, needsYesFlag, fallback = std::move(fallback), change = std::move(change)](
@@ -203,8 +190,8 @@ std::unique_ptr<cli::Command> spaceAction(App& app, std::string use, std::string
 // ---- feed and picture ------------------------------------------------------------------------
 
 std::unique_ptr<cli::Command> newSpaceFeedCommand(App& app) {
-  auto command = newSpaceSubcommand("feed <space>", "Show what happened lately in a space",
-                                    "  plovrin spaces feed \"Film Club\" -n 50", cli::exactArgs(1));
+  auto command = subcommand("feed <space>", "Show what happened lately in a space",
+                            "  plovrin spaces feed \"Film Club\" -n 50", cli::exactArgs(1));
   auto flags = std::make_shared<paging>();
   flags->registerFlags(*command, true);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) -> Status {
@@ -238,11 +225,11 @@ Status setPicture(App& app, const cli::Command& command, const cli::Args& args, 
 }
 
 std::unique_ptr<cli::Command> newPictureCommand(App& app) {
-  auto command = newSpaceSubcommand("picture <space> [image]",
-                                    "Give a space a picture from a file or a web address, or take it away",
-                                    "  plovrin spaces picture \"Film Club\" ~/Pictures/club.png\n"
-                                    "  plovrin spaces picture \"Film Club\" --remove",
-                                    cli::rangeArgs(1, 2));
+  auto command = subcommand("picture <space> [image]",
+                            "Give a space a picture from a file or a web address, or take it away",
+                            "  plovrin spaces picture \"Film Club\" ~/Pictures/club.png\n"
+                            "  plovrin spaces picture \"Film Club\" --remove",
+                            cli::rangeArgs(1, 2));
   auto remove = std::make_shared<bool>(false);
   command->flags().addBool("remove", 0, remove.get(), false, "take the picture away");
   command->run = [&app, remove](cli::Command& self, const cli::Args& args) {

@@ -42,16 +42,6 @@ bool hasTier(const std::vector<api::Tier>& tiers, std::string_view key) {
   return false;
 }
 
-std::unique_ptr<cli::Command> newTierSubcommand(std::string use, std::string shortHelp, std::string example,
-                                                cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 Status setTiers(App& app, const cli::Command& command, const cli::Args& args) {
   std::vector<api::Tier> tiers;
   for (auto given = args.begin() + 1; given != args.end(); ++given) {
@@ -110,8 +100,7 @@ Status seedTiers(App& app, const cli::Command& command, const std::string& given
 std::unique_ptr<cli::Command> newTiersCommand(App& app) {
   auto command = group("tiers", "A collection's tier list: its tiers and which topic sits where");
 
-  auto set =
-      newTierSubcommand("set <collection> <key=label[:#colour]>...", "Replace a collection's tiers",
+  auto set = subcommand("set <collection> <key=label[:#colour]>...", "Replace a collection's tiers",
                         "  plovrin collections tiers set Favourites s=Superb:#c2410c a=Great b=Good c=Fine",
                         cli::minimumArgs(2));
   set->longHelp =
@@ -120,17 +109,16 @@ std::unique_ptr<cli::Command> newTiersCommand(App& app) {
   set->run = [&app](cli::Command& self, const cli::Args& args) { return setTiers(app, self, args); };
   command->add(std::move(set));
 
-  auto place =
-      newTierSubcommand("place <collection> <tier|none> <topic>... | -",
-                        "Place topics in a tier, in the order given (none takes them out)",
-                        "  plovrin collections tiers place Favourites s past-lives-p2x9da arrival-k7qm2x\n"
-                        "  plovrin collections tiers place Favourites none aftersun-m3kq8z",
-                        cli::minimumArgs(3));
+  auto place = subcommand("place <collection> <tier|none> <topic>... | -",
+                          "Place topics in a tier, in the order given (none takes them out)",
+                          "  plovrin collections tiers place Favourites s past-lives-p2x9da arrival-k7qm2x\n"
+                          "  plovrin collections tiers place Favourites none aftersun-m3kq8z",
+                          cli::minimumArgs(3));
   place->run = [&app](cli::Command& self, const cli::Args& args) { return placeInTier(app, self, args); };
   command->add(std::move(place));
 
-  auto seed = newTierSubcommand("seed <collection>", "Fill a collection's tiers from your latest scores",
-                                "  plovrin collections tiers seed Favourites", cli::exactArgs(1));
+  auto seed = subcommand("seed <collection>", "Fill a collection's tiers from your latest scores",
+                         "  plovrin collections tiers seed Favourites", cli::exactArgs(1));
   seed->run = [&app](cli::Command& self, const cli::Args& args) { return seedTiers(app, self, args[0]); };
   command->add(std::move(seed));
   return command;
