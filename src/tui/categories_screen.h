@@ -1,0 +1,27 @@
+// The Library screen: the user's categories, page by page, each with its number of topics.
+#pragma once
+
+#include "api/library_records.h"
+#include "tui/pager.h"
+#include "tui/screen.h"
+
+namespace plovrin::tui {
+
+class CategoriesScreen : public Screen, public Reloader {
+ public:
+  std::vector<Binding> keys() const override { return {keyOpen, keyAdd, keySearch}; }
+  term::Cmd load(const Env& env) override;
+  term::Cmd reload(const Env& env) override { return load(env); }
+  std::string title() const override { return "Library"; }
+  term::Cmd update(const Env& env, const term::Msg& msg) override;
+  std::string view(const Env& env) const override;
+
+ private:
+  term::Cmd fetchPage(const Env& env, int page);
+
+  Pager<api::Category> list_;
+};
+
+ScreenPtr newCategoriesScreen();
+
+}  // namespace plovrin::tui

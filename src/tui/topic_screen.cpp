@@ -1,0 +1,81 @@
+#include "tui/topic_screen.h"
+
+#include <fmt/format.h>
+
+#include "api/library.h"
+#include "support/unicode.h"
+#include "tui/layout.h"
+#include "ui/visible_text.h"
+
+namespace plovrin::tui {
+
+ScreenPtr newTopicScreen(std::string categoryID, std::string topicID, std::string name) {
+  return std::make_shared<TopicScreen>(std::move(categoryID), std::move(topicID), std::move(name));
+}
+
+std::string TopicScreen::title() const { return ui::visibleText(name_); }
+
+term::Cmd TopicScreen::load(const Env& env) {
+  return env.fetch(id(), [category = category_, topic = id_](const Context& ctx, api::Client& client) {
+    return api::GetTopic(client, ctx, category, topic);
+  });
+}
+
+term::Cmd TopicScreen::update(const Env&, const term::Msg& msg) {
+  if (const auto* done = msg.as<Done>()) {
+    failed_ = done->err.has_value() && !topic_;
+    if (const auto* got = std::any_cast<api::TopicDetail>(&done->value)) {
+      topic_ = *got;
+      name_ = got->Name;
+      const int last = static_cast<int>(topic_->Ratings.size()) - 1;
+      cursor_ = std::max(std::min(cursor_, last), 0);
+    }
+    return nullptr;
+  }
+  if (!topic_ || !msg.is<term::KeyMsg>()) return nullptr;
+  const int last = static_cast<int>(topic_->Ratings.size()) - 1;
+  if (keyUp.matches(msg)) {
+    cursor_ = std::max(cursor_ - 1, 0);
+  } else if (keyDown.matches(msg)) {
+    cursor_ = std::max(std::min(cursor_ + 1, last), 0);
+  } else if (keyRate.matches(msg) && !topic_->CanRate) {
+    // The rate screen opens from here once it exists.
+    return fail("You cannot rate this topic.");
+  }
+  return nullptr;
+}
+
+std::string TopicScreen::ratingsView(const Env& env) const {
+  const auto& ratings = topic_->Ratings;
+  if (ratings.empty()) {
+    return env.styles.muted(topic_->CanRate ? "Not rated yet. Press r to rate it." : "Not rated yet.");
+  }
+  std::vector<std::string> rows;
+  for (const api::Rating& rating : ratings) {
+    const std::string date = rating.ExperiencedAt && !rating.ExperiencedAt->empty()
+                                 ? ui::visibleText(*rating.ExperiencedAt)
+                                 : std::string("undated");
+    std::string row = columns(date, 12) + boxes(env, rating.Score, topic_->ScaleMin, topic_->ScaleMax);
+    if (rating.Notes && !trimSpace(*rating.Notes).empty()) {
+      row += "  " + env.styles.muted(firstLines(ui::visibleText(*rating.Notes), 1));
+    }
+    rows.push_back(std::move(row));
+  }
+  const std::size_t count = ratings.size();
+  return env.styles.muted(fmt::format("Rated {} {}", count, count == 1 ? "time" : "times")) + "\n" +
+         window(env, rows, cursor_);
+}
+
+std::string TopicScreen::view(const Env& env) const {
+  if (!topic_) return loadingOrFailed(env, failed_);
+  std::string heading = env.styles.title(ui::visibleText(topic_->Name));
+  if (!topic_->CategoryName.empty())
+    heading += env.styles.muted(" · " + ui::visibleText(topic_->CategoryName));
+  std::string out = heading + "\n";
+  if (!topic_->Description.empty()) {
+    out += env.styles.muted(firstLines(wrap(env, ui::visibleText(topic_->Description)), 3)) + "\n";
+  }
+  return out + "\n" + ratingsView(env);
+}
+
+}  // namespace plovrin::tui

@@ -1,0 +1,51 @@
+#include "tui/topics_screen.h"
+
+#include "api/library.h"
+#include "tui/topic_screen.h"
+#include "ui/visible_text.h"
+
+namespace plovrin::tui {
+
+ScreenPtr newTopicsScreen(api::Category category) {
+  return std::make_shared<TopicsScreen>(std::move(category));
+}
+
+std::string TopicsScreen::title() const { return ui::visibleText(category_.Name); }
+
+term::Cmd TopicsScreen::fetchPage(const Env& env, int page) {
+  return env.fetch(
+      id(),
+      [page, categoryID = category_.ID](const Context& ctx, api::Client& client) {
+        return api::Topics(client, ctx, categoryID, api::ListQuery{.Page = page});
+      },
+      list_.request());
+}
+
+term::Cmd TopicsScreen::load(const Env& env) { return fetchPage(env, list_.start()); }
+
+term::Cmd TopicsScreen::update(const Env& env, const term::Msg& msg) {
+  if (const auto* done = msg.as<Done>()) {
+    list_.take(*done);
+    return nullptr;
+  }
+  if (!msg.is<term::KeyMsg>()) return nullptr;
+  const auto moved = list_.navigate(msg);
+  if (moved.more) return fetchPage(env, list_.nextPage());
+  if (moved.handled) return nullptr;
+  // Rating and quick add open their own screens once those exist.
+  if (keyOpen.matches(msg)) {
+    if (const api::Topic* topic = list_.current()) {
+      return push(newTopicScreen(category_.ID, topic->ID, topic->Name));
+    }
+  }
+  return nullptr;
+}
+
+std::string TopicsScreen::view(const Env& env) const {
+  return list_.render(env, "No topics yet. Press a to add one.", [&env](const api::Topic& topic) {
+    return columns(ui::visibleText(topic.Name), static_cast<std::size_t>(env.nameWidth())) +
+           boxes(env, topic.Rating, topic.ScaleMin, topic.ScaleMax);
+  });
+}
+
+}  // namespace plovrin::tui

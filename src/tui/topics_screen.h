@@ -1,0 +1,31 @@
+// A category's screen: its topics, page by page, each with its latest score as boxes.
+#pragma once
+
+#include "api/library_records.h"
+#include "tui/pager.h"
+#include "tui/screen.h"
+
+namespace plovrin::tui {
+
+class TopicsScreen : public Screen, public Reloader {
+ public:
+  // From the Library list, or with only id and name when opened from elsewhere.
+  explicit TopicsScreen(api::Category category) : category_(std::move(category)) {}
+
+  std::vector<Binding> keys() const override { return {keyOpen, keyRate, keyAdd}; }
+  term::Cmd load(const Env& env) override;
+  term::Cmd reload(const Env& env) override { return load(env); }
+  std::string title() const override;
+  term::Cmd update(const Env& env, const term::Msg& msg) override;
+  std::string view(const Env& env) const override;
+
+ private:
+  term::Cmd fetchPage(const Env& env, int page);
+
+  api::Category category_;
+  Pager<api::Topic> list_;
+};
+
+ScreenPtr newTopicsScreen(api::Category category);
+
+}  // namespace plovrin::tui
