@@ -22,14 +22,7 @@ class ActivityTest : public ::testing::Test {
 };
 
 TEST_F(ActivityTest, RoutesQueriesAndBodies) {
-  struct Case {
-    const char* name;
-    std::function<Status(Client&)> call;
-    const char* method;
-    const char* path;
-    const char* query;
-    const char* body;  // "" when none is sent
-  } cases[] = {
+  const std::vector<RouteCase> cases = {
       {"first page: no page key", [](Client& c) { return done(Notifications(c, ctx, false, 0)); }, "GET",
        "/v1/notifications", "", ""},
       {"unread only", [](Client& c) { return done(Notifications(c, ctx, true, 0)); }, "GET",
@@ -69,14 +62,7 @@ TEST_F(ActivityTest, RoutesQueriesAndBodies) {
       {"story kind escaped too", [](Client& c) { return done(Story(c, ctx, "..", "2025", "", false)); },
        "GET", "/v1/stories/%2E%2E/2025", "", ""},
   };
-  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    auto status = c.call(*client);
-    ASSERT_TRUE(status) << status.error().message();
-    expectOneRequest(service, c.method, c.path, c.query, c.body);
-  }
+  expectRoutes(service, *client, cases);
 }
 
 TEST_F(ActivityTest, NotificationPagesAndUnreadCounts) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/client.h"
 #include "fake_service/fake_service.h"
@@ -57,6 +59,29 @@ inline void expectOneRequest(const FakeService& service, std::string_view method
   } else {
     EXPECT_EQ(got.header("Content-Type"), "application/json");
     EXPECT_EQ(jsonText(got.body), jsonText(body));
+  }
+}
+
+// One call of a table of routes, and the one request it must send.
+struct RouteCase {
+  std::string name;
+  std::function<plovrin::Status(Client&)> call;
+  std::string method;
+  std::string path;
+  std::string query;
+  std::string body;  // "" when none is sent
+};
+
+// Makes each call against a service that answers every route under /v1/ with a message, and
+// expects exactly the one request the case names.
+inline void expectRoutes(FakeService& service, Client& client, const std::vector<RouteCase>& cases) {
+  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRequests();
+    auto status = c.call(client);
+    ASSERT_TRUE(status) << status.error().message();
+    expectOneRequest(service, c.method, c.path, c.query, c.body);
   }
 }
 

@@ -21,14 +21,7 @@ class CollectionsTest : public ::testing::Test {
 };
 
 TEST_F(CollectionsTest, RoutesAndBodies) {
-  struct Case {
-    const char* name;
-    std::function<Status(Client&)> call;
-    const char* method;
-    const char* path;
-    const char* query;
-    const char* body;  // "" when none is sent
-  } cases[] = {
+  const std::vector<RouteCase> cases = {
       {"own list", [](Client& c) { return done(Collections(c, ctx, {.Search = "best", .Page = 3})); }, "GET",
        "/v1/collections", "page=3&search=best", ""},
       {"a space's list", [](Client& c) { return done(SpaceCollections(c, ctx, "s/1", {})); }, "GET",
@@ -69,14 +62,7 @@ TEST_F(CollectionsTest, RoutesAndBodies) {
       {"seed tiers", [](Client& c) { return done(SeedTiers(c, ctx, "best")); }, "POST",
        "/v1/collections/best/tiers/seed", "", ""},
   };
-  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    auto status = c.call(*client);
-    ASSERT_TRUE(status) << status.error().message();
-    expectOneRequest(service, c.method, c.path, c.query, c.body);
-  }
+  expectRoutes(service, *client, cases);
 }
 
 TEST_F(CollectionsTest, ACollectionIsReadWithItsTopicsFromEitherShape) {

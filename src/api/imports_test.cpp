@@ -22,14 +22,7 @@ class ImportsTest : public ::testing::Test {
 };
 
 TEST_F(ImportsTest, RoutesQueriesAndBodies) {
-  struct Case {
-    const char* name;
-    std::function<Status(Client&)> call;
-    const char* method;
-    const char* path;
-    const char* query;
-    const char* body;  // "" when none is sent
-  } cases[] = {
+  const std::vector<RouteCase> cases = {
       {"list", [](Client& c) { return done(Imports(c, ctx)); }, "GET", "/v1/imports", "", ""},
       {"view without destinations: no query",
        [](Client& c) { return done(ImportStatus(c, ctx, "k2/m9", {})); }, "GET", "/v1/imports/k2%2Fm9", "",
@@ -51,14 +44,7 @@ TEST_F(ImportsTest, RoutesQueriesAndBodies) {
       {"delete", [](Client& c) { return done(DeleteImport(c, ctx, "..")); }, "DELETE", "/v1/imports/%2E%2E",
        "", ""},
   };
-  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    auto status = c.call(*client);
-    ASSERT_TRUE(status) << status.error().message();
-    expectOneRequest(service, c.method, c.path, c.query, c.body);
-  }
+  expectRoutes(service, *client, cases);
 }
 
 TEST_F(ImportsTest, TheUploadSendsTheSourceAndTheFileAsFile) {

@@ -165,14 +165,7 @@ class LibraryTest : public ::testing::Test {
 };
 
 TEST_F(LibraryTest, RoutesAndBodiesOfTheSimpleOperations) {
-  struct Case {
-    const char* name;
-    std::function<Status(Client&)> call;
-    const char* method;
-    const char* path;
-    const char* query;
-    const char* body;  // "" when none is sent
-  } cases[] = {
+  const std::vector<RouteCase> cases = {
       {"categories with a list query",
        [](Client& c) {
          return done(Categories(
@@ -216,14 +209,7 @@ TEST_F(LibraryTest, RoutesAndBodiesOfTheSimpleOperations) {
       {"delete rating", [](Client& c) { return done(DeleteRating(c, ctx, "films", "t1", "r1")); }, "DELETE",
        "/v1/categories/films/topics/t1/ratings/r1", "", ""},
   };
-  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    auto status = c.call(*client);
-    ASSERT_TRUE(status) << status.error().message();
-    expectOneRequest(service, c.method, c.path, c.query, c.body);
-  }
+  expectRoutes(service, *client, cases);
 }
 
 TEST_F(LibraryTest, ListsReadTheirItemKeysAndPages) {

@@ -21,14 +21,7 @@ class SocialTest : public ::testing::Test {
 };
 
 TEST_F(SocialTest, RoutesQueriesAndBodies) {
-  struct Case {
-    const char* name;
-    std::function<Status(Client&)> call;
-    const char* method;
-    const char* path;
-    const char* query;
-    const char* body;  // "" when none is sent
-  } cases[] = {
+  const std::vector<RouteCase> cases = {
       {"friends page", [](Client& c) { return done(GetFriends(c, ctx, "")); }, "GET", "/v1/friends", "", ""},
       {"friends page searching", [](Client& c) { return done(GetFriends(c, ctx, "Mara K&")); }, "GET",
        "/v1/friends", "search=Mara+K%26", ""},
@@ -77,14 +70,7 @@ TEST_F(SocialTest, RoutesQueriesAndBodies) {
       {"plan without a category sends {}", [](Client& c) { return done(PlanFromRating(c, ctx, "r1", "")); },
        "POST", "/v1/reactions/ratings/r1/plan", "", "{}"},
   };
-  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    auto status = c.call(*client);
-    ASSERT_TRUE(status) << status.error().message();
-    expectOneRequest(service, c.method, c.path, c.query, c.body);
-  }
+  expectRoutes(service, *client, cases);
 }
 
 TEST_F(SocialTest, AnUnknownFriendActionSendsNothing) {

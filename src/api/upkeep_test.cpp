@@ -24,14 +24,7 @@ class UpkeepTest : public ::testing::Test {
 
 TEST_F(UpkeepTest, RoutesQueriesAndBodies) {
   const char* context = R"({"page":"cli","theme":"terminal","viewport":"terminal"})";
-  struct Case {
-    std::string name;
-    std::function<Status(Client&)> call;
-    const char* method;
-    const char* path;
-    const char* query;
-    std::string body;  // "" when none is sent
-  } cases[] = {
+  const std::vector<RouteCase> cases = {
       {"trash, first page: no page key", [](Client& c) { return done(Trash(c, ctx, "", 0)); }, "GET",
        "/v1/trash", "", ""},
       {"trash of a kind on a later page", [](Client& c) { return done(Trash(c, ctx, "rating", 2)); }, "GET",
@@ -88,14 +81,7 @@ TEST_F(UpkeepTest, RoutesQueriesAndBodies) {
       {"dismiss the reminder", [](Client& c) { return DismissStarter(c, ctx); }, "DELETE", "/v1/starter/card",
        "", ""},
   };
-  service.onPrefix("*", "/v1/", FakeService::json(200, R"({"message": "Done."})"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    auto status = c.call(*client);
-    ASSERT_TRUE(status) << status.error().message();
-    expectOneRequest(service, c.method, c.path, c.query, c.body);
-  }
+  expectRoutes(service, *client, cases);
 }
 
 TEST_F(UpkeepTest, TrashPagesAreReadFromDataElseItems) {
