@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "sandbox/topic_works.h"
+
 namespace plovrin::sandbox {
 
 const char* const kNewestRatingsFirst =
@@ -155,6 +157,7 @@ Result<Json> topicJson(const Call& call, const CategoryRow& category, const Topi
   PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topic.id));
   PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, category.id));
   PLOVRIN_TRY(auto cover, coverUrl(call, topic.id));
+  PLOVRIN_TRY(auto work, linkedWorkJson(call.db, topic.id));
   Json dims = Json::array();
   for (const auto& d : dimensions) dims.push_back(dimensionJson(d));
   return Json{{"id", topic.pid},
@@ -168,7 +171,7 @@ Result<Json> topicJson(const Call& call, const CategoryRow& category, const Topi
               {"ratings", std::move(ratings)},
               {"visibility", topic.visibility},
               {"coverUrl", cover.empty() ? Json(nullptr) : Json(cover)},
-              {"work", nullptr},
+              {"work", std::move(work)},
               {"tracking", std::move(tracking)},
               {"dimensions", std::move(dims)}};
 }

@@ -1,6 +1,7 @@
 // The service's routes by domain. Each function adds its domain's routes to the router.
 #pragma once
 
+#include "sandbox/library_upkeep_routes.h"
 #include "sandbox/router.h"
 
 namespace plovrin::sandbox {
@@ -55,6 +56,7 @@ inline void addAllRoutes(Router& router) {
   addRecapRoutes(router);
   addStoryRoutes(router);
   addUpkeepRoutes(router);
+  addLibraryUpkeepRoutes(router);
 }
 
 }  // namespace plovrin::sandbox

@@ -4,6 +4,7 @@
 
 #include "sandbox/space_schema.h"
 #include "sandbox/upkeep_schema.h"
+#include "sandbox/work_link_schema.h"
 
 namespace plovrin::sandbox {
 
@@ -303,6 +304,7 @@ Status createSchema(Database& db) {
   PLOVRIN_CHECK(db.script(kSchema));
   PLOVRIN_CHECK(createSpaceSchema(db));
   PLOVRIN_CHECK(createUpkeepSchema(db));
+  PLOVRIN_CHECK(createWorkLinkSchema(db));
   return addMissingColumns(db);
 }
 

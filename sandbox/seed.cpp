@@ -5,6 +5,7 @@
 #include "sandbox/accounts.h"
 #include "sandbox/friends.h"
 #include "sandbox/ids.h"
+#include "sandbox/library_upkeep_seed.h"
 #include "sandbox/notes.h"
 #include "sandbox/ratings.h"
 #include "sandbox/reactions.h"
@@ -391,6 +392,7 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.reactToRating(arrivalRating, me, "Arrival", "love"));
   w.as(*ash, 5);
   PLOVRIN_CHECK(w.reactToRating(pastLivesRating, me, "Past Lives", "agree"));
+  PLOVRIN_CHECK(writeLibraryUpkeepDemo(db, settings));
   // The oldest news has been seen; the rest waits.
   return db.exec(
       "UPDATE notifications SET read_at = created_at WHERE id = (SELECT MIN(id) FROM notifications WHERE "
