@@ -1,0 +1,161 @@
+// Writing to the people who run the service: `plovrin feedback` sends an idea, a problem or
+// anything else (optionally with a screenshot) and lists what was sent with the replies it got;
+// `plovrin report` flags a note, profile, collection or topic that breaks the rules.
+#include "api/feedback.h"
+
+#include <fmt/format.h>
+
+#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "cmd/input.h"
+#include "support/record_codec.h"
+#include "support/unicode.h"
+#include "ui/text.h"
+
+namespace plovrin {
+namespace {
+
+constexpr const char* kSendLongHelp =
+    "Send the team a message: the words after the type, or - to read it from stdin. --screenshot "
+    "attaches an image.";
+
+constexpr const char* kReportLongHelp =
+    "Report something you can see that breaks the rules: a note, a profile (by username), a collection\n"
+    "or a topic (by id). --reason is spam, harassment, inappropriate, copyright or other.";
+
+// ---- feedback list -------------------------------------------------------------------------------
+
+Status listFeedback(App& app, const cli::Command& command) {
+  PLOVRIN_CHECK(app.requireSignIn());
+  PLOVRIN_TRY(auto items, api::Feedback(*app.Client, command.context()));
+  std::vector<std::string> ids;
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& item : items) {
+    ids.push_back(item.ID);
+    rows.push_back({item.ID, item.Type, item.Status, std::string(firstChars(item.CreatedAt.value_or(""), 10)),
+                    ui::firstLine(item.Message), ui::firstLine(item.Reply)});
+  }
+  return app.emit(toJson(items), ids, [&] {
+    return app.table({"ID", "TYPE", "STATUS", "SENT", "MESSAGE", "REPLY"}, rows, 0, 0, 0);
+  });
+}
+
+std::unique_ptr<cli::Command> newFeedbackListCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "list";
+  command->shortHelp = "List what you sent the team and reported, with where it stands and any reply";
+  command->example = "  plovrin feedback list";
+  command->args = usageArgs(cli::noArgs());
+  app.quietFlag(*command);
+  command->run = [&app](cli::Command& self, const cli::Args&) { return listFeedback(app, self); };
+  return command;
+}
+
+// ---- feedback send -------------------------------------------------------------------------------
+
+// The words joined by blanks, or stdin for a single "-"; a blank message is refused, with the
+// words the note commands use for the same mistake.
+Result<std::string> feedbackMessage(App& app, cli::Args::const_iterator first,
+                                    cli::Args::const_iterator last) {
+  std::string joined;
+  for (auto word = first; word != last; ++word) {
+    if (word != first) joined += ' ';
+    joined += *word;
+  }
+  PLOVRIN_TRY(auto text, app.text(joined));
+  if (isBlank(text)) return usageErrorf("the note is empty");
+  return text;
+}
+
+Status sendFeedback(App& app, const cli::Command& command, const cli::Args& args,
+                    const std::string& screenshot) {
+  const std::string& type = args[0];
+  PLOVRIN_CHECK(oneOf("the type", type, {"idea", "problem", "other"}));
+  PLOVRIN_TRY(auto message, feedbackMessage(app, args.begin() + 1, args.end()));
+  std::optional<api::File> image;
+  if (!screenshot.empty()) {
+    PLOVRIN_TRY(auto file, app.upload(command.context(), screenshot, "screenshot"));
+    image = std::move(file);
+  }
+  PLOVRIN_CHECK(app.requireSignIn());
+  PLOVRIN_TRY(auto outcome,
+              api::SendFeedback(*app.Client, command.context(), type, message, std::move(image)));
+  changeReport report;
+  report.Outcome = outcome;
+  report.fallback = "Thank you, it is sent.";
+  return app.done(report);
+}
+
+std::unique_ptr<cli::Command> newFeedbackSendCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "send <idea|problem|other> <message>";
+  command->shortHelp = "Send the team an idea, a problem or anything else";
+  command->longHelp = kSendLongHelp;
+  command->example =
+      "  plovrin feedback send idea Let me sort a collection by the date I rated\n"
+      "  plovrin feedback send problem - --screenshot broken-table.png < what-happened.txt";
+  command->args = usageArgs(cli::minimumArgs(2));
+  auto screenshot = std::make_shared<std::string>();
+  command->flags().addString("screenshot", 0, screenshot.get(), "",
+                             "an image to attach: a file, an http(s) address, or - for stdin");
+  command->run = [&app, screenshot](cli::Command& self, const cli::Args& args) {
+    return sendFeedback(app, self, args, *screenshot);
+  };
+  return command;
+}
+
+// ---- report --------------------------------------------------------------------------------------
+
+struct reportOptions {
+  std::string reason;   // --reason
+  std::string details;  // --details
+};
+
+Status reportContent(App& app, const cli::Command& command, const cli::Args& args,
+                     const reportOptions& options) {
+  const std::string& kind = args[0];
+  PLOVRIN_CHECK(oneOf("what is reported", kind, {"note", "profile", "collection", "topic"}));
+  PLOVRIN_CHECK(
+      oneOf("--reason", options.reason, {"spam", "harassment", "inappropriate", "copyright", "other"}));
+  PLOVRIN_TRY(auto details, app.text(options.details));
+  PLOVRIN_CHECK(app.requireSignIn());
+  // A profile is named by its username, which people write with the "@" of a mention.
+  std::string_view target = args[1];
+  if (target.starts_with('@')) target.remove_prefix(1);
+  PLOVRIN_TRY(auto outcome, api::Report(*app.Client, command.context(), kind, std::string(target),
+                                        options.reason, details));
+  changeReport report;
+  report.Outcome = outcome;
+  report.fallback = "Reported. Thank you.";
+  return app.done(report);
+}
+
+}  // namespace
+
+std::unique_ptr<cli::Command> newFeedbackCommand(App& app) {
+  auto feedback = group("feedback", "Tell the Plovrin team an idea or a problem, and read their replies");
+  feedback->add(newFeedbackListCommand(app));
+  feedback->add(newFeedbackSendCommand(app));
+  return feedback;
+}
+
+std::unique_ptr<cli::Command> newReportCommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "report <note|profile|collection|topic> <id> --reason <reason>";
+  command->shortHelp = "Report a note, profile, collection or topic to the Plovrin team";
+  command->longHelp = kReportLongHelp;
+  command->example =
+      "  plovrin report note n7k2p9qx --reason spam\n"
+      "  plovrin report profile @spammer42 --reason harassment --details \"Insults in every note\"";
+  command->args = usageArgs(cli::exactArgs(2));
+  auto options = std::make_shared<reportOptions>();
+  auto& flags = command->flags();
+  flags.addString("reason", 0, &options->reason, "", "spam, harassment, inappropriate, copyright or other");
+  flags.addString("details", 0, &options->details, "", "what is wrong (- reads it from stdin)");
+  command->run = [&app, options](cli::Command& self, const cli::Args& args) {
+    return reportContent(app, self, args, *options);
+  };
+  return command;
+}
+
+}  // namespace plovrin
