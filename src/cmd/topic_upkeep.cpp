@@ -39,14 +39,11 @@ constexpr const char* kBulkLongHelp =
     "stdin, one per line). move needs --to, collect --collection and status --status; delete moves them\n"
     "to the trash. Topics that could not be changed are named, with the reason, on stderr.";
 
-std::unique_ptr<cli::Command> newUpkeepCommand(std::string use, std::string shortHelp, std::string longHelp,
-                                               std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
+// A topics command with its long help.
+std::unique_ptr<cli::Command> upkeepCommand(std::string use, std::string shortHelp, std::string longHelp,
+                                            std::string example, cli::ArgsValidator args) {
+  auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example), std::move(args));
   command->longHelp = std::move(longHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
   return command;
 }
 
@@ -93,11 +90,11 @@ Status copyTopic(App& app, cli::Command& command, const cli::Args& args, const c
 }  // namespace
 
 std::unique_ptr<cli::Command> newTopicsCopyCommand(App& app) {
-  auto command = newUpkeepCommand("copy <category> <topic>",
-                                  "Copy a topic into your own library or into a space", kCopyLongHelp,
-                                  "  plovrin topics copy films-k7qm2x past-lives-a8b2c9\n"
-                                  "  plovrin topics copy films \"Past Lives\" --space \"Film Club\"",
-                                  cli::exactArgs(2));
+  auto command = upkeepCommand("copy <category> <topic>",
+                               "Copy a topic into your own library or into a space", kCopyLongHelp,
+                               "  plovrin topics copy films-k7qm2x past-lives-a8b2c9\n"
+                               "  plovrin topics copy films \"Past Lives\" --space \"Film Club\"",
+                               cli::exactArgs(2));
   auto options = std::make_shared<copyOptions>();
   auto& flags = command->flags();
   flags.addString("space", 0, &options->space, "",
@@ -143,13 +140,13 @@ Status coverTopic(App& app, cli::Command& command, const cli::Args& args, bool r
 }  // namespace
 
 std::unique_ptr<cli::Command> newTopicsCoverCommand(App& app) {
-  auto command = newUpkeepCommand(
-      "cover <category> <topic> [image]",
-      "Give a topic a cover from a file or a web address, or take it away", kCoverLongHelp,
-      "  plovrin topics cover films \"Past Lives\" poster.jpg\n"
-      "  plovrin topics cover films \"Past Lives\" https://images.example.org/past-lives.png\n"
-      "  plovrin topics cover films \"Past Lives\" --remove",
-      cli::rangeArgs(2, 3));
+  auto command =
+      upkeepCommand("cover <category> <topic> [image]",
+                    "Give a topic a cover from a file or a web address, or take it away", kCoverLongHelp,
+                    "  plovrin topics cover films \"Past Lives\" poster.jpg\n"
+                    "  plovrin topics cover films \"Past Lives\" https://images.example.org/past-lives.png\n"
+                    "  plovrin topics cover films \"Past Lives\" --remove",
+                    cli::rangeArgs(2, 3));
   auto remove = std::make_shared<bool>(false);
   command->flags().addBool("remove", 0, remove.get(), false, "take the uploaded cover away");
   command->run = [&app, remove](cli::Command& self, const cli::Args& args) {
@@ -189,12 +186,12 @@ Status linkTopic(App& app, cli::Command& command, const cli::Args& args, const l
 }  // namespace
 
 std::unique_ptr<cli::Command> newTopicsLinkCommand(App& app) {
-  auto command = newUpkeepCommand("link <category> <topic>",
-                                  "Link a topic to the real-world title it is about", kLinkLongHelp,
-                                  "  plovrin covers search Arrival --kind movie\n"
-                                  "  plovrin topics link films Arrival --provider tmdb --id 329865 --kind "
-                                  "movie --title Arrival --year 2016",
-                                  cli::exactArgs(2));
+  auto command = upkeepCommand("link <category> <topic>", "Link a topic to the real-world title it is about",
+                               kLinkLongHelp,
+                               "  plovrin covers search Arrival --kind movie\n"
+                               "  plovrin topics link films Arrival --provider tmdb --id 329865 --kind "
+                               "movie --title Arrival --year 2016",
+                               cli::exactArgs(2));
   auto options = std::make_shared<linkOptions>();
   auto& flags = command->flags();
   flags.addString("provider", 0, &options->provider, "",
@@ -212,9 +209,9 @@ std::unique_ptr<cli::Command> newTopicsLinkCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newTopicsUnlinkCommand(App& app) {
-  auto command = newUpkeepCommand("unlink <category> <topic>",
-                                  "Remove a topic's link to a real-world title, or decline the one suggested",
-                                  "", "  plovrin topics unlink films Arrival", cli::exactArgs(2));
+  auto command = upkeepCommand("unlink <category> <topic>",
+                               "Remove a topic's link to a real-world title, or decline the one suggested",
+                               "", "  plovrin topics unlink films Arrival", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
     PLOVRIN_TRY(auto unlinked, api::UnlinkWork(*app.Client, self.context(), ids.categoryID, ids.topicID));
@@ -249,12 +246,12 @@ Status mergeTopics(App& app, cli::Command& command, const cli::Args& args,
 }  // namespace
 
 std::unique_ptr<cli::Command> newTopicsMergeCommand(App& app) {
-  auto command = newUpkeepCommand(
-      "merge <category> <topic> <duplicate>",
-      "Fold a duplicate into a topic: ratings, notes and collections move over", kMergeLongHelp,
-      "  plovrin categories duplicates films\n"
-      "  plovrin topics merge films \"Past Lives\" past-lives-b7c3d1 --take cover",
-      cli::exactArgs(3));
+  auto command =
+      upkeepCommand("merge <category> <topic> <duplicate>",
+                    "Fold a duplicate into a topic: ratings, notes and collections move over", kMergeLongHelp,
+                    "  plovrin categories duplicates films\n"
+                    "  plovrin topics merge films \"Past Lives\" past-lives-b7c3d1 --take cover",
+                    cli::exactArgs(3));
   auto take = std::make_shared<std::vector<std::string>>();
   command->flags().addStringList("take", 0, take.get(), {},
                                  "parts to take from the duplicate: name, description, cover");
@@ -319,7 +316,7 @@ Status bulkChange(App& app, cli::Command& command, const cli::Args& args, const 
 }  // namespace
 
 std::unique_ptr<cli::Command> newTopicsBulkCommand(App& app) {
-  auto command = newUpkeepCommand(
+  auto command = upkeepCommand(
       "bulk <category> <move|collect|status|delete> <topic>... | -",
       "Do one thing to many topics of a category: move, collect, set a status or delete", kBulkLongHelp,
       "  plovrin topics bulk films status past-lives-a8b2c9 arrival-a1a1a1 --status finished\n"

@@ -16,16 +16,6 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newTrashSubcommand(std::string use, std::string shortHelp, std::string example,
-                                                 cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 Status refuseWithoutYes(bool yes, std::string_view what) {
   if (yes) return ok();
   return usageErrorf("{} cannot be undone; add --yes to go ahead", what);
@@ -69,8 +59,8 @@ Status listTrash(App& app, const cli::Command& command, const listOptions& optio
 }
 
 std::unique_ptr<cli::Command> newListCommand(App& app) {
-  auto command = newTrashSubcommand("list", "List what is in the trash", "  plovrin trash list --type topic",
-                                    cli::noArgs());
+  auto command =
+      subcommand("list", "List what is in the trash", "  plovrin trash list --type topic", cli::noArgs());
   auto options = std::make_shared<listOptions>();
   command->flags().addString("type", 't', &options->type, "",
                              "only one kind: topic, category, collection or rating");
@@ -125,18 +115,18 @@ Status empty(App& app, const cli::Command& command, bool yes) {
 }
 
 std::unique_ptr<cli::Command> newRestoreCommand(App& app) {
-  auto command = newTrashSubcommand("restore <id>... | -",
-                                    "Restore things from the trash, with what they need to stand in",
-                                    "  plovrin trash restore trash-t1\n"
-                                    "  plovrin trash list --type rating -q | plovrin trash restore -",
-                                    cli::minimumArgs(1));
+  auto command =
+      subcommand("restore <id>... | -", "Restore things from the trash, with what they need to stand in",
+                 "  plovrin trash restore trash-t1\n"
+                 "  plovrin trash list --type rating -q | plovrin trash restore -",
+                 cli::minimumArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) { return restore(app, self, args); };
   return command;
 }
 
 std::unique_ptr<cli::Command> newPurgeCommand(App& app) {
-  auto command = newTrashSubcommand("purge <id>... --yes", "Delete things in the trash for good",
-                                    "  plovrin trash purge trash-t1 --yes", cli::minimumArgs(1));
+  auto command = subcommand("purge <id>... --yes", "Delete things in the trash for good",
+                            "  plovrin trash purge trash-t1 --yes", cli::minimumArgs(1));
   auto yes = std::make_shared<bool>(false);
   command->flags().addBool("yes", 0, yes.get(), false, "really delete them for good");
   command->run = [&app, yes](cli::Command& self, const cli::Args& args) {
@@ -146,8 +136,8 @@ std::unique_ptr<cli::Command> newPurgeCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newEmptyCommand(App& app) {
-  auto command = newTrashSubcommand("empty --yes", "Delete everything in the trash for good",
-                                    "  plovrin trash empty --yes", cli::noArgs());
+  auto command = subcommand("empty --yes", "Delete everything in the trash for good",
+                            "  plovrin trash empty --yes", cli::noArgs());
   auto yes = std::make_shared<bool>(false);
   command->flags().addBool("yes", 0, yes.get(), false, "really delete everything in it for good");
   command->run = [&app, yes](cli::Command& self, const cli::Args&) { return empty(app, self, *yes); };
