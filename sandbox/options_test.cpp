@@ -28,6 +28,11 @@ TEST(Options, FlagsSetWhereItListensAndHowItBehaves) {
   EXPECT_EQ(defaults->settings.tokenTtl, 3600);
   EXPECT_FALSE(defaults->settings.autoApprove);
 
+  auto withoutImports = parseOptions({"--no-imports"});
+  ASSERT_TRUE(withoutImports);
+  EXPECT_TRUE(withoutImports->settings.importsOff);
+  EXPECT_FALSE(defaults->settings.importsOff);
+
   auto ipv6 = parseOptions({"--listen", "[::1]:0"});
   ASSERT_TRUE(ipv6);
   EXPECT_EQ(ipv6->host, "::1");
@@ -46,6 +51,7 @@ TEST(Options, MistakesAreNamed) {
       {{"--db"}, "--db needs a value"},
       {{"--auto-approve="}, "--auto-approve takes an account name, or nothing"},
       {{"--verbose"}, "unknown flag \"--verbose\""},
+      {{"--no-imports=yes"}, "--no-imports takes no value"},
   };
   for (const auto& c : cases) {
     auto options = parseOptions(c.args);

@@ -13,6 +13,7 @@
 #include "sandbox/records.h"
 #include "sandbox/router.h"
 #include "sandbox/tracking.h"
+#include "sandbox/upkeep_seed.h"
 
 namespace plovrin::sandbox {
 
@@ -392,6 +393,7 @@ Status writeDemo(Database& db, const Settings& settings) {
   PLOVRIN_CHECK(w.reactToRating(arrivalRating, me, "Arrival", "love"));
   w.as(*ash, 5);
   PLOVRIN_CHECK(w.reactToRating(pastLivesRating, me, "Past Lives", "agree"));
+  PLOVRIN_CHECK(writeUpkeepDemo(db, settings));
   PLOVRIN_CHECK(writeLibraryUpkeepDemo(db, settings));
   // The oldest news has been seen; the rest waits.
   return db.exec(
