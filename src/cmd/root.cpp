@@ -12,6 +12,7 @@
 #include "cmd/commands.h"
 #include "cmd/root_help.h"
 #include "platform/platform.h"
+#include "tui/run.h"
 
 namespace plovrin {
 
@@ -325,6 +326,7 @@ int Execute(int argc, char** argv) {
   app.OutputIsTerminal = platform::stdoutIsTerminal;
   app.ErrorIsTerminal = platform::stderrIsTerminal;
   app.ExecutablePath = platform::executablePath;
+  app.RunTUI = [&app](const tui::Options& options) { return tui::Run(options, app.Env); };
   auto root = NewRootCommand(app);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto ctx = Context::background();
