@@ -307,7 +307,10 @@ Status bulkChange(App& app, cli::Command& command, const cli::Args& args, const 
   report.value = RawJson(Json(outcome.Error));
   // The topics left alone do not fail the command, but they must not pass unseen.
   report.after = [&app, skipped = outcome.Error]() -> Status {
-    if (!skipped.empty()) app.Err << skipped << '\n';
+    if (skipped.empty()) return ok();
+    // On a terminal both streams share one screen: the sentence comes first.
+    PLOVRIN_CHECK(app.flushOut());
+    app.Err << skipped << '\n';
     return ok();
   };
   return app.done(report);
