@@ -51,6 +51,9 @@ TEST_F(StarterCommand, KindsListOnlyWhatTheSetupOffers) {
             "place  Places       \n"
             "movie  Movies       acting*\n");
   EXPECT_EQ(run({"starter", "kinds", "-q"}).out, "game\nbook\nplace\nmovie\n");
+  auto json = run({"--json", "starter", "kinds"});
+  EXPECT_EQ(json.out.find("wine"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find(R"("label": "Video games")"), std::string::npos) << json.out;
 }
 
 TEST_F(StarterCommand, CompleteSendsTheDimensionsOfEachKind) {

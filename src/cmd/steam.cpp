@@ -32,7 +32,8 @@ std::unique_ptr<cli::Command> newSteamSubcommand(std::string use, std::string sh
 // ---- status, link and unlink -------------------------------------------------------------------
 
 Status printSteamLink(App& app, const api::SteamLink& link) {
-  if (!link.SteamID) {
+  // An empty id links nothing either: there would be no account to name.
+  if (!link.SteamID || link.SteamID->empty()) {
     app.Out << "No Steam account is linked. plovrin steam link <profile> links one.\n";
   } else {
     const bool refreshed = link.SyncedAt && !link.SyncedAt->empty();

@@ -38,6 +38,8 @@ TEST_F(SteamCommand, StatusSaysWhatIsLinked) {
       {R"({"steamId": "76561198000000000", "profileUrl": " ", "syncedAt": ""})",
        "Linked to 76561198000000000 (-). Hours last refreshed: never.\n"},
       {R"({"steamId": null})", "No Steam account is linked. plovrin steam link <profile> links one.\n"},
+      {R"({"steamId": "", "profileUrl": "https://steamcommunity.com/id/mara/"})",
+       "No Steam account is linked. plovrin steam link <profile> links one.\n"},
       {"null", "No Steam account is linked. plovrin steam link <profile> links one.\n"},
   };
   for (const auto& c : cases) {
