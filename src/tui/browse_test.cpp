@@ -78,6 +78,34 @@ TEST_F(BrowseTest, HomeReloadsTheUnreadCountWhenItComesBackAfterAChange) {
   EXPECT_NE(session.body().find("  Notifications  n"), std::string::npos) << session.body();
 }
 
+TEST_F(BrowseTest, HomeKeepsTheNewestCountWhenAnOlderReadAnswersLast) {
+  session.press("l");
+  session.send(ChangedMsg{});
+  const auto older = testing::runCommand(session.sendOnly(testing::key("esc")));  // read now, delivered last
+  service.on("GET", "/v1/notifications", FakeService::json(200, R"({"data": [], "unreadCount": 0})"));
+  session.press("l");
+  session.send(ChangedMsg{});
+  session.press("esc");
+  for (const auto& msg : older) session.send(msg);
+  EXPECT_NE(session.body().find("  Notifications  n"), std::string::npos) << session.body();
+}
+
+TEST(LibraryScreen, NamesFromTheServiceCannotDrawOnTheTerminal) {
+  FakeService service;
+  service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"name": "Mara\nThe Great"}})"));
+  service.on("GET", "/v1/notifications", FakeService::json(200, R"({"data": []})"));
+  service.on("GET", "/v1/categories",
+             FakeService::json(
+                 200, R"({"data": [{"id": "x", "name": "Bad\nname\u001b]0;pwn\u0007", "topicsCount": 1}]})"));
+  service.on("GET", "/v1/categories/x/topics", FakeService::json(200, R"({"data": []})"));
+  Session session(testing::optionsFor(service));
+  EXPECT_TRUE(session.body().starts_with("Hi Mara The Great.\n")) << session.body();
+  session.press("l");
+  EXPECT_EQ(session.body(), "› Bad name^[]0;pwn^G              1 topics");
+  session.press("enter");
+  EXPECT_EQ(session.pathLine(), "Plovrin › Library › Bad name^[]0;pwn^G");
+}
+
 TEST_F(BrowseTest, LibraryRowsCutLongNamesAndShowTheCount) {
   session.press("l");
   // 50 cells: a name column of 26 characters.

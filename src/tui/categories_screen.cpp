@@ -4,7 +4,7 @@
 
 #include "api/library.h"
 #include "tui/topics_screen.h"
-#include "ui/visible_text.h"
+#include "tui/untrusted.h"
 
 namespace plovrin::tui {
 
@@ -38,11 +38,11 @@ term::Cmd CategoriesScreen::update(const Env& env, const term::Msg& msg) {
 }
 
 std::string CategoriesScreen::view(const Env& env) const {
-  return list_.render(
-      env, "No categories yet. Create one on the web.", [&env](const api::Category& category) {
-        return columns(ui::visibleText(category.Name), static_cast<std::size_t>(env.nameWidth())) +
-               env.styles.muted(fmt::format("{} topics", category.TopicsCount));
-      });
+  return list_.render(env, "No categories yet. Create one on the web.",
+                      [&env](const api::Category& category) {
+                        return columns(shownLine(category.Name), static_cast<std::size_t>(env.nameWidth())) +
+                               env.styles.muted(fmt::format("{} topics", category.TopicsCount));
+                      });
 }
 
 }  // namespace plovrin::tui

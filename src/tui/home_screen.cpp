@@ -5,7 +5,7 @@
 #include "api/activity.h"
 #include "tui/categories_screen.h"
 #include "tui/layout.h"
-#include "ui/visible_text.h"
+#include "tui/untrusted.h"
 
 namespace plovrin::tui {
 
@@ -28,11 +28,14 @@ std::vector<HomeScreen::Choice> HomeScreen::choices() const {
 }
 
 term::Cmd HomeScreen::load(const Env& env) {
-  return env.fetch(id(), [](const Context& ctx, api::Client& client) -> Result<AccountAndInbox> {
-    PLOVRIN_TRY(api::Account account, client.Me(ctx));
-    PLOVRIN_TRY(api::Inbox inbox, api::Notifications(client, ctx, true, 1));
-    return AccountAndInbox{std::move(account), inbox.Unread};
-  });
+  return env.fetch(
+      id(),
+      [](const Context& ctx, api::Client& client) -> Result<AccountAndInbox> {
+        PLOVRIN_TRY(api::Account account, client.Me(ctx));
+        PLOVRIN_TRY(api::Inbox inbox, api::Notifications(client, ctx, true, 1));
+        return AccountAndInbox{std::move(account), inbox.Unread};
+      },
+      ++latest_);
 }
 
 term::Cmd HomeScreen::open(const Choice& choice) const {
@@ -42,7 +45,8 @@ term::Cmd HomeScreen::open(const Choice& choice) const {
 
 term::Cmd HomeScreen::update(const Env&, const term::Msg& msg) {
   if (const auto* done = msg.as<Done>()) {
-    if (const auto* got = std::any_cast<AccountAndInbox>(&done->value)) {
+    const auto* got = std::any_cast<AccountAndInbox>(&done->value);
+    if (got && done->request == latest_) {
       account_ = got->account;
       unread_ = got->unread;
     }
@@ -68,7 +72,7 @@ term::Cmd HomeScreen::update(const Env&, const term::Msg& msg) {
 std::string HomeScreen::view(const Env& env) const {
   std::string name;
   if (account_) name = account_->Name.empty() ? account_->Username : account_->Name;
-  const std::string greeting = account_ ? fmt::format("Hi {}.", ui::visibleText(name)) : "Welcome back.";
+  const std::string greeting = account_ ? fmt::format("Hi {}.", shownLine(name)) : "Welcome back.";
   std::vector<std::string> rows;
   for (const Choice& choice : choices()) rows.push_back(choice.label + "  " + env.styles.muted(choice.key));
   return env.styles.title(greeting) + "\n\n" + window(env, rows, cursor_);

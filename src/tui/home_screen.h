@@ -2,6 +2,7 @@
 // interactive mode as a short menu with one-key shortcuts. Always the bottom of the stack.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ class HomeScreen : public Screen, public Reloader {
   term::Cmd open(const Choice& choice) const;
 
   int cursor_ = 0;
+  std::uint64_t latest_ = 0;  // the read whose answer counts; an older one may answer after it
   std::optional<api::Account> account_;
   int unread_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "tui/error_text.h"
 #include "tui/home_screen.h"
-#include "ui/visible_text.h"
+#include "tui/untrusted.h"
 
 namespace plovrin::tui {
 
@@ -81,12 +81,11 @@ term::Cmd LoginScreen::approved(const Env& env, const Approval& approval) {
 
 std::string LoginScreen::view(const Env& env) const {
   const Styles& styles = env.styles;
-  std::string out = styles.title("Sign in to " + ui::visibleText(hostOf(env.client->BaseURL))) + "\n\n";
+  std::string out = styles.title("Sign in to " + shownLine(hostOf(env.client->BaseURL))) + "\n\n";
   if (!ended_.empty()) return out + styles.accent(ended_) + "\n\n" + styles.muted("Press r for a new code.");
   if (!code_) return out + styles.muted("Asking for a code…");
-  return out + "Approve this code in your browser:\n\n    " +
-         styles.title(ui::visibleText(code_->Display())) + "\n\n" +
-         styles.muted(ui::visibleText(code_->VerificationURI)) + "\n\n" +
+  return out + "Approve this code in your browser:\n\n    " + styles.title(shownLine(code_->Display())) +
+         "\n\n" + styles.muted(shownLine(code_->VerificationURI)) + "\n\n" +
          styles.muted("Waiting for the approval…");
 }
 

@@ -5,7 +5,7 @@
 #include "api/library.h"
 #include "support/unicode.h"
 #include "tui/layout.h"
-#include "ui/visible_text.h"
+#include "tui/untrusted.h"
 
 namespace plovrin::tui {
 
@@ -13,16 +13,20 @@ ScreenPtr newTopicScreen(std::string categoryID, std::string topicID, std::strin
   return std::make_shared<TopicScreen>(std::move(categoryID), std::move(topicID), std::move(name));
 }
 
-std::string TopicScreen::title() const { return ui::visibleText(name_); }
+std::string TopicScreen::title() const { return shownLine(name_); }
 
 term::Cmd TopicScreen::load(const Env& env) {
-  return env.fetch(id(), [category = category_, topic = id_](const Context& ctx, api::Client& client) {
-    return api::GetTopic(client, ctx, category, topic);
-  });
+  return env.fetch(
+      id(),
+      [category = category_, topic = id_](const Context& ctx, api::Client& client) {
+        return api::GetTopic(client, ctx, category, topic);
+      },
+      ++latest_);
 }
 
 term::Cmd TopicScreen::update(const Env&, const term::Msg& msg) {
   if (const auto* done = msg.as<Done>()) {
+    if (done->request != latest_) return nullptr;
     failed_ = done->err.has_value() && !topic_;
     if (const auto* got = std::any_cast<api::TopicDetail>(&done->value)) {
       topic_ = *got;
@@ -53,11 +57,11 @@ std::string TopicScreen::ratingsView(const Env& env) const {
   std::vector<std::string> rows;
   for (const api::Rating& rating : ratings) {
     const std::string date = rating.ExperiencedAt && !rating.ExperiencedAt->empty()
-                                 ? ui::visibleText(*rating.ExperiencedAt)
+                                 ? shownLine(*rating.ExperiencedAt)
                                  : std::string("undated");
     std::string row = columns(date, 12) + boxes(env, rating.Score, topic_->ScaleMin, topic_->ScaleMax);
     if (rating.Notes && !trimSpace(*rating.Notes).empty()) {
-      row += "  " + env.styles.muted(firstLines(ui::visibleText(*rating.Notes), 1));
+      row += "  " + env.styles.muted(firstLines(shownText(*rating.Notes), 1));
     }
     rows.push_back(std::move(row));
   }
@@ -68,12 +72,11 @@ std::string TopicScreen::ratingsView(const Env& env) const {
 
 std::string TopicScreen::view(const Env& env) const {
   if (!topic_) return loadingOrFailed(env, failed_);
-  std::string heading = env.styles.title(ui::visibleText(topic_->Name));
-  if (!topic_->CategoryName.empty())
-    heading += env.styles.muted(" · " + ui::visibleText(topic_->CategoryName));
+  std::string heading = env.styles.title(shownLine(topic_->Name));
+  if (!topic_->CategoryName.empty()) heading += env.styles.muted(" · " + shownLine(topic_->CategoryName));
   std::string out = heading + "\n";
   if (!topic_->Description.empty()) {
-    out += env.styles.muted(firstLines(wrap(env, ui::visibleText(topic_->Description)), 3)) + "\n";
+    out += env.styles.muted(firstLines(wrap(env, shownText(topic_->Description)), 3)) + "\n";
   }
   return out + "\n" + ratingsView(env);
 }

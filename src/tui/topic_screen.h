@@ -1,6 +1,7 @@
 // A topic's screen: the topic with its description and its whole rating history, newest first.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,7 @@ class TopicScreen : public Screen, public Reloader {
   std::string name_;
   std::optional<api::TopicDetail> topic_;
   int cursor_ = 0;
+  std::uint64_t latest_ = 0;  // the read whose answer counts; an older one may answer after it
   bool failed_ = false;
 };
 

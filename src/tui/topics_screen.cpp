@@ -2,7 +2,7 @@
 
 #include "api/library.h"
 #include "tui/topic_screen.h"
-#include "ui/visible_text.h"
+#include "tui/untrusted.h"
 
 namespace plovrin::tui {
 
@@ -10,7 +10,7 @@ ScreenPtr newTopicsScreen(api::Category category) {
   return std::make_shared<TopicsScreen>(std::move(category));
 }
 
-std::string TopicsScreen::title() const { return ui::visibleText(category_.Name); }
+std::string TopicsScreen::title() const { return shownLine(category_.Name); }
 
 term::Cmd TopicsScreen::fetchPage(const Env& env, int page) {
   return env.fetch(
@@ -43,7 +43,7 @@ term::Cmd TopicsScreen::update(const Env& env, const term::Msg& msg) {
 
 std::string TopicsScreen::view(const Env& env) const {
   return list_.render(env, "No topics yet. Press a to add one.", [&env](const api::Topic& topic) {
-    return columns(ui::visibleText(topic.Name), static_cast<std::size_t>(env.nameWidth())) +
+    return columns(shownLine(topic.Name), static_cast<std::size_t>(env.nameWidth())) +
            boxes(env, topic.Rating, topic.ScaleMin, topic.ScaleMax);
   });
 }
