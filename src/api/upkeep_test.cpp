@@ -220,7 +220,8 @@ TEST_F(UpkeepTest, SteamRepliesAreReadFromData) {
              FakeService::json(200, R"({"message": "Linked.", "data": {"steamId": "76561198000000000"}})"));
   service.on("GET", "/v1/steam/library",
              FakeService::json(200, R"({"data": {"games": [{"appId": 620, "name": "Portal 2", "hours": "12.5",
-               "playedRecently": true, "imported": false}], "destinations": [{"id": "games-x1", "name": "Games"},
+               "playedRecently": true, "imported": false}], "destinations": [{"id": "games-x1",
+                 "name": "Games"},
                {"id": "club-games", "name": "Club games", "spaceName": "Club"}]}})"));
 
   auto link = SteamStatus(*client, ctx);
@@ -327,7 +328,8 @@ TEST_F(UpkeepTest, StarterRepliesKeepEveryPresetAndTheWholeStatus) {
       "GET", "/v1/starter",
       FakeService::json(200, R"({"categoryPresets": [{"key": "game", "name": "Games", "label": "Video games",
                "starter": true, "scale": "10", "dimensions": [{"key": "story", "name": "Story", "weight": 2,
-               "core": true}]}, {"key": "wine", "name": "Wine", "label": "Wine", "starter": false, "scale": 100}]})"));
+               "core": true}]}, {"key": "wine", "name": "Wine", "label": "Wine", "starter": false,
+                 "scale": 100}]})"));
   service.on("GET", "/v1/starter/status",
              FakeService::json(200, R"({"complete": false, "showCard": true, "locale": "de"})"));
 

@@ -17,7 +17,8 @@ constexpr const char* favouritesPath = "/v1/collections/favourites-f4v0r1";
 constexpr const char* favouritesReply = R"({
   "collection": {"id": "favourites-f4v0r1", "name": "Favourites", "topicsCount": 4, "isSmart": false,
     "visibility": "friends", "description": "The best of them", "sortModeValue": "manual",
-    "tiers": [{"key": "s", "label": "Superb", "color": "#c2410c"}, {"key": "S", "label": "Big S", "color": ""}]},
+    "tiers": [{"key": "s", "label": "Superb", "color": "#c2410c"}, {"key": "S", "label": "Big S",
+      "color": ""}]},
   "topics": [
     {"id": "arrival-a1a1a1", "name": "Arrival", "categoryId": "films-k7qm2x", "categoryName": "Films",
      "rating": 8.5, "scaleMin": 1, "scaleMax": 10, "tierKey": "s"},
@@ -114,7 +115,8 @@ TEST_F(Collections, ViewInJsonLeavesOutWhatIsEmpty) {
   service.on("GET", favouritesPath, FakeService::json(200, R"({"data": {"id": "favourites-f4v0r1",
     "name": "Favourites", "topicsCount": 1, "isSmart": false, "visibility": "friends", "description": "",
     "tiers": [], "topics": [{"id": "dune-d3d3d3", "name": "Dune", "categoryId": "films-k7qm2x",
-    "categoryName": "Films", "rating": null, "scaleMin": 1, "scaleMax": 10, "status": "", "tierKey": ""}]}})"));
+    "categoryName": "Films", "rating": null, "scaleMin": 1, "scaleMax": 10, "status": "",
+      "tierKey": ""}]}})"));
   auto result = run({"--json", "collections", "view", "favourites-f4v0r1"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out, R"({
@@ -181,9 +183,9 @@ TEST_F(Collections, ChecksThatNeedNoServiceComeFirst) {
 }
 
 TEST_F(Collections, CreateJoinsTheWordsAndSendsTheFormBack) {
-  form(
-      "/v1/collections/create",
-      R"({"name": "", "description": "", "visibility": "private", "is_smart": false, "rules": {}, "extra": 7})");
+  form("/v1/collections/create",
+       R"({"name": "", "description": "", "visibility": "private", "is_smart": false, "rules": {},
+        "extra": 7})");
   saves("POST", "/v1/collections");
   auto result = run({"collections", "create", "My", "list", "of", "films", "--visibility", "friends",
                      "--description", "-", "--color", "", "--layout", "tiers"},
@@ -198,7 +200,8 @@ TEST_F(Collections, CreateJoinsTheWordsAndSendsTheFormBack) {
   EXPECT_EQ(quiet.out, "my-list-m1m1m1\n");
   auto json = run({"--json", "collections", "create", "My list of films"});
   EXPECT_EQ(jsonText(json.out), jsonText(R"({"message": "", "collection": {"id": "my-list-m1m1m1",
-    "name": "My list of films", "topicsCount": 0, "isSmart": true, "visibility": "private", "topics": []}})"));
+    "name": "My list of films", "topicsCount": 0, "isSmart": true, "visibility": "private",
+      "topics": []}})"));
 }
 
 TEST_F(Collections, CreateInASpaceAsksForItsForm) {
@@ -261,9 +264,9 @@ TEST_F(Collections, RulesGivenAreSentAsGivenEvenWhenZeroOrEmpty) {
 }
 
 TEST_F(Collections, EditKeepsTheRulesNotGivenAndRefusesRulesOnAHandPickedOne) {
-  form(
-      "/v1/collections/favourites-f4v0r1/edit",
-      R"({"name": "Favourites", "is_smart": false, "rules": {"min_score": 5, "statuses": ["planned"], "x": 1}})");
+  form("/v1/collections/favourites-f4v0r1/edit",
+       R"({"name": "Favourites", "is_smart": false, "rules": {"min_score": 5,
+        "statuses": ["planned"], "x": 1}})");
   auto refused = run({"collections", "edit", "favourites-f4v0r1", "--min-score", "8"});
   EXPECT_EQ(refused.code, 2);
   EXPECT_EQ(refused.err, "Error: rules are for a smart collection; add --smart\n" + kUsageHint);

@@ -98,7 +98,8 @@ TEST_F(ReactionsCommand, PlanPutsTheTopicInTheCategoryGivenOrLetsTheServiceChoos
 
   auto json = run({"--json", "reactions", "plan", "r1"});
   EXPECT_EQ(json.out, inOrder(R"({"message": "Dune is on your planned list in Books.",
-      "topic": {"id": "dune-p4p4p4", "name": "Dune", "categoryId": "books-a1b2c3", "categoryName": "Books"}})"));
+      "topic": {"id": "dune-p4p4p4", "name": "Dune", "categoryId": "books-a1b2c3",
+        "categoryName": "Books"}})"));
 }
 
 TEST_F(ReactionsCommand, PlanWithoutAMessageSaysItIsOnThePlannedList) {

@@ -24,7 +24,8 @@ const std::string kRecommendPath = "/v1/topics/past-lives-a8b2c9/recommendations
 
 const char* const kRecommendationsInbox = R"({"inbox": {
     "recommendations": [
-      {"id": "rec1", "status": "pending", "note": "  You will cry.\nTwice.", "createdAt": "2026-11-30T10:00:00Z",
+      {"id": "rec1", "status": "pending", "note": "  You will cry.\nTwice.",
+        "createdAt": "2026-11-30T10:00:00Z",
        "sender": {"name": "Mara Lind", "username": "mara"},
        "topic": {"id": "past-lives-m1m1m1", "name": "Past Lives", "categoryName": "Films I love"},
        "suggestedCategoryId": "films-k7qm2x"},
@@ -54,7 +55,8 @@ TEST_F(RecommendationsCommand, ListShowsWhatFriendsSentWithTheirCategoryAndNote)
 
   auto json = run({"--json", "recommendations", "list"});
   EXPECT_EQ(json.out, inOrder(R"([
-      {"id": "rec1", "status": "pending", "note": "  You will cry.\nTwice.", "createdAt": "2026-11-30T10:00:00Z",
+      {"id": "rec1", "status": "pending", "note": "  You will cry.\nTwice.",
+        "createdAt": "2026-11-30T10:00:00Z",
        "sender": {"name": "Mara Lind", "username": "mara"},
        "topic": {"id": "past-lives-m1m1m1", "name": "Past Lives", "categoryName": "Films I love"},
        "suggestedCategoryId": "films-k7qm2x"},
@@ -145,7 +147,8 @@ TEST_F(RecommendationsCommand, AcceptTakesItIntoTheCategoryGiven) {
              FakeService::json(200, R"({"data": [{"id": "films-k7qm2x", "name": "Films"}]})"));
   service.on("POST", "/v1/recommendations/rec1/accept",
              FakeService::json(200, R"({"message": "Past Lives is in Films.",
-                 "data": {"topic": {"id": "past-lives-n3n3n3", "name": "Past Lives", "categoryId": "films-k7qm2x"}}})"));
+                 "data": {"topic": {"id": "past-lives-n3n3n3", "name": "Past Lives",
+                   "categoryId": "films-k7qm2x"}}})"));
 
   auto plain = run({"recommendations", "accept", "rec1", "--category", "films"});
   EXPECT_EQ(plain.code, 0) << plain.err;

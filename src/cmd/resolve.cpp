@@ -101,8 +101,8 @@ Result<std::string> match(std::string_view noun, std::string_view nouns, std::st
   }
   if (ids.size() == 1) return ids.front();
   if (ids.size() > 1) {
-    return usageErrorf("{} {} are named {}; name one by its id: {}", ids.size(), nouns,
-                       cli::goQuote(given), fmt::join(ids, ", "));
+    return usageErrorf("{} {} are named {}; name one by its id: {}", ids.size(), nouns, cli::goQuote(given),
+                       fmt::join(ids, ", "));
   }
   // A bare id names nothing by its name, but may well be an id the lists did not show.
   if (isBareID(given)) return std::string(given);
@@ -206,7 +206,8 @@ Status checkID(std::string_view noun, std::string_view given) {
     return byte <= ' ' || byte == 0x7F || c == '/' || c == '\\' || c == '?' || c == '#' || c == '%';
   });
   if (shapeless || strayCharacter) {
-    const bool vowel = !noun.empty() && std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
+    const bool vowel =
+        !noun.empty() && std::string_view("aeiou").find(noun.front()) != std::string_view::npos;
     return usageErrorf("not {} {} id: {}", vowel ? "an" : "a", noun, cli::goQuote(given));
   }
   return ok();

@@ -50,7 +50,8 @@ TEST_F(SpaceMembers, RolesAndRemovalTakeTheUsernameAsTyped) {
 TEST_F(SpaceMembers, InviteAndTheInvitationsToAnswer) {
   service.on("POST", "/v1/spaces/film-club-c1c1c1/invitations",
              FakeService::json(201, R"({"data": {"id": "inv-7",
-    "spaceName": "Film Club", "inviterName": "Sandbox User", "inviteeName": "Robin", "inviteeUsername": "robin"}})"));
+    "spaceName": "Film Club", "inviterName": "Sandbox User", "inviteeName": "Robin",
+      "inviteeUsername": "robin"}})"));
   auto invited = run({"spaces", "invite", "film-club-c1c1c1", "@robin"});
   ASSERT_EQ(invited.code, 0) << invited.err;
   EXPECT_EQ(invited.out, "Invitation sent.\n");

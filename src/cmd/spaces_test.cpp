@@ -42,7 +42,8 @@ TEST_F(Spaces, ViewSummarisesTheSpace) {
   filmClub();
   service.onSequence("GET", "/v1/spaces/film-club-c1c1c1",
                      {FakeService::json(200, R"({"data": {"id": "film-club-c1c1c1", "name": "Film Club",
-                        "description": "Films we watch together", "visibility": "space_members", "role": "admin",
+                        "description": "Films we watch together", "visibility": "space_members",
+                          "role": "admin",
                         "membersCount": 3, "categoriesCount": 2, "topicsCount": 1, "collectionsCount": 0}})"),
                       FakeService::json(200, R"({"space": {"id": "film-club-c1c1c1", "name": "Film Club",
                         "visibility": "unlisted", "membersCount": 1, "categoriesCount": 0, "topicsCount": 2,
@@ -71,10 +72,9 @@ TEST_F(Spaces, CreateAndEditSendTheFormBackWithOnlyWhatWasGiven) {
   auto created = run({"spaces", "create", "Book", "club", "--description", "-"}, "Novels, mostly\n");
   ASSERT_EQ(created.code, 0) << created.err;
   EXPECT_EQ(created.out, "Created space Book club (book-club-b2b2b2).\n");
-  EXPECT_EQ(
-      bodyOf(service.last()),
-      jsonText(
-          R"({"name": "Book club", "visibility": "space_members", "x": [1], "description": "Novels, mostly"})"));
+  EXPECT_EQ(bodyOf(service.last()), jsonText(
+                                        R"({"name": "Book club", "visibility": "space_members", "x": [1],
+                              "description": "Novels, mostly"})"));
   auto quiet = run({"spaces", "create", "Book club", "-q"});
   EXPECT_EQ(quiet.out, "book-club-b2b2b2\n");
 
@@ -114,7 +114,8 @@ TEST_F(Spaces, DeleteNeedsYesAndLeaveDoesNot) {
 
 TEST_F(Spaces, FeedOfASpace) {
   service.on("GET", "/v1/spaces/film-club-c1c1c1/feed", FakeService::json(200, R"({"data": [
-    {"id": "e1", "type": "rating", "occurredAt": "2026-12-01T10:00:00Z", "message": "Robin rated Perfect Days"}],
+    {"id": "e1", "type": "rating", "occurredAt": "2026-12-01T10:00:00Z",
+      "message": "Robin rated Perfect Days"}],
     "meta": {"nextCursor": "k9"}})"));
   auto result = run({"spaces", "feed", "film-club-c1c1c1"});
   ASSERT_EQ(result.code, 0) << result.err;
