@@ -41,11 +41,9 @@ Status listFeedback(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newFeedbackListCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "list";
-  command->shortHelp = "List what you sent the team and reported, with where it stands and any reply";
-  command->example = "  plovrin feedback list";
-  command->args = usageArgs(cli::noArgs());
+  auto command =
+      subcommand("list", "List what you sent the team and reported, with where it stands and any reply",
+                 "  plovrin feedback list", cli::noArgs());
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args&) { return listFeedback(app, self); };
   return command;
@@ -87,14 +85,12 @@ Status sendFeedback(App& app, const cli::Command& command, const cli::Args& args
 }
 
 std::unique_ptr<cli::Command> newFeedbackSendCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "send <idea|problem|other> <message>";
-  command->shortHelp = "Send the team an idea, a problem or anything else";
+  auto command =
+      subcommand("send <idea|problem|other> <message>", "Send the team an idea, a problem or anything else",
+                 "  plovrin feedback send idea Let me sort a collection by the date I rated\n"
+                 "  plovrin feedback send problem - --screenshot broken-table.png < what-happened.txt",
+                 cli::minimumArgs(2));
   command->longHelp = kSendLongHelp;
-  command->example =
-      "  plovrin feedback send idea Let me sort a collection by the date I rated\n"
-      "  plovrin feedback send problem - --screenshot broken-table.png < what-happened.txt";
-  command->args = usageArgs(cli::minimumArgs(2));
   auto screenshot = std::make_shared<std::string>();
   command->flags().addString("screenshot", 0, screenshot.get(), "",
                              "an image to attach: a file, an http(s) address, or - for stdin");
@@ -140,14 +136,13 @@ std::unique_ptr<cli::Command> newFeedbackCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newReportCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "report <note|profile|collection|topic> <id> --reason <reason>";
-  command->shortHelp = "Report a note, profile, collection or topic to the Plovrin team";
-  command->longHelp = kReportLongHelp;
-  command->example =
+  auto command = subcommand(
+      "report <note|profile|collection|topic> <id> --reason <reason>",
+      "Report a note, profile, collection or topic to the Plovrin team",
       "  plovrin report note n7k2p9qx --reason spam\n"
-      "  plovrin report profile @spammer42 --reason harassment --details \"Insults in every note\"";
-  command->args = usageArgs(cli::exactArgs(2));
+      "  plovrin report profile @spammer42 --reason harassment --details \"Insults in every note\"",
+      cli::exactArgs(2));
+  command->longHelp = kReportLongHelp;
   auto options = std::make_shared<reportOptions>();
   auto& flags = command->flags();
   flags.addString("reason", 0, &options->reason, "", "spam, harassment, inappropriate, copyright or other");

@@ -33,16 +33,6 @@ constexpr const char* kDestinationHelp =
 constexpr std::array<std::string_view, 7> kCountedRows = {"rated",   "finished", "in_progress", "planned",
                                                           "ratings", "reviews",  "problems"};
 
-std::unique_ptr<cli::Command> newImportSubcommand(std::string use, std::string shortHelp, std::string example,
-                                                  cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // One import's id as the only argument; it goes into the request's path.
 cli::ArgsValidator oneImportID() { return withIDAt(cli::exactArgs(1), 0, "import"); }
 
@@ -121,7 +111,7 @@ Status listImports(App& app, const cli::Command& command) {
 
 std::unique_ptr<cli::Command> newImportsListCommand(App& app) {
   auto command =
-      newImportSubcommand("list", "List your imports, newest first", "  plovrin imports list", cli::noArgs());
+      subcommand("list", "List your imports, newest first", "  plovrin imports list", cli::noArgs());
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args&) { return listImports(app, self); };
   return command;
@@ -149,11 +139,11 @@ Status uploadImport(App& app, const cli::Command& command, const cli::Args& args
 }
 
 std::unique_ptr<cli::Command> newImportsUploadCommand(App& app) {
-  auto command = newImportSubcommand("upload <imdb|letterboxd|goodreads> <file>",
-                                     "Upload an export file and see what importing it would do",
-                                     "  plovrin imports upload letterboxd letterboxd-mara-2026-12-01.zip\n"
-                                     "  plovrin imports upload imdb ratings.csv -q",
-                                     cli::exactArgs(2));
+  auto command = subcommand("upload <imdb|letterboxd|goodreads> <file>",
+                            "Upload an export file and see what importing it would do",
+                            "  plovrin imports upload letterboxd letterboxd-mara-2026-12-01.zip\n"
+                            "  plovrin imports upload imdb ratings.csv -q",
+                            cli::exactArgs(2));
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return uploadImport(app, self, args); };
   return command;
@@ -169,11 +159,11 @@ Status viewImport(App& app, const cli::Command& command, const std::string& impo
 }
 
 std::unique_ptr<cli::Command> newImportsViewCommand(App& app) {
-  auto command = newImportSubcommand("view <id>",
-                                     "Show an import: where it stands, or what it would do before it starts",
-                                     "  plovrin imports view k2m9x4\n"
-                                     "  plovrin imports view k2m9x4 --destination movie=films --json",
-                                     oneImportID());
+  auto command =
+      subcommand("view <id>", "Show an import: where it stands, or what it would do before it starts",
+                 "  plovrin imports view k2m9x4\n"
+                 "  plovrin imports view k2m9x4 --destination movie=films --json",
+                 oneImportID());
   auto pairs = std::make_shared<std::vector<std::string>>();
   command->flags().addStringArray("destination", 0, pairs.get(), {}, kDestinationHelp);
   command->run = [&app, pairs](cli::Command& self, const cli::Args& args) {
@@ -208,10 +198,10 @@ Status startImport(App& app, const cli::Command& command, const std::string& imp
 }
 
 std::unique_ptr<cli::Command> newImportsStartCommand(App& app) {
-  auto command = newImportSubcommand(
-      "start <id>", "Start an uploaded import; it runs in the background",
-      "  plovrin imports start k2m9x4 --destination movie=films --destination tv=new --reviews",
-      oneImportID());
+  auto command =
+      subcommand("start <id>", "Start an uploaded import; it runs in the background",
+                 "  plovrin imports start k2m9x4 --destination movie=films --destination tv=new --reviews",
+                 oneImportID());
   auto options = std::make_shared<startOptions>();
   auto& flags = command->flags();
   flags.addStringArray("destination", 0, &options->destinations, {}, kDestinationHelp);
@@ -233,9 +223,9 @@ Status saveImportReport(App& app, const cli::Command& command, const std::string
 }
 
 std::unique_ptr<cli::Command> newImportsReportCommand(App& app) {
-  auto command = newImportSubcommand(
-      "report <id>", "Save the rows an import could not take in, with the reason for each (CSV)",
-      "  plovrin imports report k2m9x4 -o skipped.csv", oneImportID());
+  auto command =
+      subcommand("report <id>", "Save the rows an import could not take in, with the reason for each (CSV)",
+                 "  plovrin imports report k2m9x4 -o skipped.csv", oneImportID());
   auto output = std::make_shared<std::string>();
   command->flags().addString("output", 'o', output.get(), "",
                              "the file to write the CSV to (default: stdout)");
@@ -256,9 +246,9 @@ Status deleteImport(App& app, const cli::Command& command, const std::string& im
 }
 
 std::unique_ptr<cli::Command> newImportsDeleteCommand(App& app) {
-  auto command = newImportSubcommand(
-      "delete <id> --yes", "Discard an upload, or take an import off the list; what it imported stays",
-      "  plovrin imports delete k2m9x4 --yes", oneImportID());
+  auto command = subcommand("delete <id> --yes",
+                            "Discard an upload, or take an import off the list; what it imported stays",
+                            "  plovrin imports delete k2m9x4 --yes", oneImportID());
   auto yes = std::make_shared<bool>(false);
   command->flags().addBool("yes", 0, yes.get(), false, "really delete it");
   command->run = [&app, yes](cli::Command& self, const cli::Args& args) {

@@ -18,16 +18,6 @@ constexpr const char* kCompleteLongHelp =
     "Make a private category for each kind given (plovrin starter kinds lists them). Each is rated on\n"
     "the dimensions marked as chosen by default, unless --dimensions kind=key,key names others.";
 
-std::unique_ptr<cli::Command> newStarterSubcommand(std::string use, std::string shortHelp,
-                                                   std::string example, cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // The kinds the setup offers, in the service's order; the service also lists kinds that are
 // not for a first category.
 Result<std::vector<api::StarterPreset>> starterPresets(App& app, const cli::Command& command) {
@@ -84,8 +74,8 @@ Status showStarterStatus(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newStarterStatusCommand(App& app) {
-  auto command = newStarterSubcommand("status", "Show whether the first-run setup is done",
-                                      "  plovrin starter status", cli::noArgs());
+  auto command = subcommand("status", "Show whether the first-run setup is done", "  plovrin starter status",
+                            cli::noArgs());
   command->run = [&app](cli::Command& self, const cli::Args&) { return showStarterStatus(app, self); };
   return command;
 }
@@ -115,9 +105,8 @@ Status listStarterKinds(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newStarterKindsCommand(App& app) {
-  auto command =
-      newStarterSubcommand("kinds", "List the kinds of category the setup offers, with their dimensions",
-                           "  plovrin starter kinds", cli::noArgs());
+  auto command = subcommand("kinds", "List the kinds of category the setup offers, with their dimensions",
+                            "  plovrin starter kinds", cli::noArgs());
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args&) { return listStarterKinds(app, self); };
   return command;
@@ -138,11 +127,11 @@ Status completeStarter(App& app, const cli::Command& command, const cli::Args& k
 }
 
 std::unique_ptr<cli::Command> newStarterCompleteCommand(App& app) {
-  auto command = newStarterSubcommand(
-      "complete <kind>...", "Make a private category for each kind given, and finish the setup",
-      "  plovrin starter complete movie book\n"
-      "  plovrin starter complete game --dimensions game=story,gameplay,visuals",
-      cli::minimumArgs(1));
+  auto command =
+      subcommand("complete <kind>...", "Make a private category for each kind given, and finish the setup",
+                 "  plovrin starter complete movie book\n"
+                 "  plovrin starter complete game --dimensions game=story,gameplay,visuals",
+                 cli::minimumArgs(1));
   command->longHelp = kCompleteLongHelp;
   auto pairs = std::make_shared<std::vector<std::string>>();
   command->flags().addStringArray("dimensions", 0, pairs.get(), {},
@@ -162,8 +151,8 @@ Status dismissStarter(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newStarterDismissCommand(App& app) {
-  auto command = newStarterSubcommand("dismiss", "Stop being reminded to finish the setup",
-                                      "  plovrin starter dismiss", cli::noArgs());
+  auto command = subcommand("dismiss", "Stop being reminded to finish the setup", "  plovrin starter dismiss",
+                            cli::noArgs());
   command->run = [&app](cli::Command& self, const cli::Args&) { return dismissStarter(app, self); };
   return command;
 }

@@ -19,16 +19,6 @@
 namespace plovrin {
 namespace {
 
-std::unique_ptr<cli::Command> newSteamSubcommand(std::string use, std::string shortHelp, std::string example,
-                                                 cli::ArgsValidator args) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(std::move(args));
-  return command;
-}
-
 // ---- status, link and unlink -------------------------------------------------------------------
 
 Status printSteamLink(App& app, const api::SteamLink& link) {
@@ -50,8 +40,8 @@ Status showSteamLink(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newSteamStatusCommand(App& app) {
-  auto command = newSteamSubcommand("status", "Show the Steam account you linked", "  plovrin steam status",
-                                    cli::noArgs());
+  auto command =
+      subcommand("status", "Show the Steam account you linked", "  plovrin steam status", cli::noArgs());
   command->run = [&app](cli::Command& self, const cli::Args&) { return showSteamLink(app, self); };
   return command;
 }
@@ -68,9 +58,9 @@ Status linkSteam(App& app, const cli::Command& command, const std::string& profi
 }
 
 std::unique_ptr<cli::Command> newSteamLinkCommand(App& app) {
-  auto command = newSteamSubcommand(
-      "link <profile>", "Link a Steam account by its SteamID64, profile address or custom name",
-      "  plovrin steam link https://steamcommunity.com/id/mara/", cli::exactArgs(1));
+  auto command =
+      subcommand("link <profile>", "Link a Steam account by its SteamID64, profile address or custom name",
+                 "  plovrin steam link https://steamcommunity.com/id/mara/", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) { return linkSteam(app, self, args[0]); };
   return command;
 }
@@ -85,8 +75,8 @@ Status unlinkSteam(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newSteamUnlinkCommand(App& app) {
-  auto command = newSteamSubcommand("unlink", "Unlink the Steam account; games you imported stay",
-                                    "  plovrin steam unlink", cli::noArgs());
+  auto command = subcommand("unlink", "Unlink the Steam account; games you imported stay",
+                            "  plovrin steam unlink", cli::noArgs());
   command->run = [&app](cli::Command& self, const cli::Args&) { return unlinkSteam(app, self); };
   return command;
 }
@@ -118,10 +108,10 @@ Status listSteamGames(App& app, const cli::Command& command, bool onlyNew) {
 }
 
 std::unique_ptr<cli::Command> newSteamGamesCommand(App& app) {
-  auto command = newSteamSubcommand("games", "List the games of the linked Steam library, to pick from",
-                                    "  plovrin steam games --new\n"
-                                    "  plovrin steam games --new -q | plovrin steam import --to new -",
-                                    cli::noArgs());
+  auto command = subcommand("games", "List the games of the linked Steam library, to pick from",
+                            "  plovrin steam games --new\n"
+                            "  plovrin steam games --new -q | plovrin steam import --to new -",
+                            cli::noArgs());
   auto onlyNew = std::make_shared<bool>(false);
   command->flags().addBool("new", 0, onlyNew.get(), false, "only the games not imported yet");
   app.quietFlag(*command);
@@ -175,11 +165,11 @@ Status importSteamGames(App& app, const cli::Command& command, const cli::Args& 
 }
 
 std::unique_ptr<cli::Command> newSteamImportCommand(App& app) {
-  auto command = newSteamSubcommand("import <app-id>... | - --to <category|new>",
-                                    "Import games by their Steam app id into a category, or a new game list",
-                                    "  plovrin steam import 620 1145360 --to games\n"
-                                    "  plovrin steam games --new -q | plovrin steam import - --to new",
-                                    cli::minimumArgs(1));
+  auto command = subcommand("import <app-id>... | - --to <category|new>",
+                            "Import games by their Steam app id into a category, or a new game list",
+                            "  plovrin steam import 620 1145360 --to games\n"
+                            "  plovrin steam games --new -q | plovrin steam import - --to new",
+                            cli::minimumArgs(1));
   auto to = std::make_shared<std::string>();
   command->flags().addString("to", 0, to.get(), "",
                              "the category to import into (its id or name), or new for a new game list");
@@ -200,8 +190,8 @@ Status syncSteam(App& app, const cli::Command& command) {
 }
 
 std::unique_ptr<cli::Command> newSteamSyncCommand(App& app) {
-  auto command = newSteamSubcommand("sync", "Refresh the hours of every game imported before",
-                                    "  plovrin steam sync", cli::noArgs());
+  auto command = subcommand("sync", "Refresh the hours of every game imported before", "  plovrin steam sync",
+                            cli::noArgs());
   command->run = [&app](cli::Command& self, const cli::Args&) { return syncSteam(app, self); };
   return command;
 }
