@@ -13,7 +13,8 @@ namespace {
 
 // Arrival at two sources: one with every member, one without an id or a year.
 constexpr const char *kArrivalCovers = R"({"data": [
-  {"provider": "tmdb", "kind": "movie", "title": "Arrival", "subtitle": null, "year": 2016, "externalId": "329865",
+  {"provider": "tmdb", "kind": "movie", "title": "Arrival", "subtitle": null, "year": 2016,
+    "externalId": "329865",
    "imageUrl": "https://image.example.org/arrival.jpg", "sourceUrl": "https://tmdb.example.org/movie/329865"},
   {"provider": "itunes", "kind": "movie", "title": "Arrival 4K",
                      "externalId" : " ", "imageUrl" : "https://itunes.example.org/arrival.png"

@@ -14,8 +14,10 @@ namespace {
 // Five hits of the two shapes the service answers with: "itemType" and "name", or "type" and
 // "title".
 constexpr const char* kFiveHits = R"({"data": [
-  {"itemType": "topic", "type": "x", "id": "past-lives-a8b2c9", "categoryId": "films-k7qm2x", "name": "Past Lives",
-   "description": "Two childhood friends", "contextName": "Films", "latestRating": {"score": 9}, "scaleMax": 10},
+  {"itemType": "topic", "type": "x", "id": "past-lives-a8b2c9", "categoryId": "films-k7qm2x",
+    "name": "Past Lives",
+   "description": "Two childhood friends", "contextName": "Films", "latestRating": {"score": 9},
+     "scaleMax": 10},
   {"type": "category", "id": "films-k7qm2x", "title": "Films", "contextName": "Your library"},
   {"itemType": "collection", "id": "favourites-f4v0r1", "name": "Favourites"},
   {"itemType": "space", "id": "film-club-c1c1c1", "name": "Film Club", "description": ""},
@@ -62,7 +64,8 @@ TEST_F(SearchCommand, LimitCutsTheHitsInEveryForm) {
        jsonText(R"([{"type": "topic", "id": "past-lives-a8b2c9", "categoryId": "films-k7qm2x",
                      "name": "Past Lives", "detail": "Two childhood friends", "context": "Films", "score": 9,
                      "scaleMax": 10},
-                    {"type": "category", "id": "films-k7qm2x", "name": "Films", "context": "Your library"}])")},
+                    {"type": "category", "id": "films-k7qm2x", "name": "Films",
+                      "context": "Your library"}])")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);

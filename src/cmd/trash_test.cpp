@@ -19,9 +19,10 @@ FakeReply trashPage(const RecordedRequest& request) {
   const bool second = request.queryValue("page") == "2";
   const char* items =
       second
-          ? R"([{"id": "trash-r2", "type": "rating", "name": "8.5 on Arrival", "deletedAt": "2026-11-30T09:00:00Z",
-                    "daysLeft": 27},
-                   {"id": "trash-c3", "type": "category", "name": "Podcasts", "deletedAt": "2026-11-02", "daysLeft": 0}])"
+          ? R"([{"id": "trash-r2", "type": "rating", "name": "8.5 on Arrival",
+                    "deletedAt": "2026-11-30T09:00:00Z", "daysLeft": 27},
+                   {"id": "trash-c3", "type": "category", "name": "Podcasts",
+                     "deletedAt": "2026-11-02", "daysLeft": 0}])"
           : R"([{"id": "trash-t1", "type": "topic", "name": "Old film", "deletedAt": "2026-12-01T10:00:00Z",
                     "daysLeft": 28}])";
   return FakeService::json(200, std::string(R"({"data": )") + items + R"(, "pagination": {"currentPage": )" +
@@ -56,7 +57,8 @@ TEST_F(TrashCommand, ListFollowsThePagesAskedForInEveryForm) {
 
   auto json = run({"--json", "trash", "list", "--limit", "2"});
   EXPECT_EQ(jsonText(json.out), jsonText(R"([
-    {"id": "trash-t1", "type": "topic", "name": "Old film", "deletedAt": "2026-12-01T10:00:00Z", "daysLeft": 28},
+    {"id": "trash-t1", "type": "topic", "name": "Old film", "deletedAt": "2026-12-01T10:00:00Z",
+      "daysLeft": 28},
     {"id": "trash-r2", "type": "rating", "name": "8.5 on Arrival", "deletedAt": "2026-11-30T09:00:00Z",
      "daysLeft": 27}])"));
 }
