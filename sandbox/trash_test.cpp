@@ -233,28 +233,42 @@ TEST(TrashErasing, ACategoryGoesForGoodWithEverythingThatNamesItsTopics) {
   ASSERT_TRUE(db.script(R"sql(
     CREATE TABLE elsewhere (topic_id INTEGER NOT NULL REFERENCES topics(id));
     CREATE TABLE pointing (id INTEGER PRIMARY KEY, category_id INTEGER REFERENCES categories(id));
-    INSERT INTO users (id, username, name, email, created_at) VALUES (1, 'me', 'Me', 'me@x', 0), (2, 'you', 'You', 'you@x', 0);
-    INSERT INTO categories (id, pid, owner_id, name, icon, scale_min, scale_max, visibility, created_at, updated_at, deleted_at)
+    INSERT INTO users (id, username, name, email, created_at) VALUES (1, 'me', 'Me', 'me@x', 0),
+      (2, 'you', 'You', 'you@x', 0);
+    INSERT INTO categories (id, pid, owner_id, name, icon, scale_min, scale_max, visibility,
+      created_at, updated_at, deleted_at)
       VALUES (1, 'films', 1, 'Films', 'ph-film', 1, 10, 'private', 0, 0, 5);
-    INSERT INTO dimensions (id, pid, category_id, name, weight, position) VALUES (1, 'story', 1, 'Story', 1, 0);
+    INSERT INTO dimensions (id, pid, category_id, name, weight, position) VALUES (1, 'story', 1,
+      'Story', 1, 0);
     INSERT INTO topics (id, pid, category_id, owner_id, name, visibility, created_at, updated_at, deleted_at)
-      VALUES (1, 'arrival', 1, 1, 'Arrival', 'private', 0, 0, NULL), (2, 'dune', 1, 1, 'Dune', 'private', 0, 0, 3);
-    INSERT INTO ratings (id, pid, topic_id, user_id, score, created_at, updated_at) VALUES (1, 'r1', 1, 1, 9, 0, 0);
+      VALUES (1, 'arrival', 1, 1, 'Arrival', 'private', 0, 0, NULL), (2, 'dune', 1, 1, 'Dune',
+        'private', 0, 0, 3);
+    INSERT INTO ratings (id, pid, topic_id, user_id, score, created_at, updated_at) VALUES (1,
+      'r1', 1, 1, 9, 0, 0);
     INSERT INTO rating_scores (rating_id, dimension_id, score) VALUES (1, 1, 9);
-    INSERT INTO notes (id, pid, topic_id, user_id, kind, body, visibility, created_at) VALUES (1, 'n1', 1, 1, 'note', 'x', 'topic', 0);
-    INSERT INTO notes (id, pid, topic_id, user_id, parent_id, kind, body, visibility, created_at) VALUES (2, 'n2', 1, 2, 1, 'note', 'y', 'topic', 0);
-    INSERT INTO notes (id, pid, topic_id, user_id, kind, visibility, rating_id, created_at) VALUES (3, 'n3', 1, 1, 'rating', 'topic', 1, 0);
-    INSERT INTO reactions (subject_kind, subject_id, user_id, reaction, created_at) VALUES ('ratings', 1, 2, 'love', 0), ('notes', 1, 2, 'agree', 0);
+    INSERT INTO notes (id, pid, topic_id, user_id, kind, body, visibility, created_at) VALUES (1,
+      'n1', 1, 1, 'note', 'x', 'topic', 0);
+    INSERT INTO notes (id, pid, topic_id, user_id, parent_id, kind, body, visibility,
+      created_at) VALUES (2, 'n2', 1, 2, 1, 'note', 'y', 'topic', 0);
+    INSERT INTO notes (id, pid, topic_id, user_id, kind, visibility, rating_id,
+      created_at) VALUES (3, 'n3', 1, 1, 'rating', 'topic', 1, 0);
+    INSERT INTO reactions (subject_kind, subject_id, user_id, reaction,
+      created_at) VALUES ('ratings', 1, 2, 'love', 0), ('notes', 1, 2, 'agree', 0);
     INSERT INTO tracking (user_id, topic_id, status, updated_at) VALUES (1, 1, 'finished', 0);
-    INSERT INTO covers (topic_id, name, content_type, bytes, version) VALUES (1, 'a.png', 'image/png', x'89', 1);
-    INSERT INTO topic_works (topic_id, provider, external_id, kind, title, linked_at) VALUES (1, 'tmdb', '329865', 'movie', 'Arrival', 0);
-    INSERT INTO collections (id, pid, owner_id, name, visibility, created_at, updated_at) VALUES (1, 'favs', 1, 'Favs', 'private', 0, 0);
+    INSERT INTO covers (topic_id, name, content_type, bytes, version) VALUES (1, 'a.png',
+      'image/png', x'89', 1);
+    INSERT INTO topic_works (topic_id, provider, external_id, kind, title, linked_at) VALUES (1,
+      'tmdb', '329865', 'movie', 'Arrival', 0);
+    INSERT INTO collections (id, pid, owner_id, name, visibility, created_at,
+      updated_at) VALUES (1, 'favs', 1, 'Favs', 'private', 0, 0);
     INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (1, 1, 0), (1, 2, 1);
     INSERT INTO collection_exclusions (collection_id, topic_id) VALUES (1, 2);
-    INSERT INTO recommendations (id, pid, sender_id, recipient_id, topic_id, status, created_at) VALUES (1, 'rec', 1, 2, 1, 'pending', 0);
+    INSERT INTO recommendations (id, pid, sender_id, recipient_id, topic_id, status,
+      created_at) VALUES (1, 'rec', 1, 2, 1, 'pending', 0);
     INSERT INTO elsewhere (topic_id) VALUES (1), (2);
     INSERT INTO pointing (id, category_id) VALUES (1, 1);
-    INSERT INTO trash (pid, user_id, kind, target_id, name, created_at) VALUES ('trash-c', 1, 'category', 1, 'Films', 5),
+    INSERT INTO trash (pid, user_id, kind, target_id, name, created_at) VALUES ('trash-c', 1,
+      'category', 1, 'Films', 5),
       ('trash-t', 1, 'topic', 2, 'Dune', 3);
   )sql"));
   auto item = db.one("SELECT * FROM trash WHERE pid = 'trash-c'");

@@ -253,7 +253,8 @@ TEST_F(ImportsCommand, MistakesAreCaughtBeforeTheSignInCheck) {
 
 TEST_F(ImportsCommand, ServiceTextReachesTheTerminalMadeVisible) {
   service.on("GET", "/v1/imports", FakeService::json(200, R"({"data": [{"id": "k2m9x4", "source": "imdb",
-      "status": "done\u001b]0;pwned\u0007", "fileName": "x\u001b[2J.csv", "total": 1, "hasReport": false}]})"));
+      "status": "done\u001b]0;pwned\u0007", "fileName": "x\u001b[2J.csv", "total": 1,
+        "hasReport": false}]})"));
   auto result = run({"imports", "list"});
   EXPECT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;

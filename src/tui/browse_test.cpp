@@ -179,7 +179,10 @@ TEST_F(BrowseTest, TopicTextsTable) {
       {"not rated, may not rate", R"({"id": "t1", "name": "Dune", "canRate": false, "ratings": []})",
        "Dune\n\nNot rated yet."},
       {"long description",
-       R"({"id": "t1", "name": "Dune", "description": "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three", "ratings": []})",
+       R"({"id": "t1", "name": "Dune", "description": ")"
+       "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+       "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three"
+       R"(", "ratings": []})",
        "Dune\none two three four five six seven eight nine ten\n"
        "eleven twelve thirteen fourteen fifteen sixteen \n"
        "seventeen eighteen nineteen twenty twenty-one   \n…\n\nNot rated yet."},
