@@ -31,23 +31,23 @@ constexpr std::string_view attributesStart = "\x1b[?";
 
 }  // namespace
 
-std::optional<RgbLevels> parseColorSpec(std::string_view spec) {
+std::optional<RgbLevels> parseColorValue(std::string_view value) {
   RgbLevels levels{};
-  if (spec.starts_with("rgb:")) {
-    spec.remove_prefix(4);
+  if (value.starts_with("rgb:")) {
+    value.remove_prefix(4);
     for (std::size_t i = 0; i < 3; ++i) {
-      const std::size_t slash = spec.find('/');
-      const auto channel = channelOf(spec.substr(0, slash));
+      const std::size_t slash = value.find('/');
+      const auto channel = channelOf(value.substr(0, slash));
       if (!channel) return std::nullopt;
       levels[i] = *channel;
-      spec = slash == std::string_view::npos ? std::string_view() : spec.substr(slash + 1);
+      value = slash == std::string_view::npos ? std::string_view() : value.substr(slash + 1);
       if (i < 2 && slash == std::string_view::npos) return std::nullopt;
     }
     return levels;
   }
-  if (spec.size() == 7 && spec[0] == '#') {
+  if (value.size() == 7 && value[0] == '#') {
     for (std::size_t i = 0; i < 3; ++i) {
-      const auto channel = channelOf(spec.substr(1 + 2 * i, 2));
+      const auto channel = channelOf(value.substr(1 + 2 * i, 2));
       if (!channel) return std::nullopt;
       levels[i] = *channel;
     }
@@ -70,7 +70,7 @@ TerminalReplies scanReplies(std::string_view bytes) {
       const std::size_t st = bytes.find("\x1b\\", from);
       const std::size_t end = std::min(bell, st);
       if (end != std::string_view::npos) {
-        if (!replies.background) replies.background = parseColorSpec(bytes.substr(from, end - from));
+        if (!replies.background) replies.background = parseColorValue(bytes.substr(from, end - from));
         at = end + (end == bell ? 1 : 2);
         continue;
       }

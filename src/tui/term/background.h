@@ -26,7 +26,7 @@ struct TerminalReplies {
 TerminalReplies scanReplies(std::string_view bytes);
 
 // An X11 colour as terminals give it: "rgb:RRRR/GGGG/BBBB" (1 to 4 hex digits each) or "#RRGGBB".
-std::optional<RgbLevels> parseColorSpec(std::string_view spec);
+std::optional<RgbLevels> parseColorValue(std::string_view value);
 
 // Dark when the colour's relative luminance is below one half.
 bool isDark(const RgbLevels& color);

@@ -68,11 +68,11 @@ TEST(TerminalReplies, TheBackgroundAnswerIsTakenOutOfTypedKeys) {
   EXPECT_FALSE(cut.background);
   EXPECT_EQ(cut.rest, "\x1b]11;rgb:00") << "an unfinished answer is left for the key decoder";
 
-  EXPECT_TRUE(isDark(*parseColorSpec("rgb:1e/1e/2e")));
-  EXPECT_FALSE(isDark(*parseColorSpec("#fdf6e3")));
-  EXPECT_FALSE(parseColorSpec("rgb:12345/0/0"));
-  EXPECT_FALSE(parseColorSpec("rgb:ff/ff"));
-  EXPECT_FALSE(parseColorSpec("rgb:/ff/ff"));
+  EXPECT_TRUE(isDark(*parseColorValue("rgb:1e/1e/2e")));
+  EXPECT_FALSE(isDark(*parseColorValue("#fdf6e3")));
+  EXPECT_FALSE(parseColorValue("rgb:12345/0/0"));
+  EXPECT_FALSE(parseColorValue("rgb:ff/ff"));
+  EXPECT_FALSE(parseColorValue("rgb:/ff/ff"));
 }
 
 }  // namespace style_test
