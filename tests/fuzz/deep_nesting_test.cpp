@@ -40,12 +40,10 @@ struct Holder {
   int number = 0;
   std::vector<int> list;
   std::map<std::string, Json> form;
-  std::optional<api::RawJson> event;
 };
 PLOVRIN_DECLARE_RECORD(Holder);
 PLOVRIN_RECORD(Holder, field("any", &Holder::any), field("raw", &Holder::raw),
-               field("number", &Holder::number), field("list", &Holder::list), field("form", &Holder::form),
-               field("event", &Holder::event))
+               field("number", &Holder::number), field("list", &Holder::list), field("form", &Holder::form))
 
 TEST(DeepNesting, ParsingRefusesIt) {
   for (const auto& text : {nestedArrays(kDeep), nestedObjects(kDeep), "[" + nestedObjects(kDeep) + "]"}) {
@@ -57,13 +55,13 @@ TEST(DeepNesting, ParsingRefusesIt) {
 
 TEST(DeepNesting, DecodingRefusesItInEveryKindOfMember) {
   // Each would recurse once per level: quoting the value in the error of a number, copying it
-  // into a Json, RawJson or map member, writing it as a note event's text.
+  // into a Json, RawJson (a note's event is one) or map member.
   const struct {
     const char* member;
     std::string value;
   } cases[] = {
       {"number", nestedArrays(kDeep)}, {"list", nestedArrays(kDeep)},  {"any", nestedObjects(kDeep)},
-      {"raw", nestedArrays(kDeep)},    {"form", nestedObjects(kDeep)}, {"event", nestedArrays(kDeep)},
+      {"raw", nestedArrays(kDeep)},    {"form", nestedObjects(kDeep)},
   };
   for (const auto& [member, value] : cases) {
     SCOPED_TRACE(member);
