@@ -392,6 +392,59 @@ spaces)
   expect_code 5
   ;;
 
+upkeep)
+  start_sandbox
+  sign_in
+  source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+  p categories create Films -q
+  expect_code 0
+  p topics add Films Arrival --rate 8
+  expect_code 0
+  p rate films arrival 9
+  expect_code 0
+  # A topic deleted comes back from the id the undo hint names, with its two ratings.
+  p topics delete films arrival
+  expect_code 0
+  item="$(sed -n 's/^It is in the trash. Undo: plovrin trash restore //p' "$work/err")"
+  [[ -n "$item" ]] || fail "no undo hint"
+  p trash list -q
+  expect_out "$item"
+  p trash restore "$item"
+  expect_code 0
+  p ratings list films arrival --json
+  expect_code 0
+  [[ "$(grep -c '"score": ' "$work/out")" == 2 ]] || fail "the restored topic has not both its ratings"
+  # A Letterboxd diary taken into a new category on a 0-100 scale.
+  p categories create Letterboxd films --scale 0-100 -q
+  expect_code 0
+  p imports upload letterboxd "$source_dir/sandbox/testdata/letterboxd_diary.csv" -q
+  expect_code 0
+  import="$(out)"
+  [[ -n "$import" ]] || fail "no import id"
+  p imports start "$import" --destination "movie=Letterboxd films"
+  expect_code 0
+  expect_err "Follow it: plovrin imports view $import"
+  for _ in $(seq 1 150); do
+    p imports view "$import" --json
+    grep -q '"status": "done"' "$work/out" && break
+    sleep 0.2
+  done
+  grep -q '"status": "done"' "$work/out" || fail "the import did not finish"
+  p topics list "Letterboxd films"
+  expect_code 0
+  # 3.5 of Letterboxd's five stars is 70 out of 100.
+  grep -E '^[^ ]+ +Aftersun +.* 70/100' "$work/out" >/dev/null || fail "Aftersun is not 70/100"
+  # Search finds it, and rate takes the ids of the hit.
+  p search aftersun -t topic --json
+  expect_code 0
+  category="$(sed -n 's/^    "categoryId": "\(.*\)",$/\1/p' "$work/out" | head -n 1)"
+  topic="$(sed -n 's/^    "id": "\(.*\)",$/\1/p' "$work/out" | head -n 1)"
+  [[ -n "$category" && -n "$topic" ]] || fail "the hit has no ids"
+  p rate "$category" "$topic" 85
+  expect_code 0
+  expect_out "Rated Aftersun"
+  ;;
+
 faults)
   # Sign in through a sandbox without faults, then run changing commands through the same state
   # and address with faults on, then check the state without faults against what the commands
