@@ -81,7 +81,11 @@ Result<api::File> App::upload(const Context& ctx, const std::string& value, cons
     return api::File{field, field, std::move(read)};
   }
   if (value.starts_with("http://") || value.starts_with("https://")) return download(ctx, value, field);
-  auto content = platform::readFile(value);
+  auto content = platform::readFile(value, nullptr, maxInputBytes);
+  if (!content && errorAs<platform::FileTooLarge>(content.error())) {
+    return Error("read " + value + ": the file is larger than " + api::describeBytes(maxInputBytes) +
+                 "; nothing was sent");
+  }
   if (!content) return usageErrorf("cannot read {}: {}", value, content.error().message());
   auto slash = value.find_last_of("/\\");
   std::string name = slash == std::string::npos ? value : value.substr(slash + 1);

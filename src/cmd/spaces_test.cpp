@@ -2,6 +2,7 @@
 // form, deleting and leaving, the feed and the picture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -134,6 +135,16 @@ TEST_F(Spaces, PictureFromAFileOrTakenAway) {
   ASSERT_NE(service.last().part("avatar"), nullptr);
   auto removed = run({"spaces", "picture", "film-club-c1c1c1", "--remove"});
   EXPECT_EQ(removed.out, "The picture is gone.\n");
+}
+
+TEST_F(Spaces, APictureOverTheLimitIsRefusedBeforeAnythingIsSent) {
+  std::string path = folder.path("huge.png");
+  { std::ofstream(path, std::ios::binary) << "\x89PNG"; }
+  std::filesystem::resize_file(path, 20 * 1024 * 1024 + 1);
+  auto result = run({"spaces", "picture", "film-club-c1c1c1", path});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.err, "Error: read " + path + ": the file is larger than 20 MiB; nothing was sent\n");
+  EXPECT_EQ(service.count(), 0u);
 }
 
 TEST_F(Spaces, ChecksThatNeedNoServiceComeFirst) {

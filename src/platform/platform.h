@@ -3,6 +3,7 @@
 // posix.cpp implements it here; a Windows build supplies windows.cpp with the same functions.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,13 @@ void cancelOnInterrupt(const Context& ctx);
 // read-only file system), so that callers can say who may do it instead.
 struct PermissionDenied : ErrorDetail {};
 
-// Reads a whole file. `missing` is set (and the result empty) when the file does not exist.
-Result<std::string> readFile(const std::string& path, bool* missing = nullptr);
+// The detail of a file longer than a read was allowed to take.
+struct FileTooLarge : ErrorDetail {};
+
+// Reads a whole file. `missing` is set (and the result empty) when the file does not exist. A file
+// longer than maxBytes is an error with a FileTooLarge detail, read no further than that, so that a
+// device or a pipe that never ends cannot fill the memory.
+Result<std::string> readFile(const std::string& path, bool* missing = nullptr,
+                             std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 }  // namespace plovrin::platform

@@ -201,7 +201,7 @@ void cancelOnInterrupt(const Context& ctx) {
   }).detach();
 }
 
-Result<std::string> readFile(const std::string& path, bool* missing) {
+Result<std::string> readFile(const std::string& path, bool* missing, size_t maxBytes) {
   if (missing) *missing = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -223,6 +223,11 @@ Result<std::string> readFile(const std::string& path, bool* missing) {
     }
     if (n == 0) break;
     content.append(buffer, static_cast<size_t>(n));
+    if (content.size() > maxBytes) {
+      ::close(fd);
+      return Error(fmt::format("{} is larger than {} bytes", path, maxBytes),
+                   std::make_shared<FileTooLarge>());
+    }
   }
   ::close(fd);
   return content;

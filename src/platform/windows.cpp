@@ -150,7 +150,7 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned, un
   return ok();
 }
 
-Result<std::string> readFile(const std::string& path, bool* missing) {
+Result<std::string> readFile(const std::string& path, bool* missing, std::size_t maxBytes) {
   if (missing) *missing = false;
   std::ifstream in(wide(path), std::ios::binary);
   if (!in) {
@@ -161,9 +161,16 @@ Result<std::string> readFile(const std::string& path, bool* missing) {
     }
     return errorf("open {}: cannot read", path);
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string content;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    content.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (content.size() > maxBytes) {
+      return Error(fmt::format("{} is larger than {} bytes", path, maxBytes),
+                   std::make_shared<FileTooLarge>());
+    }
+  }
+  return content;
 }
 
 namespace {
