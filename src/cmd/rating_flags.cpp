@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 
 #include "cmd/app.h"
 #include "support/unicode.h"
@@ -74,13 +73,6 @@ Status checkDate(std::string_view text) {
     if (month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month)) return ok();
   }
   return usageErrorf("the date looks like 2026-10-01, got {}", cli::goQuote(text));
-}
-
-std::string localDate(std::chrono::system_clock::time_point now) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 const api::Dimension* findDimension(const std::vector<api::Dimension>& dimensions, std::string_view name) {

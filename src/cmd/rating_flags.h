@@ -14,6 +14,7 @@
 #include "api/library_records.h"
 #include "cli/command.h"
 #include "support/result.h"
+#include "ui/local_date.h"
 
 namespace plovrin {
 
@@ -26,8 +27,7 @@ Result<double> parseScore(std::string_view text);
 // Passes a real calendar date written YYYY-MM-DD (2026-10-01); anything else is a usage error.
 Status checkDate(std::string_view text);
 
-// The local calendar date at `now`, as YYYY-MM-DD.
-std::string localDate(std::chrono::system_clock::time_point now);
+using ui::localDate;
 
 // The dimension a --dim names: its name ignoring case, or its id exactly (the name trimmed).
 const api::Dimension* findDimension(const std::vector<api::Dimension>& dimensions, std::string_view name);

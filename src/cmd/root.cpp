@@ -244,6 +244,7 @@ Status App::interactive() {
     return ok();
   };
   options.OpenBrowser = OpenBrowser;
+  options.Wait = Wait;
   return RunTUI(options);
 }
 

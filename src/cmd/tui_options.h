@@ -23,6 +23,8 @@ struct Options {
   std::function<Status(const std::string& address)> OpenBrowser;
   // Empty: the interactive mode waits with its own default.
   std::function<Status(const Context&, std::chrono::milliseconds)> Wait;
+  // Empty: the system clock. Ratings made in the mode are dated with its local day.
+  std::function<std::chrono::system_clock::time_point()> Now;
 };
 
 }  // namespace plovrin::tui

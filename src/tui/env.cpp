@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/local_date.h"
+
 namespace plovrin::tui {
 
 int Env::nameWidth() const {
@@ -13,5 +15,7 @@ int Env::rows() const {
   if (height <= 0) return 15;
   return std::max(height - 9, 2);
 }
+
+std::string Env::today() const { return ui::localDate(now ? now() : std::chrono::system_clock::now()); }
 
 }  // namespace plovrin::tui

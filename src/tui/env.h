@@ -40,12 +40,15 @@ struct Env {
   std::function<Status(const api::Tokens&)> signedIn;
   std::function<Status(const std::string&)> openBrowser;
   api::WaitFunc wait;
+  std::function<std::chrono::system_clock::time_point()> now;
   Styles styles;
   int width = 0;   // cells; 0 until the terminal told
   int height = 0;  // cells; 0 until the terminal told
 
   // The width of a name column: 32 until the size is known, else width - 24 within 12..32.
   int nameWidth() const;
+  // Today's local date, YYYY-MM-DD.
+  std::string today() const;
   // The rows of a list window: 15 until the size is known, else height - 9, at least 2.
   int rows() const;
 

@@ -16,6 +16,7 @@ Model::Model(const Options& options, Styles styles) {
   if (!env_.wait) {
     env_.wait = [](const Context& ctx, std::chrono::milliseconds duration) { return ctx.sleep(duration); };
   }
+  env_.now = options.Now ? options.Now : [] { return std::chrono::system_clock::now(); };
   env_.styles = std::move(styles);
   const bool signedIn = env_.client && !env_.client->token().empty();
   stack_.push_back({signedIn ? newHomeScreen() : newLoginScreen(), false});
