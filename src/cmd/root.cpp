@@ -245,6 +245,7 @@ Status App::interactive() {
   };
   options.OpenBrowser = OpenBrowser;
   options.Wait = Wait;
+  options.Now = Now;
   return RunTUI(options);
 }
 
