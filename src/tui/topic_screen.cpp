@@ -5,6 +5,7 @@
 #include "api/library.h"
 #include "support/unicode.h"
 #include "tui/layout.h"
+#include "tui/rate_screen.h"
 #include "tui/untrusted.h"
 
 namespace plovrin::tui {
@@ -42,9 +43,15 @@ term::Cmd TopicScreen::update(const Env&, const term::Msg& msg) {
     cursor_ = std::max(cursor_ - 1, 0);
   } else if (keyDown.matches(msg)) {
     cursor_ = std::max(std::min(cursor_ + 1, last), 0);
-  } else if (keyRate.matches(msg) && !topic_->CanRate) {
-    // The rate screen opens from here once it exists.
-    return fail("You cannot rate this topic.");
+  } else if (keyRate.matches(msg)) {
+    if (!topic_->CanRate) return fail("You cannot rate this topic.");
+    std::optional<double> latest;
+    if (!topic_->Ratings.empty()) latest = topic_->Ratings.front().Score;
+    return push(newRateScreen(latest, RateTarget{.category = topic_->CategoryID,
+                                                 .topic = topic_->ID,
+                                                 .name = topic_->Name,
+                                                 .min = topic_->ScaleMin,
+                                                 .max = topic_->ScaleMax}));
   }
   return nullptr;
 }

@@ -20,12 +20,14 @@ namespace plovrin::tui::testing {
 
 inline term::KeyMsg key(std::string_view name) {
   static const std::pair<std::string_view, term::KeyType> named[] = {
-      {"enter", term::KeyType::enter}, {"esc", term::KeyType::esc},   {"up", term::KeyType::up},
-      {"down", term::KeyType::down},   {"tab", term::KeyType::tab},   {"left", term::KeyType::left},
-      {"right", term::KeyType::right}, {"home", term::KeyType::home}, {"end", term::KeyType::end}};
+      {"enter", term::KeyType::enter},        {"esc", term::KeyType::esc},   {"up", term::KeyType::up},
+      {"down", term::KeyType::down},          {"tab", term::KeyType::tab},   {"left", term::KeyType::left},
+      {"right", term::KeyType::right},        {"home", term::KeyType::home}, {"end", term::KeyType::end},
+      {"backspace", term::KeyType::backspace}};
   for (const auto& [text, type] : named) {
     if (name == text) return term::KeyMsg{.type = type};
   }
+  if (name == "shift+tab") return term::KeyMsg{.type = term::KeyType::tab, .shift = true};
   if (name.starts_with("ctrl+")) return term::KeyMsg{.runes = std::string(name.substr(5)), .ctrl = true};
   return term::KeyMsg{.runes = std::string(name)};
 }
