@@ -154,6 +154,29 @@ TEST_F(ListsScreensTest, EnterOpensTheTopicInItsOwnCategory) {
   EXPECT_EQ(session.pathLine(), "Plovrin › All-time favourites › Solaris (1972)");
 }
 
+TEST_F(ListsScreensTest, RRatesTheTopicInItsOwnCategoryAndTheCollectionShowsTheNewScore) {
+  open(newCollectionScreen("favs-k7qm2x", "Favourites"));
+  session.press("down");
+  session.press("down");
+  session.press("r");
+  ASSERT_EQ(depth(), 3u);
+  EXPECT_TRUE(session.model().screens().back()->title().starts_with("Rate"));
+  EXPECT_NE(session.body().find("Outer Wilds"), std::string::npos) << session.body();
+  EXPECT_NE(session.body().find("■■■■■■■□□□ 72"), std::string::npos) << "starts on the topic's score";
+
+  service.on("POST", "/v1/categories/games/topics/t3/ratings",
+             FakeService::json(201, R"({"data": {"id": "r9", "score": 72}})"));
+  service.on("GET", "/v1/collections/favs-k7qm2x", FakeService::json(200, R"({"data": {"id": "favs-k7qm2x",
+    "name": "All-time favourites", "topics": [{"id": "t3", "name": "Outer Wilds", "categoryId": "games",
+    "rating": 80, "scaleMin": 0, "scaleMax": 100}]}})"));
+  session.press("enter");
+  ASSERT_EQ(service.count("POST", "/v1/categories/games/topics/t3/ratings"), 1u);
+  EXPECT_EQ(service.requests("POST", "/v1/categories/games/topics/t3/ratings")[0].json()["overall_score"],
+            72);
+  EXPECT_EQ(session.pathLine(), "Plovrin › All-time favourites");
+  EXPECT_EQ(session.body(), "› Outer Wilds               ■■■■■■■■□□ 80");
+}
+
 TEST_F(ListsScreensTest, AnEmptyCollectionSaysSoAndIgnoresOpenAndRate) {
   service.on(
       "GET", "/v1/collections/favs-k7qm2x",
