@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "api/library.h"
+#include "tui/add_screen.h"
+#include "tui/search_screen.h"
 #include "tui/topics_screen.h"
 #include "tui/untrusted.h"
 
@@ -30,7 +32,11 @@ term::Cmd CategoriesScreen::update(const Env& env, const term::Msg& msg) {
   const auto moved = list_.navigate(msg);
   if (moved.more) return fetchPage(env, list_.nextPage());
   if (moved.handled) return nullptr;
-  // Search and quick add open their own screens once those exist.
+  if (keySearch.matches(msg)) return push(newSearchScreen());
+  if (keyAdd.matches(msg)) {
+    const api::Category* category = list_.current();
+    return push(category ? newAddScreen(*category) : newAddScreen());
+  }
   if (keyOpen.matches(msg)) {
     if (const api::Category* category = list_.current()) return push(newTopicsScreen(*category));
   }

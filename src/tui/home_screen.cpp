@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 
 #include "api/activity.h"
+#include "tui/add_screen.h"
 #include "tui/categories_screen.h"
+#include "tui/collections_screen.h"
 #include "tui/layout.h"
+#include "tui/notifications_screen.h"
+#include "tui/search_screen.h"
 #include "tui/untrusted.h"
 
 namespace plovrin::tui {
@@ -20,10 +24,10 @@ std::vector<HomeScreen::Choice> HomeScreen::choices() const {
       unread_ > 0 ? fmt::format("Notifications ({} unread)", unread_) : std::string("Notifications");
   return {
       {"l", "Library", [] { return newCategoriesScreen(); }},
-      {"/", "Search", nullptr},
-      {"c", "Collections", nullptr},
-      {"n", notifications, nullptr},
-      {"a", "Quick add", nullptr},
+      {"/", "Search", [] { return newSearchScreen(); }},
+      {"c", "Collections", [] { return newCollectionsScreen(); }},
+      {"n", notifications, [] { return newNotificationsScreen(); }},
+      {"a", "Quick add", [] { return newAddScreen(); }},
   };
 }
 
@@ -38,10 +42,7 @@ term::Cmd HomeScreen::load(const Env& env) {
       ++latest_);
 }
 
-term::Cmd HomeScreen::open(const Choice& choice) const {
-  if (!choice.open) return nullptr;
-  return push(choice.open());
-}
+term::Cmd HomeScreen::open(const Choice& choice) const { return push(choice.open()); }
 
 term::Cmd HomeScreen::update(const Env&, const term::Msg& msg) {
   if (const auto* done = msg.as<Done>()) {

@@ -32,7 +32,7 @@ class HomeScreen : public Screen, public Reloader {
   struct Choice {
     std::string key;
     std::string label;
-    std::function<ScreenPtr()> open;  // null where that place is not there yet
+    std::function<ScreenPtr()> open;
   };
   std::vector<Choice> choices() const;
   term::Cmd open(const Choice& choice) const;

@@ -1,6 +1,8 @@
 #include "tui/topics_screen.h"
 
 #include "api/library.h"
+#include "tui/add_screen.h"
+#include "tui/rate_screen.h"
 #include "tui/topic_screen.h"
 #include "tui/untrusted.h"
 
@@ -32,11 +34,16 @@ term::Cmd TopicsScreen::update(const Env& env, const term::Msg& msg) {
   const auto moved = list_.navigate(msg);
   if (moved.more) return fetchPage(env, list_.nextPage());
   if (moved.handled) return nullptr;
-  // Rating and quick add open their own screens once those exist.
-  if (keyOpen.matches(msg)) {
-    if (const api::Topic* topic = list_.current()) {
-      return push(newTopicScreen(category_.ID, topic->ID, topic->Name));
-    }
+  if (keyAdd.matches(msg)) return push(newAddScreen(category_));
+  const api::Topic* topic = list_.current();
+  if (!topic) return nullptr;
+  if (keyOpen.matches(msg)) return push(newTopicScreen(category_.ID, topic->ID, topic->Name));
+  if (keyRate.matches(msg)) {
+    return push(newRateScreen(topic->Rating, RateTarget{.category = category_.ID,
+                                                        .topic = topic->ID,
+                                                        .name = topic->Name,
+                                                        .min = topic->ScaleMin,
+                                                        .max = topic->ScaleMax}));
   }
   return nullptr;
 }
