@@ -48,6 +48,10 @@ term::Cmd CollectionScreen::update(const Env&, const term::Msg& msg) {
     cursor_ = std::max(cursor_ - 1, 0);
   } else if (keyDown.matches(msg)) {
     cursor_ = std::min(cursor_ + 1, last);
+  } else if (topic.ID.empty() || topic.CategoryID.empty()) {
+    // A topic the service sent without its ids cannot be named in a route, so neither opened
+    // nor rated.
+    return nullptr;
   } else if (keyOpen.matches(msg)) {
     return push(newTopicScreen(topic.CategoryID, topic.ID, topic.Name));
   } else if (keyRate.matches(msg)) {

@@ -31,7 +31,9 @@ term::Cmd CollectionsScreen::update(const Env& env, const term::Msg& msg) {
   if (moved.more) return fetchPage(env, list_.nextPage());
   if (moved.handled) return nullptr;
   if (keyOpen.matches(msg)) {
-    if (const api::Collection* collection = list_.current()) {
+    const api::Collection* collection = list_.current();
+    // Without an id the route would name the list itself.
+    if (collection && !collection->ID.empty()) {
       return push(newCollectionScreen(collection->ID, collection->Name));
     }
   }

@@ -236,6 +236,42 @@ TEST_F(CollectionReloadTest, AShorterCollectionBringsTheCursorBackToItsLastTopic
   EXPECT_EQ(session.body(), "› Dune                      ■■■■■■■■■■ 10.0");
 }
 
+TEST_F(ListsScreensTest, RowsSentWithoutTheirIdsOpenNothing) {
+  struct Case {
+    const char* name;
+    ScreenPtr (*make)();
+    const char* route;
+    const char* reply;
+    std::vector<const char*> keys;
+  } cases[] = {
+      {"a collection without an id",
+       newCollectionsScreen,
+       "/v1/collections",
+       R"({"data": [{"name": "Nameless", "topicsCount": 1}]})",
+       {"enter"}},
+      {"a topic without its category",
+       [] { return newCollectionScreen("favs-k7qm2x", "Favourites"); },
+       "/v1/collections/favs-k7qm2x",
+       R"({"data": {"id": "favs-k7qm2x", "name": "F", "topics": [{"id": "t1", "name": "Dune"}]}})",
+       {"enter", "r"}},
+      {"a topic without an id",
+       [] { return newCollectionScreen("favs-k7qm2x", "Favourites"); },
+       "/v1/collections/favs-k7qm2x",
+       R"({"data": {"id": "favs-k7qm2x", "name": "F", "topics": [{"name": "Dune", "categoryId": "books"}]}})",
+       {"enter", "r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.on("GET", c.route, FakeService::json(200, c.reply));
+    open(c.make());
+    const std::size_t requests = service.count();
+    for (const char* key : c.keys) session.press(key);
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_EQ(service.count(), requests);
+    session.press("esc");
+  }
+}
+
 TEST_F(ListsScreensTest, NamesFromTheServiceCannotDrawOnTheTerminal) {
   service.on("GET", "/v1/collections",
              FakeService::json(200, R"({"data": [{"id": "x", "name": "Bad\nname\u001b]0;pwn\u0007",
