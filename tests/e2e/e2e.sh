@@ -11,7 +11,11 @@ sandbox="$3"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/plovrin-e2e.XXXXXX")"
 sandbox_pid=""
+ui_socket=""
 cleanup() {
+  if [[ -n "$ui_socket" ]]; then
+    tmux -S "$ui_socket" kill-server 2>/dev/null || true
+  fi
   if [[ -n "$sandbox_pid" ]]; then
     kill "$sandbox_pid" 2>/dev/null || true
     wait "$sandbox_pid" 2>/dev/null || true
@@ -104,6 +108,115 @@ sign_in_as() {
 # Runs plovrin as one of two people: as A or as B (their sign-ins kept in two files).
 as_a() { PLOVRIN_CONFIG="$work/a.json" p "$@"; }
 as_b() { PLOVRIN_CONFIG="$work/b.json" p "$@"; }
+
+# ---- The interactive mode in a real terminal ------------------------------------------------
+# `plovrin ui` runs in a detached tmux session on a server of its own (-S, its socket in the work
+# folder), so the user's tmux is never touched and nothing is left behind. When the program ends,
+# the shell that ran it keeps the exit code and `stty -a` of the terminal, says so on the screen
+# and stays: tmux's state of a live pane is what the program left (that of a dead pane is not),
+# and what ui_expect_restored judges. Every wait is for something on the screen, bounded by
+# ui_timeout.
+ui_timeout=10
+
+ui_tmux() { tmux -S "$ui_socket" -f "$work/tmux.conf" "$@"; }
+
+ui_dump() {
+  echo "--- the pane:" >&2
+  ui_tmux capture-pane -p -t ui >&2 2>/dev/null || echo "(no pane)" >&2
+}
+
+ui_fail() {
+  ui_dump
+  fail "$@"
+}
+
+# ui_start WIDTH HEIGHT [NAME=VALUE...]: plovrin ui in a WIDTHxHEIGHT terminal, with the variables
+# given on top of this script's environment and TERM=xterm-256color; NO_COLOR only when given.
+ui_start() {
+  local width="$1" height="$2"
+  shift 2
+  if [[ -z "$ui_socket" ]]; then
+    ui_socket="$work/tmux.socket"
+    # No status line: the pane is the whole window, of the size asked for.
+    printf 'set -g default-shell %s\nset -g status off\n' "$(command -v bash)" >"$work/tmux.conf"
+  fi
+  rm -f "$work/ui.code" "$work/ui.stty"
+  local command
+  command="$(printf '%q ' env -u NO_COLOR TERM=xterm-256color "$@" "$plovrin" ui)"
+  command+="; echo \$? >$(printf '%q' "$work/ui.code"); stty -a >$(printf '%q' "$work/ui.stty")"
+  command+="; echo ui-ended; exec sleep 600"
+  ui_tmux new-session -d -s ui -x "$width" -y "$height" "$command" || fail "tmux did not start"
+}
+
+# ui_keys KEY...: keys as tmux names them (Down, Enter, Escape, C-c) or plain text.
+ui_keys() { ui_tmux send-keys -t ui "$@"; }
+
+ui_screen() { ui_tmux capture-pane -p -t ui; }
+
+# Whether the screen shows the text. Captured whole first: a grep -q that stops reading early
+# would fail the pipe.
+ui_shows() {
+  local screen
+  screen="$(ui_screen)"
+  grep -qF -- "$1" <<<"$screen"
+}
+
+# ui_wait_for TEXT: until the screen shows the text.
+ui_wait_for() {
+  local deadline=$((SECONDS + ui_timeout))
+  until ui_shows "$1"; do
+    ((SECONDS < deadline)) || ui_fail "the screen did not show: $1"
+    sleep 0.05
+  done
+}
+
+# ui_wait_gone TEXT: until the screen no longer shows the text.
+ui_wait_gone() {
+  local deadline=$((SECONDS + ui_timeout))
+  while ui_shows "$1"; do
+    ((SECONDS < deadline)) || ui_fail "the screen still shows: $1"
+    sleep 0.05
+  done
+}
+
+# ui_wait_line N TEXT: until line N of the screen (from 1) is exactly the text.
+ui_wait_line() {
+  local deadline=$((SECONDS + ui_timeout))
+  until [[ "$(ui_screen | sed -n "$1p")" == "$2" ]]; do
+    ((SECONDS < deadline)) || ui_fail "line $1 of the screen is not: $2"
+    sleep 0.05
+  done
+}
+
+ui_format() { ui_tmux display-message -p -t ui "$1"; }
+
+# ui_resize WIDTH HEIGHT: the window changes size, as when the user drags it.
+ui_resize() {
+  ui_tmux resize-window -t ui -x "$1" -y "$2" || fail "tmux did not resize"
+  [[ "$(ui_format '#{pane_width}x#{pane_height}')" == "$1x$2" ]] || ui_fail "the pane is not $1x$2"
+}
+
+# ui_colours: the SGR sequences of the screen that set a colour (foreground or background, any
+# form), one per line; attributes such as bold or reverse and the default colours are not counted.
+ui_colours() {
+  ui_tmux capture-pane -p -e -t ui | grep -oE $'\e\\[[0-9;:]*m' |
+    grep -E '\[([0-9:]*;)*(3[0-8]|4[0-8]|9[0-7]|10[0-7])([;:m])' || true
+}
+
+# ui_expect_restored CODE: the program ended with that exit code and left the terminal as it
+# found it: cooked mode with echo, the main screen, the cursor shown. Ends the session.
+ui_expect_restored() {
+  # The line is written after the program's last byte: once it shows, tmux has read them all.
+  ui_wait_for ui-ended
+  local code
+  code="$(cat "$work/ui.code")"
+  [[ "$code" == "$1" ]] || ui_fail "plovrin ui ended with $code, expected $1"
+  grep -qE '(^|[ ;])icanon([ ;]|$)' "$work/ui.stty" || ui_fail "the terminal was left without icanon"
+  grep -qE '(^|[ ;])echo([ ;]|$)' "$work/ui.stty" || ui_fail "the terminal was left without echo"
+  [[ "$(ui_format '#{alternate_on}')" == 0 ]] || ui_fail "the terminal was left on the alternate screen"
+  [[ "$(ui_format '#{cursor_flag}')" == 1 ]] || ui_fail "the terminal was left with the cursor hidden"
+  ui_tmux kill-session -t ui
+}
 
 case "$scenario" in
 signin)
@@ -569,6 +682,57 @@ faults)
   fi
   p auth status
   expect_code 0
+  ;;
+
+ui)
+  # The interactive mode in a real terminal: the Library walked down to a topic and back, a
+  # resize, both ways of quitting, with colour and under NO_COLOR.
+  start_sandbox --seed demo
+  sign_in
+  # Too long for the path line of an 80-column terminal, and a description that wraps there.
+  long="The Assassination of Jesse James by the Coward Robert Ford"
+  p topics add films "$long" --rate 7 \
+    --description "A slow western about fame and the man who shot the outlaw, told across one long winter."
+  expect_code 0
+
+  ui_start 80 24
+  ui_wait_for "Hi Sandbox User."
+  ui_wait_line 1 "Plovrin"
+  [[ -n "$(ui_colours)" ]] || ui_fail "no colour on the screen without NO_COLOR"
+  ui_keys l
+  ui_wait_line 1 "Plovrin › Library"
+  ui_wait_for "› Books"
+  ui_keys Down
+  ui_wait_for "› Films"
+  ui_keys Enter
+  ui_wait_line 1 "Plovrin › Library › Films"
+  # The newest topic first, its name cut to the name column.
+  ui_wait_for "› The Assassination of Jesse Jame…"
+  ui_keys Enter
+  ui_wait_for "Rated 1 time"
+  ui_wait_line 1 "… › Library › Films › $long"
+  ui_wait_line 5 "long winter."
+
+  ui_resize 200 60
+  ui_wait_line 1 "Plovrin › Library › Films › $long"
+  ui_wait_line 4 "A slow western about fame and the man who shot the outlaw, told across one long winter."
+  [[ -z "$(ui_screen | sed -n 5p)" ]] || ui_fail "the description's old second line is left on the screen"
+  ui_keys Escape
+  ui_wait_line 1 "Plovrin › Library › Films"
+  ui_wait_gone "Rated 1 time"
+  ui_keys Escape
+  ui_wait_line 1 "Plovrin › Library"
+  ui_wait_for "› Films"
+  ui_keys q
+  ui_expect_restored 0
+
+  ui_start 80 24 NO_COLOR=1
+  ui_wait_for "Hi Sandbox User."
+  ui_keys l
+  ui_wait_for "› Books"
+  [[ -z "$(ui_colours)" ]] || ui_fail "colours under NO_COLOR: $(ui_colours | cat -v | head -n 3)"
+  ui_keys C-c
+  ui_expect_restored 0
   ;;
 
 *)
