@@ -200,3 +200,22 @@ TEST_F(RateScreenTest, KeysWaitWhileASaveIsUnderWay) {
 
 }  // namespace rate_screen_test
 }  // namespace plovrin::tui
+
+namespace plovrin::tui {
+namespace rate_screen_test {
+
+TEST_F(RateScreenTest, ATopicReplyWithoutItsIdsIsRatedWhereTheScreenWasOpened) {
+  service.on("GET", "/v1/categories/films/topics/t1",
+             FakeService::json(200, R"({"data": {"name": "Dune", "scaleMin": 1, "scaleMax": 10, "canRate": true}})"));
+  service.on("POST", "/v1/categories/films/topics/t1/ratings",
+             FakeService::json(201, R"({"data": {"id": "r2", "score": 1}})"));
+  Session& s = onTopic();
+  s.press("r");
+  s.press("right");
+  s.press("enter");
+  EXPECT_EQ(service.count("POST", "/v1/categories/films/topics/t1/ratings"), 1u);
+  EXPECT_EQ(s.statusLine(), "Rating saved.");
+}
+
+}  // namespace rate_screen_test
+}  // namespace plovrin::tui

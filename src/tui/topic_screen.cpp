@@ -47,8 +47,10 @@ term::Cmd TopicScreen::update(const Env&, const term::Msg& msg) {
     if (!topic_->CanRate) return fail("You cannot rate this topic.");
     std::optional<double> latest;
     if (!topic_->Ratings.empty()) latest = topic_->Ratings.front().Score;
-    return push(newRateScreen(latest, RateTarget{.category = topic_->CategoryID,
-                                                 .topic = topic_->ID,
+    // The ids this screen was opened with name the topic's route when the reply leaves them out.
+    const std::string& category = topic_->CategoryID.empty() ? category_ : topic_->CategoryID;
+    return push(newRateScreen(latest, RateTarget{.category = category,
+                                                 .topic = topic_->ID.empty() ? id_ : topic_->ID,
                                                  .name = topic_->Name,
                                                  .min = topic_->ScaleMin,
                                                  .max = topic_->ScaleMax}));
