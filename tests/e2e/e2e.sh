@@ -735,6 +735,69 @@ ui)
   ui_expect_restored 0
   ;;
 
+ui-jobs)
+  # The jobs of the interactive mode from the keyboard alone, each then seen by the ordinary
+  # commands: search and open a hit, rate it with a note, quick-add a rated topic, mark a
+  # notification read.
+  start_sandbox --seed demo
+  sign_in
+  today="$(date +%F)"
+  p notifications list --unread -q
+  unread_before="$(out | wc -l)"
+  ((unread_before > 0)) || fail "the demo library has no unread notification"
+
+  ui_start 100 30
+  ui_wait_for "Hi Sandbox User."
+  ui_keys /
+  ui_wait_line 1 "Plovrin › Search"
+  ui_keys "past lives" Enter
+  ui_wait_for "Past Lives"
+  ui_keys Down Enter
+  ui_wait_for "Rated 2 times"
+  ui_keys r
+  ui_wait_line 1 "Plovrin › Search › Past Lives › Rate"
+  ui_keys End Tab "typed in a terminal" Enter
+  ui_wait_for "Rated 3 times"
+  ui_wait_line 1 "Plovrin › Search › Past Lives"
+  ui_wait_for "› $today  ■■■■■■■■■■ 10.0  typed in a terminal"
+  p ratings list films "Past Lives"
+  expect_code 0
+  expect_out "typed in a terminal"
+  out | grep -qE "^[a-z0-9]+ +$today +■+ 10.0/10 +typed in a terminal" ||
+    fail "the new rating is not listed with today's date and 10: $(out)"
+
+  ui_keys Escape Escape
+  ui_wait_line 1 "Plovrin"
+  ui_keys a
+  ui_wait_for "Which category?"
+  ui_keys Down
+  ui_wait_for "› Films"
+  ui_keys Enter
+  ui_wait_for "Add to Films"
+  ui_keys "  Paterson Again  " Enter
+  ui_wait_line 1 "Plovrin › Quick add › Add Paterson Again"
+  ui_keys 7 , 5 Enter
+  ui_wait_line 1 "Plovrin › Quick add › Paterson Again"
+  ui_wait_for "Rated 1 time"
+  p topics view films "Paterson Again"
+  expect_code 0
+  expect_out "7.5"
+
+  ui_keys Escape Escape
+  ui_wait_line 1 "Plovrin"
+  ui_wait_for "Notifications ($unread_before unread)"
+  ui_keys n
+  ui_wait_for "› ● "
+  ui_keys m
+  ui_wait_gone "› ● "
+  ui_keys Escape
+  ui_wait_for "Notifications ($((unread_before - 1)) unread)"
+  ui_keys q
+  ui_expect_restored 0
+  p notifications list --unread -q
+  [[ "$(out | wc -l)" == $((unread_before - 1)) ]] || fail "marking read in the interactive mode did not stick"
+  ;;
+
 *)
   fail "no scenario $scenario"
   ;;
