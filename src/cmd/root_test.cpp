@@ -205,5 +205,40 @@ TEST(Root, TheInteractiveModeNeedsBothTerminals) {
   EXPECT_TRUE(started);
 }
 
+// The interactive sign-in polls through Wait: a run whose App replaced it (tests, to never sleep)
+// must see its own hook there, not the mode's default that sleeps for real.
+TEST(Root, TheInteractiveModeWaitsAndOpensTheBrowserThroughTheAppsHooks) {
+  std::vector<std::chrono::milliseconds> waited;
+  std::vector<std::string> opened;
+  Status waitedStatus = ok();
+  Status openedStatus = ok();
+  auto result = runPlovrin({"ui"}, {.env = {{"PLOVRIN_TOKEN", "t"}},
+                                    .stdinIsTerminal = true,
+                                    .stdoutIsTerminal = true,
+                                    .setup = [&](App& app) {
+                                      app.Wait = [&](const Context&, std::chrono::milliseconds duration) {
+                                        waited.push_back(duration);
+                                        return ok();
+                                      };
+                                      app.OpenBrowser = [&](const std::string& address) {
+                                        opened.push_back(address);
+                                        return ok();
+                                      };
+                                      app.RunTUI = [&](const tui::Options& options) -> Status {
+                                        if (!options.Wait || !options.OpenBrowser)
+                                          return Error("a hook is missing");
+                                        waitedStatus =
+                                            options.Wait(Context::background(), std::chrono::seconds(5));
+                                        openedStatus = options.OpenBrowser("https://example.test/device");
+                                        return ok();
+                                      };
+                                    }});
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_TRUE(waitedStatus);
+  EXPECT_TRUE(openedStatus);
+  EXPECT_EQ(waited, std::vector<std::chrono::milliseconds>{std::chrono::seconds(5)});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/device"});
+}
+
 }  // namespace
 }  // namespace plovrin
