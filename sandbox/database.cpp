@@ -7,10 +7,19 @@ namespace plovrin::sandbox {
 
 namespace {
 
-struct StatementCloser {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+// Statements built from a varying text (an IN list of as many "?" as ids) would fill the cache
+// without end; past this many it starts again.
+constexpr size_t kKeptStatements = 256;
+
+// Leaves a kept statement ready for its next use, however its run ended: a statement left
+// half-stepped would hold the database's read lock.
+struct StatementResetter {
+  void operator()(sqlite3_stmt* statement) const {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+using StatementInUse = std::unique_ptr<sqlite3_stmt, StatementResetter>;
 
 }  // namespace
 
@@ -68,18 +77,38 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
   return db;
 }
 
-Database::~Database() { sqlite3_close(handle_); }
+Database::~Database() {
+  forgetStatements();
+  sqlite3_close(handle_);
+}
+
+void Database::forgetStatements() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
+}
+
+sqlite3_stmt* Database::prepared(const std::string& sql) {
+  if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
+  if (statements_.size() >= kKeptStatements) forgetStatements();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v3(handle_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                         nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return nullptr;
+  }
+  if (!raw) return nullptr;  // only blanks or a comment: nothing to run
+  statements_.emplace(sql, raw);
+  return raw;
+}
 
 Error Database::failure(std::string_view what) const {
   return errorf("database: {}: {}", what, sqlite3_errmsg(handle_));
 }
 
 Result<std::vector<Row>> Database::query(const std::string& sql, const std::vector<Param>& params) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(handle_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
-    return failure(sql);
-  }
-  Statement statement(raw);
+  sqlite3_stmt* raw = prepared(sql);
+  if (!raw) return failure(sql);
+  StatementInUse statement(raw);
   for (size_t i = 0; i < params.size(); ++i) {
     int index = static_cast<int>(i) + 1;
     int rc = std::visit(
@@ -160,6 +189,31 @@ Status Database::script(const std::string& sql) {
 }
 
 int Database::changes() const { return sqlite3_changes(handle_); }
+
+namespace {
+
+void callTextFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  auto function = reinterpret_cast<Database::TextFunction>(sqlite3_user_data(context));
+  auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  int size = sqlite3_value_bytes(arguments[0]);
+  std::string result = function(std::string_view(text ? text : "", static_cast<size_t>(size)));
+  sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
+
+Status Database::defineTextFunction(const std::string& name, TextFunction function) {
+  int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  if (sqlite3_create_function_v2(handle_, name.c_str(), 1, flags, reinterpret_cast<void*>(function),
+                                 callTextFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return failure("define " + name);
+  }
+  return ok();
+}
 
 Status Database::begin() { return exec("BEGIN IMMEDIATE"); }
 Status Database::commit() { return exec("COMMIT"); }

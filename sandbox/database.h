@@ -1,6 +1,8 @@
 // Database: one SQLite connection with bound parameters only, rows read whole into memory.
 // The sandbox serialises every request on one connection (see Sandbox), so this class is not
 // itself thread-safe; `transaction` runs a unit of work that commits or rolls back as one.
+// Statements are kept prepared by their text: a page of a list runs the same few statements
+// on every request, and a seed runs one statement thousands of times.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -15,6 +18,7 @@
 
 // SQLite's connection, known here by name only: its header stays in database.cpp.
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace plovrin::sandbox {
 
@@ -87,6 +91,11 @@ class Database {
   // Rows changed by the last statement.
   int changes() const;
 
+  // Makes `name(text)` callable in this connection's statements. The function must give the
+  // same text for the same argument, as SQLite may skip calls; NULL gives NULL.
+  using TextFunction = std::string (*)(std::string_view);
+  Status defineTextFunction(const std::string& name, TextFunction function);
+
   Status begin();
   Status commit();
   void rollback();
@@ -94,7 +103,11 @@ class Database {
  private:
   explicit Database(sqlite3* handle) : handle_(handle) {}
   Error failure(std::string_view what) const;
+  // The statement of this text, prepared once; nullptr when it does not compile.
+  sqlite3_stmt* prepared(const std::string& sql);
+  void forgetStatements();
   sqlite3* handle_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace plovrin::sandbox
