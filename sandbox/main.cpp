@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (options->seed == "bench") {
+    if (auto seeded = (*sandbox)->seedBench(options->benchTopics); !seeded) {
+      std::cerr << "plovrin-sandbox: seed the bench library: " << seeded.error().message() << "\n";
+      return 1;
+    }
+  }
   if (options->faults.any()) (*sandbox)->injectFaults(options->faults);
   auto port = (*sandbox)->bind(options->host, options->port);
   if (!port) {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "sandbox/bench_seed.h"
+
 namespace plovrin::sandbox {
 
 namespace {
@@ -27,6 +29,25 @@ Status parseListen(std::string_view text, Options& options) {
   if (port < 0 || port > 65535) return errorf("the port of --listen is from 0 to 65535, got {}", port);
   options.host = host;
   options.port = static_cast<int>(port);
+  return ok();
+}
+
+// "demo", or "bench:N" with N topics.
+Status parseSeed(const std::string& text, Options& options) {
+  if (text == "demo") {
+    options.seed = text;
+    return ok();
+  }
+  constexpr std::string_view kBench = "bench:";
+  if (text.rfind(kBench, 0) != 0) return errorf("--seed knows demo and bench:N, got \"{}\"", text);
+  std::string_view count = std::string_view(text).substr(kBench.size());
+  bool digits = !count.empty() && count.find_first_not_of("0123456789") == std::string_view::npos;
+  auto topics = digits ? wholeNumber(count, "N") : Result<int64_t>(errorf("not digits"));
+  if (!topics || *topics < 1 || *topics > kBenchTopicsMax) {
+    return errorf("--seed bench:N takes N topics from 1 to {}, got \"{}\"", kBenchTopicsMax, text);
+  }
+  options.seed = "bench";
+  options.benchTopics = static_cast<int>(*topics);
   return ok();
 }
 
@@ -107,8 +128,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
       options.settings.autoApproveAccount = account.value_or("");
     } else if (flag == "--seed") {
       PLOVRIN_TRY(auto text, value());
-      if (text != "demo") return errorf("--seed knows only demo, got \"{}\"", text);
-      options.seed = text;
+      PLOVRIN_CHECK(parseSeed(text, options));
     } else if (flag == "--faults") {
       PLOVRIN_TRY(auto text, value());
       PLOVRIN_TRY(auto plan, parseFaults(text));
@@ -137,6 +157,9 @@ Flags:
                          printed says the address, e.g. plovrin-sandbox listening on http://127.0.0.1:8080
   --db PATH              keep the state in this SQLite file (default :memory:, gone at exit)
   --seed demo            fill a demo library on first start: categories, topics, ratings, a space
+  --seed bench:N         fill a large library on first start, for benchmarks: the category Films
+                         with N topics (1 to 1000000), each rated and tracked, collections and
+                         notifications
   --auto-approve [NAME]  approve every sign-in code at once, for scripts: for the account NAME
                          (such as robin), or the first account when no name is given
   --token-ttl DURATION   how long access tokens last, such as 90s, 15m or 1h (default 1h)

@@ -18,7 +18,8 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: a free port
   std::string db = ":memory:";
-  std::string seed;  // "" or "demo"
+  std::string seed;     // "", "demo" or "bench"
+  int benchTopics = 0;  // the topics of --seed bench:N
   bool help = false;
   Settings settings;
   FaultPlan faults;        // none unless --faults is given

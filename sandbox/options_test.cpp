@@ -38,6 +38,16 @@ TEST(Options, FlagsSetWhereItListensAndHowItBehaves) {
   EXPECT_EQ(ipv6->host, "::1");
 }
 
+TEST(Options, BenchSeedTakesItsNumberOfTopics) {
+  for (auto [text, topics] :
+       {std::pair{"bench:1", 1}, {"bench:10000", 10000}, {"bench:1000000", 1000000}, {"bench:007", 7}}) {
+    auto options = parseOptions({std::string("--seed=") + text});
+    ASSERT_TRUE(options) << text << ": " << options.error().message();
+    EXPECT_EQ(options->seed, "bench");
+    EXPECT_EQ(options->benchTopics, topics);
+  }
+}
+
 TEST(Options, MistakesAreNamed) {
   struct Case {
     std::vector<std::string> args;
@@ -45,7 +55,17 @@ TEST(Options, MistakesAreNamed) {
   } cases[] = {
       {{"--listen", "8080"}, "--listen looks like HOST:PORT, got \"8080\""},
       {{"--listen", "127.0.0.1:99999"}, "the port of --listen is from 0 to 65535, got 99999"},
-      {{"--seed", "full"}, "--seed knows only demo, got \"full\""},
+      {{"--seed", "full"}, "--seed knows demo and bench:N, got \"full\""},
+      {{"--seed", "bench"}, "--seed knows demo and bench:N, got \"bench\""},
+      {{"--seed", "bench:"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench:\""},
+      {{"--seed", "bench:0"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench:0\""},
+      {{"--seed", "bench:-5"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench:-5\""},
+      {{"--seed", "bench:+5"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench:+5\""},
+      {{"--seed", "bench:1e4"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench:1e4\""},
+      {{"--seed", "bench: 10"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench: 10\""},
+      {{"--seed", "bench:1000001"}, "--seed bench:N takes N topics from 1 to 1000000, got \"bench:1000001\""},
+      {{"--seed", "bench:99999999999999999999"},
+       "--seed bench:N takes N topics from 1 to 1000000, got \"bench:99999999999999999999\""},
       {{"--token-ttl", "soon"}, "a duration looks like 90s, 15m or 1h, got \"soon\""},
       {{"--token-ttl", "0s"}, "a duration looks like 90s, 15m or 1h, got \"0s\""},
       {{"--db"}, "--db needs a value"},

@@ -103,9 +103,11 @@ class Executable : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Starts the sandbox on a free port; the address it announces.
-  std::string start(std::unique_ptr<Process>& process) {
-    process = std::make_unique<Process>(std::vector<std::string>{
-        "--listen", "127.0.0.1:0", "--db", dir + "/state.db", "--auto-approve", "--poll-interval", "0"});
+  std::string start(std::unique_ptr<Process>& process, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{"--listen",       "127.0.0.1:0",     "--db", dir + "/state.db",
+                                  "--auto-approve", "--poll-interval", "0"};
+    args.insert(args.end(), more.begin(), more.end());
+    process = std::make_unique<Process>(args);
     std::string line = process->firstLine();
     std::smatch m;
     EXPECT_TRUE(
@@ -151,6 +153,28 @@ TEST_F(Executable, AWrongFlagExitsWithUsageCode) {
   EXPECT_EQ(process.wait(), 2);
   Process unknown({"--colour"});
   EXPECT_EQ(unknown.wait(), 2);
+  for (const char* seed : {"bench:", "bench:0", "bench:ten", "bench:1000001"}) {
+    Process badSeed({"--seed", seed});
+    EXPECT_EQ(badSeed.wait(), 2) << seed;
+  }
+}
+
+TEST_F(Executable, ABenchLibraryIsSeededOnceAndPagedToTheEnd) {
+  for (int run = 0; run < 2; ++run) {
+    std::unique_ptr<Process> process;
+    std::string address = start(process, {"--seed", run == 0 ? "bench:300" : "bench:400"});
+    ASSERT_FALSE(address.empty());
+    httplib::Client client(address);
+    httplib::Headers auth{{"Authorization", "Bearer " + signIn(client)}};
+    auto categories = Json::parse(client.Get("/v1/categories", auth)->body)["data"];
+    ASSERT_EQ(categories.size(), 1u) << categories.dump();
+    EXPECT_EQ(categories[0]["topicsCount"], 300) << "run " << run;
+    std::string last = "/v1/categories/" + categories[0]["id"].get<std::string>() + "/topics?page=15";
+    auto page = Json::parse(client.Get(last, auth)->body);
+    EXPECT_EQ(page["data"].size(), 20u);
+    EXPECT_EQ(page["pagination"]["lastPage"], 15);
+    EXPECT_EQ(process->stop(SIGTERM), 0);
+  }
 }
 
 }  // namespace

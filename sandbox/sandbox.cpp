@@ -3,12 +3,14 @@
 #include <httplib.h>
 
 #include "sandbox/accounts.h"
+#include "sandbox/bench_seed.h"
 #include "sandbox/fault_injector.h"
 #include "sandbox/http_server.h"
 #include "sandbox/routes.h"
 #include "sandbox/schema.h"
 #include "sandbox/seed.h"
 #include "sandbox/serving.h"
+#include "sandbox/sql_text.h"
 
 namespace plovrin::sandbox {
 
@@ -32,6 +34,7 @@ Sandbox::~Sandbox() = default;
 
 Result<std::unique_ptr<Sandbox>> Sandbox::open(const std::string& path, Settings settings) {
   PLOVRIN_TRY(auto db, Database::open(path));
+  PLOVRIN_CHECK(defineTextFunctions(*db));
   PLOVRIN_CHECK(createSchema(*db));
   PLOVRIN_CHECK(primaryUser(*db, settings.clock()));
   std::unique_ptr<Sandbox> sandbox(new Sandbox());
@@ -56,6 +59,11 @@ Result<std::unique_ptr<Sandbox>> Sandbox::open(const std::string& path, Settings
 Status Sandbox::seedDemo() {
   std::lock_guard<std::mutex> guard(parts_->store.lock);
   return plovrin::sandbox::seedDemo(*parts_->store.db, parts_->store.settings);
+}
+
+Status Sandbox::seedBench(int topics) {
+  std::lock_guard<std::mutex> guard(parts_->store.lock);
+  return plovrin::sandbox::seedBench(*parts_->store.db, parts_->store.settings, topics);
 }
 
 void Sandbox::injectFaults(const FaultPlan& plan) { parts_->faults.reset(plan); }

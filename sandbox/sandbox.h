@@ -26,6 +26,8 @@ class Sandbox {
 
   // Fills the demo library (once per database).
   Status seedDemo();
+  // Fills the bench library of this many topics (once per database).
+  Status seedBench(int topics);
 
   // Makes a share of the requests fail on purpose, as the plan says; call before serve().
   void injectFaults(const FaultPlan& plan);

@@ -57,6 +57,9 @@ class TestSandbox {
   Answer raw(const std::string& method, const std::string& path, const std::string& body,
              const std::string& contentType);
 
+  // Fills the bench library of `--seed bench:N` (at once: tests use small ones).
+  Status seedBench(int topics) { return sandbox_->seedBench(topics); }
+
   // Signs the account in through the device flow and the approval page, and makes its access
   // token the default one.
   SignIn signIn(const std::string& username = "sandbox");
