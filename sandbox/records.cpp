@@ -119,11 +119,19 @@ Result<std::optional<double>> latestScore(Database& db, int64_t topicId, int64_t
   return std::optional<double>(row->real("score"));
 }
 
+std::string latestScoreSql(const std::string& topicColumn) {
+  return "(SELECT r.score FROM ratings r WHERE r.topic_id = " + topicColumn +
+         " AND r.user_id = ?1 AND r.deleted_at IS NULL " + kNewestRatingsFirst + " LIMIT 1)";
+}
+
 Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId) {
   PLOVRIN_TRY(auto row,
               db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {userId, topicId}));
   if (!row) return Json(nullptr);
-  const Row& t = *row;
+  return trackingJsonOf(*row);
+}
+
+Json trackingJsonOf(const Row& t) {
   auto number = [&](const char* column) -> Json {
     if (auto v = t.optReal(column)) return scoreJson(*v);
     return nullptr;
@@ -189,8 +197,13 @@ Result<Json> topicReply(const Call& call, const CategoryRow& category, const Top
 Result<Json> topicListJson(const Call& call, const CategoryRow& category, const TopicRow& topic) {
   PLOVRIN_TRY(auto score, latestScore(call.db, topic.id, call.me().id));
   PLOVRIN_TRY(auto status, statusOf(call.db, call.me().id, topic.id));
-  Json json{{"id", topic.pid},
-            {"name", topic.name},
+  return topicListItemJson(category, topic.pid, topic.name, score, status);
+}
+
+Json topicListItemJson(const CategoryRow& category, const std::string& pid, const std::string& name,
+                       const std::optional<double>& score, const std::string& status) {
+  Json json{{"id", pid},
+            {"name", name},
             {"categoryId", category.pid},
             {"categoryName", category.name},
             {"rating", score ? scoreJson(*score) : Json(nullptr)},

@@ -43,8 +43,14 @@ Result<Json> ratingsJson(Database& db, int64_t topicId, int64_t userId);
 // The user's newest score of a topic.
 Result<std::optional<double>> latestScore(Database& db, int64_t topicId, int64_t userId);
 
+// The SQL of the newest score (as kNewestRatingsFirst orders ratings) by the user ?1 of the topic
+// whose id is in `topicColumn` ("t.id"): for lists that read each topic's score in their statement.
+std::string latestScoreSql(const std::string& topicColumn);
+
 // The user's tracking of a topic, or null.
 Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId);
+// The same from a row holding the tracking table's columns.
+Json trackingJsonOf(const Row& row);
 // The user's tracking status of a topic, or "".
 Result<std::string> statusOf(Database& db, int64_t userId, int64_t topicId);
 
@@ -57,5 +63,8 @@ Result<Json> topicJson(const Call& call, const CategoryRow& category, const Topi
 Result<Json> topicReply(const Call& call, const CategoryRow& category, const TopicRow& topic);
 // A topic as lists give it, with the caller's latest score and status.
 Result<Json> topicListJson(const Call& call, const CategoryRow& category, const TopicRow& topic);
+// The same from what a list read of it: the score and status ("" for none) are the caller's.
+Json topicListItemJson(const CategoryRow& category, const std::string& pid, const std::string& name,
+                       const std::optional<double>& score, const std::string& status);
 
 }  // namespace plovrin::sandbox

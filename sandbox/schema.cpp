@@ -298,6 +298,20 @@ Status addMissingColumns(Database& db) {
   return ok();
 }
 
+// The indexes that let the lists page in SQL: a page of a category's topics in the order they
+// were added, each with the reader's latest rating (in kNewestRatingsFirst's order, so that
+// finding it sorts nothing) and status; a user's trash and notifications newest first. An older
+// file gets them when it opens, after its added columns.
+constexpr const char* kListIndexes = R"sql(
+CREATE INDEX IF NOT EXISTS topics_by_category ON topics(category_id, deleted_at, created_at);
+CREATE INDEX IF NOT EXISTS ratings_newest_by_topic
+  ON ratings(topic_id, user_id, COALESCE(experienced_at, date(created_at, 'unixepoch')) DESC, id DESC);
+CREATE INDEX IF NOT EXISTS ratings_by_user ON ratings(user_id);
+CREATE INDEX IF NOT EXISTS tracking_by_topic ON tracking(topic_id);
+CREATE INDEX IF NOT EXISTS trash_by_user ON trash(user_id, created_at);
+CREATE INDEX IF NOT EXISTS notifications_by_time ON notifications(user_id, created_at);
+)sql";
+
 }  // namespace
 
 Status createSchema(Database& db) {
@@ -305,7 +319,8 @@ Status createSchema(Database& db) {
   PLOVRIN_CHECK(createSpaceSchema(db));
   PLOVRIN_CHECK(createUpkeepSchema(db));
   PLOVRIN_CHECK(createWorkLinkSchema(db));
-  return addMissingColumns(db);
+  PLOVRIN_CHECK(addMissingColumns(db));
+  return db.script(kListIndexes);
 }
 
 }  // namespace plovrin::sandbox

@@ -1,6 +1,6 @@
-// Topics: the list of a category with the caller's latest scores, one topic, adding one (as
-// JSON, or as a multipart form with a cover, rated and tracked at once if asked), changing,
-// moving and deleting one, and serving covers.
+// Topics: the list of a category with the caller's latest scores (paged by topic_page), one topic, adding one
+// (as JSON, or as a multipart form with a cover, rated and tracked at once if asked), changing, moving and
+// deleting one, and serving covers.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "sandbox/records.h"
 #include "sandbox/routes.h"
 #include "sandbox/text.h"
+#include "sandbox/topic_page.h"
 #include "sandbox/tracking.h"
 #include "sandbox/trash.h"
 
@@ -62,47 +63,17 @@ Result<Reply> topicChanged(const Call& call, const CategoryRow& category, int64_
   return jsonReply(std::move(body), status);
 }
 
-struct ListedTopic {
-  Json json;
-  std::string name;
-  int64_t createdAt;
-  int64_t id;
-  double rating;
-  std::string ratedOn;
-};
-
 Result<Reply> listTopics(Call& call) {
   PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
   PLOVRIN_TRY(auto page, pageRequest(call));
-  PLOVRIN_TRY(auto order,
-              listOrder(call, {{"recent", true}, {"name", false}, {"rating", true}, {"rated", true}}));
+  PLOVRIN_TRY(auto order, listOrder(call, kTopicSorts));
   std::string search = searchOf(call);
-  PLOVRIN_TRY(auto topics, topicsIn(call, category));
-  std::vector<ListedTopic> listed;
-  for (const auto& topic : topics) {
-    if (!containsIgnoringCase(topic.name, search)) continue;
-    PLOVRIN_TRY(auto json, topicListJson(call, category, topic));
-    PLOVRIN_TRY(
-        auto rated,
-        call.db.one("SELECT MAX(COALESCE(experienced_at, date(created_at, 'unixepoch'))) AS day FROM ratings "
-                    "WHERE topic_id = ? AND user_id = ? AND deleted_at IS NULL",
-                    {topic.id, call.me().id}));
-    double rating = json["rating"].is_number() ? json["rating"].get<double>() : -1;
-    listed.push_back(ListedTopic{std::move(json), sortKey(topic.name), topic.createdAt, topic.id, rating,
-                                 rated ? rated->text("day") : ""});
-  }
-  auto before = [&](const ListedTopic& a, const ListedTopic& b) {
-    if (order.sort == "name") return std::tie(a.name, a.id) < std::tie(b.name, b.id);
-    if (order.sort == "rating") return std::tie(a.rating, a.id) < std::tie(b.rating, b.id);
-    if (order.sort == "rated") return std::tie(a.ratedOn, a.id) < std::tie(b.ratedOn, b.id);
-    return std::tie(a.createdAt, a.id) < std::tie(b.createdAt, b.id);
-  };
-  std::stable_sort(listed.begin(), listed.end(), [&](const ListedTopic& a, const ListedTopic& b) {
-    return order.descending ? before(b, a) : before(a, b);
-  });
-  size_t total = listed.size();
+  PLOVRIN_TRY(auto total, topicCount(call, category, search));
+  PLOVRIN_TRY(auto topics, topicPage(call, category, order, search, page));
   Json items = Json::array();
-  for (auto& item : pageOf(std::move(listed), page)) items.push_back(std::move(item.json));
+  for (const auto& topic : topics) {
+    items.push_back(topicListItemJson(category, topic.pid, topic.name, topic.score, topic.status));
+  }
   return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
