@@ -60,8 +60,15 @@ Result<std::vector<TierRow>> tiersOf(Database& db, int64_t collectionId) {
   return tiers;
 }
 
-Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const CollectionRow& collection) {
+// The topics of the collection's library, or only those put in it (?3) by hand.
+Result<std::vector<LibraryTopic>> readLibrary(const Call& call, const CollectionRow& collection,
+                                              bool onlyByHand) {
+  int64_t libraryId = collection.spaceId ? *collection.spaceId : collection.ownerId;
   std::string library = collection.spaceId ? "k.space_id = ?2" : "k.space_id IS NULL AND k.owner_id = ?2";
+  if (onlyByHand) {
+    library +=
+        " AND t.id IN (SELECT topic_id FROM collection_topics WHERE collection_id = ?3 AND by_hand = 1)";
+  }
   PLOVRIN_TRY(
       auto rows,
       call.db.query(
@@ -76,7 +83,8 @@ Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const Collecti
               " LIMIT 1) "
               "WHERE t.deleted_at IS NULL AND k.deleted_at IS NULL AND " +
               library + " ORDER BY t.id",
-          {call.me().id, collection.spaceId ? *collection.spaceId : collection.ownerId}));
+          onlyByHand ? std::vector<Param>{call.me().id, libraryId, collection.id}
+                     : std::vector<Param>{call.me().id, libraryId}));
   std::vector<LibraryTopic> topics;
   for (const auto& row : rows) {
     LibraryTopic topic;
@@ -98,8 +106,31 @@ Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const Collecti
   return topics;
 }
 
+Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const CollectionRow& collection) {
+  return readLibrary(call, collection, false);
+}
+
+Result<size_t> handPickedCount(const Call& call, const CollectionRow& collection) {
+  std::string library = collection.spaceId ? "k.space_id = ?2" : "k.space_id IS NULL AND k.owner_id = ?2";
+  PLOVRIN_TRY(auto row,
+              call.db.one("SELECT COUNT(*) AS n FROM collection_topics ct "
+                          "JOIN topics t ON t.id = ct.topic_id JOIN categories k ON k.id = t.category_id "
+                          "WHERE ct.collection_id = ?1 AND ct.by_hand = 1 AND t.deleted_at IS NULL "
+                          "AND k.deleted_at IS NULL AND " +
+                              library,
+                          {collection.id, collection.spaceId ? *collection.spaceId : collection.ownerId}));
+  return static_cast<size_t>(row ? row->integer("n") : 0);
+}
+
 Result<std::vector<CollectionEntry>> manualContents(const Call& call, const CollectionRow& collection) {
-  PLOVRIN_TRY(auto library, libraryTopics(call, collection));
+  // A hand-picked collection holds only what was put in by hand: the rest of the library is not
+  // read.
+  PLOVRIN_TRY(auto library, readLibrary(call, collection, !collection.isSmart));
+  return manualContents(call, collection, library);
+}
+
+Result<std::vector<CollectionEntry>> manualContents(const Call& call, const CollectionRow& collection,
+                                                    const std::vector<LibraryTopic>& library) {
   PLOVRIN_TRY(auto places, placesOf(call.db, collection.id));
   std::vector<CollectionEntry> placed;
   std::vector<LibraryTopic> candidates;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 
 #include "sandbox/fields.h"
 #include "sandbox/notes.h"
@@ -110,13 +111,6 @@ Result<Reply> setProgress(Call& call) {
   return trackingReply(call, target.topic.id, "Progress saved.");
 }
 
-struct QueueItem {
-  Json json;
-  std::string name;
-  int64_t updatedAt;
-  double rating;
-};
-
 Result<Reply> queue(Call& call) {
   PLOVRIN_TRY(auto page, pageRequest(call));
   PLOVRIN_TRY(auto order, listOrder(call, {{"updated", true}, {"name", false}, {"rating", true}}));
@@ -130,49 +124,55 @@ Result<Reply> queue(Call& call) {
   std::string search = searchOf(call);
 
   PLOVRIN_TRY(auto categories, allVisibleCategories(call));
-  std::vector<QueueItem> items;
+  std::map<int64_t, CategoryRow> queued;
+  std::string ids;
   for (const auto& category : categories) {
     if (!only.empty() && category.pid != only) continue;
     if (!kind.empty() && category.kind.value_or("") != kind) continue;
-    PLOVRIN_TRY(
-        auto rows,
-        call.db.query(
-            "SELECT t.*, k.updated_at AS tracked_at FROM tracking k JOIN topics t ON t.id = k.topic_id "
-            "WHERE k.user_id = ? AND k.status = ? AND t.category_id = ? AND t.deleted_at IS NULL ORDER BY "
-            "t.id",
-            {call.me().id, status, category.id}));
-    for (const auto& row : rows) {
-      std::string name = row.text("name");
-      if (!containsIgnoringCase(name, search)) continue;
-      int64_t topicId = row.integer("id");
-      PLOVRIN_TRY(auto score, latestScore(call.db, topicId, call.me().id));
-      PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topicId));
-      Json json{{"id", row.text("pid")},
-                {"name", name},
-                {"categoryId", category.pid},
-                {"categoryName", category.name},
-                {"kind", optionalText(category.kind)},
-                {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)},
-                {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)},
-                {"rating", score ? scoreJson(*score) : Json(nullptr)},
-                {"scaleMax", category.scale.max},
-                {"tracking", std::move(tracking)},
-                {"updatedAt", isoTime(row.integer("tracked_at"))}};
-      items.push_back(
-          QueueItem{std::move(json), sortKey(name), row.integer("tracked_at"), score.value_or(-1)});
-    }
+    ids += (ids.empty() ? "" : ",") + std::to_string(category.id);
+    queued.emplace(category.id, category);
   }
-  auto before = [&](const QueueItem& a, const QueueItem& b) {
-    if (order.sort == "name") return a.name < b.name;
-    if (order.sort == "rating") return a.rating < b.rating;
-    return a.updatedAt < b.updatedAt;
-  };
-  std::stable_sort(items.begin(), items.end(), [&](const QueueItem& a, const QueueItem& b) {
-    return order.descending ? before(b, a) : before(a, b);
-  });
-  size_t total = items.size();
   Json list = Json::array();
-  for (auto& item : pageOf(std::move(items), page)) list.push_back(std::move(item.json));
+  if (queued.empty()) return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, 0)}});
+
+  // ?1 the caller, ?2 the status, ?3 the folded search. Ties keep the order of the categories
+  // (by id), then of the topics in each (by id).
+  std::string from =
+      "FROM tracking k JOIN topics t ON t.id = k.topic_id WHERE k.user_id = ?1 AND k.status = ?2 "
+      "AND t.deleted_at IS NULL AND t.category_id IN (" +
+      ids + ") " + (search.empty() ? "" : "AND instr(folded(t.name), ?3) > 0 ");
+  std::string key = order.sort == "name"     ? "sort_key(t.name)"
+                    : order.sort == "rating" ? "COALESCE(" + latestScoreSql("t.id") + ", -1)"
+                                             : "k.updated_at";
+  std::vector<Param> params{call.me().id, status};
+  if (!search.empty()) params.emplace_back(folded(search));
+  PLOVRIN_TRY(auto count, call.db.one("SELECT COUNT(*) AS n " + from, params));
+  if (search.empty()) params.emplace_back(nullptr);  // ?3 is not used
+  params.emplace_back(page.perPage);
+  params.emplace_back(int64_t{page.page - 1} * page.perPage);
+  PLOVRIN_TRY(
+      auto rows,
+      call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
+                    "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, " +
+                        latestScoreSql("t.id") + " AS score " + from + "ORDER BY " + key +
+                        (order.descending ? " DESC" : " ASC") + ", t.category_id, t.id LIMIT ?4 OFFSET ?5",
+                    params));
+  for (const auto& row : rows) {
+    const CategoryRow& category = queued.at(row.integer("category_id"));
+    auto score = row.optReal("score");
+    list.push_back(Json{{"id", row.text("pid")},
+                        {"name", row.text("name")},
+                        {"categoryId", category.pid},
+                        {"categoryName", category.name},
+                        {"kind", optionalText(category.kind)},
+                        {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)},
+                        {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)},
+                        {"rating", score ? scoreJson(*score) : Json(nullptr)},
+                        {"scaleMax", category.scale.max},
+                        {"tracking", trackingJsonOf(row)},
+                        {"updatedAt", isoTime(row.integer("tracked_at"))}});
+  }
+  size_t total = count ? static_cast<size_t>(count->integer("n")) : 0;
   return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, total)}});
 }
 

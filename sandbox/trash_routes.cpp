@@ -44,11 +44,13 @@ Result<Reply> listTrash(Call& call) {
     sql += " AND kind = ?";
     params.emplace_back(type);
   }
-  PLOVRIN_TRY(auto rows, call.db.query(sql + " ORDER BY created_at DESC, id DESC", params));
-  size_t total = rows.size();
+  PLOVRIN_TRY(auto count, call.db.one("SELECT COUNT(*) AS n FROM (" + sql + ")", params));
+  params.emplace_back(page.perPage);
+  params.emplace_back(int64_t{page.page - 1} * page.perPage);
+  PLOVRIN_TRY(auto rows, call.db.query(sql + " ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?", params));
+  size_t total = count ? static_cast<size_t>(count->integer("n")) : 0;
   Json items = Json::array();
-  for (const auto& row : pageOf(std::move(rows), page))
-    items.push_back(trashItemJson(trashItemRowOf(row), call.now));
+  for (const auto& row : rows) items.push_back(trashItemJson(trashItemRowOf(row), call.now));
   return jsonReply(Json{{"data", std::move(items)}, {"meta", pageMeta(page, total)}});
 }
 
