@@ -91,7 +91,8 @@ class Transport {
 
 // libcurl: TLS verification always on, proxies from the environment (http_proxy, https_proxy,
 // no_proxy), compressed replies accepted, and a pool of handles so that sequential requests
-// reuse one connection.
+// reuse one connection. libcurl is loaded by the first request, so making a transport costs nothing;
+// a system without it fails each request with "load libcurl: <reason>".
 std::shared_ptr<Transport> newCurlTransport();
 
 // The transport of this platform.

@@ -3,7 +3,8 @@
 // handle in a pool, and the connections a multi handle keeps alive are reused by the next
 // exchange that takes that pair. Sequential requests of one run therefore share one connection,
 // and concurrent requests take different pairs (a handle is never used by two threads at once).
-#include <curl/curl.h>
+// libcurl itself is opened by the first exchange (api/curl_library.h).
+#include "api/transport_curl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#include "api/transport.h"
 #include "api/url.h"
 #include "support/unicode.h"
 
@@ -80,8 +80,8 @@ bool safeHeaderText(std::string_view text) {
   return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
-std::string reasonOf(CURLcode code, const char* buffer) {
-  std::string reason = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
+std::string reasonOf(const CurlLibrary& curl, CURLcode code, const char* buffer) {
+  std::string reason = buffer[0] != '\0' ? buffer : curl.easyStrerror(code);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
   if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
@@ -89,13 +89,11 @@ std::string reasonOf(CURLcode code, const char* buffer) {
 
 class CurlTransport : public Transport {
  public:
-  CurlTransport() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  }
+  explicit CurlTransport(CurlLibraryOpener openLibrary) : openLibrary_(std::move(openLibrary)) {}
 
   ~CurlTransport() override {
-    for (Handle& handle : idle_) close(handle);
+    // Idle handles exist only once a library was opened, and then it was this one.
+    for (Handle& handle : idle_) close(*curl_, handle);
   }
 
   Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
@@ -105,91 +103,97 @@ class CurlTransport : public Transport {
         return Error("a request header holds a line break");
       }
     }
-    Handle handle = take();
+    PLOVRIN_TRY(const CurlLibrary* curl, openLibrary_());
+    Handle handle = take(*curl);
     if (!handle.easy || !handle.multi) {
-      close(handle);
+      close(*curl, handle);
       return Error("could not start an HTTP exchange (libcurl)");
     }
-    auto result = perform(ctx, handle, request);
-    give(handle);
+    auto result = perform(*curl, ctx, handle, request);
+    give(*curl, handle);
     return result;
   }
 
  private:
-  Result<HttpReply> perform(const Context& ctx, Handle& handle, const HttpRequest& request) {
+  Result<HttpReply> perform(const CurlLibrary& curl, const Context& ctx, Handle& handle,
+                            const HttpRequest& request) {
     using Clock = std::chrono::steady_clock;
     CURL* easy = handle.easy;
-    curl_easy_reset(easy);
+    curl.easyReset(easy);
 
     Exchange exchange;
     exchange.maxBody = request.maxBody;
     exchange.progress = &request.progress;
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // The library loaded may be older than the headers: without this limit nothing is sent.
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    CURLcode limited = curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    CURLcode limited =
+        curl.easySetopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    if (limited != CURLE_OK)
+      return errorf("libcurl cannot keep to http and https: {}", curl.easyStrerror(limited));
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easySetopt(easy, CURLOPT_URL, request.url.c_str());
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // Proxies come from the environment (libcurl's default), except for this machine's own
     // addresses, which are never proxied (as Go's ProxyFromEnvironment has it).
-    if (isLoopbackHost(originOf(request.url).host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
+    if (isLoopbackHost(originOf(request.url).host)) curl.easySetopt(easy, CURLOPT_PROXY, "");
+    curl.easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, &exchange);
+    curl.easySetopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.easySetopt(easy, CURLOPT_HEADERDATA, &exchange);
     // Certificates are always checked (these are libcurl's defaults, set here so no one wonders).
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 
     if (request.deadline != Clock::time_point::max()) {
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
       if (left <= 0) return Error("timed out", std::make_shared<TimeoutError>());
-      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+      curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
     }
 
     const std::string& method = request.method;
     bool hasBody = !request.body.empty();
     bool posts = false;
     if (method == "HEAD") {
-      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      curl.easySetopt(easy, CURLOPT_NOBODY, 1L);
     } else if (method == "GET" && !hasBody) {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (hasBody || method == "POST" || method == "PUT" || method == "PATCH") {
       posts = true;
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-      if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+      curl.easySetopt(easy, CURLOPT_POST, 1L);
+      curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl.easySetopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+      if (method != "POST") curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+      curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.header.fields()) {
       // "Name:" would remove a header of libcurl's; "Name;" sends it with an empty value.
       std::string line = value.empty() ? name + ";" : name + ": " + value;
-      headers = curl_slist_append(headers, line.c_str());
+      headers = curl.slistAppend(headers, line.c_str());
     }
     // No "Expect: 100-continue" round trip, and no form content type that was not asked for.
-    headers = curl_slist_append(headers, "Expect:");
-    if (posts && !request.header.has("Content-Type")) headers = curl_slist_append(headers, "Content-Type:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    headers = curl.slistAppend(headers, "Expect:");
+    if (posts && !request.header.has("Content-Type")) headers = curl.slistAppend(headers, "Content-Type:");
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
 
     CURLcode code = CURLE_OK;
     bool cancelled = false;
     bool timedOut = false;
-    CURLMcode multiCode = curl_multi_add_handle(handle.multi, easy);
+    CURLMcode multiCode = curl.multiAddHandle(handle.multi, easy);
     if (multiCode == CURLM_OK) {
       for (;;) {
         int running = 0;
-        multiCode = curl_multi_perform(handle.multi, &running);
+        multiCode = curl.multiPerform(handle.multi, &running);
         if (multiCode != CURLM_OK || running == 0) break;
         if (ctx.cancelled()) {
           cancelled = true;
@@ -199,43 +203,43 @@ class CurlTransport : public Transport {
           timedOut = true;
           break;
         }
-        multiCode = curl_multi_poll(handle.multi, nullptr, 0, kPollMilliseconds, nullptr);
+        multiCode = curl.multiPoll(handle.multi, nullptr, 0, kPollMilliseconds, nullptr);
         if (multiCode != CURLM_OK) break;
       }
       if (!cancelled && !timedOut && multiCode == CURLM_OK) {
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(handle.multi, &left)) {
+        while (CURLMsg* message = curl.multiInfoRead(handle.multi, &left)) {
           if (message->msg == CURLMSG_DONE && message->easy_handle == easy) code = message->data.result;
         }
       }
-      curl_multi_remove_handle(handle.multi, easy);
+      curl.multiRemoveHandle(handle.multi, easy);
     }
     // Nothing of this exchange's stack may stay reachable from the pooled handle.
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
-    curl_slist_free_all(headers);
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl.easySetopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl.easySetopt(easy, CURLOPT_HEADERDATA, nullptr);
+    curl.easySetopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl.slistFreeAll(headers);
 
     if (cancelled) return cancelledError();
     if (timedOut || code == CURLE_OPERATION_TIMEDOUT)
       return Error("timed out", std::make_shared<TimeoutError>());
-    if (multiCode != CURLM_OK) return Error(curl_multi_strerror(multiCode));
+    if (multiCode != CURLM_OK) return Error(curl.multiStrerror(multiCode));
     if (exchange.tooLarge) {
       exchange.reply.body = std::string();
       return Error("the reply is larger than " + describeBytes(request.maxBody),
                    std::make_shared<TooLargeError>(request.maxBody));
     }
-    if (code != CURLE_OK) return Error(reasonOf(code, errorBuffer));
+    if (code != CURLE_OK) return Error(reasonOf(curl, code, errorBuffer));
 
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     exchange.reply.status = static_cast<int>(status);
     return std::move(exchange.reply);
   }
 
-  Handle take() {
+  Handle take(const CurlLibrary& curl) {
     {
       std::lock_guard lock(mutex_);
       if (!idle_.empty()) {
@@ -244,10 +248,12 @@ class CurlTransport : public Transport {
         return handle;
       }
     }
-    return Handle{curl_easy_init(), curl_multi_init()};
+    std::lock_guard lock(mutex_);
+    curl_ = &curl;
+    return Handle{curl.easyInit(), curl.multiInit()};
   }
 
-  void give(Handle handle) {
+  void give(const CurlLibrary& curl, Handle handle) {
     {
       std::lock_guard lock(mutex_);
       if (idle_.size() < kIdleHandles) {
@@ -255,21 +261,27 @@ class CurlTransport : public Transport {
         return;
       }
     }
-    close(handle);
+    close(curl, handle);
   }
 
-  static void close(Handle& handle) {
-    if (handle.multi) curl_multi_cleanup(handle.multi);
-    if (handle.easy) curl_easy_cleanup(handle.easy);
+  static void close(const CurlLibrary& curl, Handle& handle) {
+    if (handle.multi) curl.multiCleanup(handle.multi);
+    if (handle.easy) curl.easyCleanup(handle.easy);
     handle = Handle{};
   }
 
+  CurlLibraryOpener openLibrary_;
   std::mutex mutex_;
+  const CurlLibrary* curl_ = nullptr;  // the library the pooled handles belong to
   std::vector<Handle> idle_;
 };
 
 }  // namespace
 
-std::shared_ptr<Transport> newCurlTransport() { return std::make_shared<CurlTransport>(); }
+std::shared_ptr<Transport> newCurlTransport(CurlLibraryOpener openLibrary) {
+  return std::make_shared<CurlTransport>(std::move(openLibrary));
+}
+
+std::shared_ptr<Transport> newCurlTransport() { return newCurlTransport(curlLibrary); }
 
 }  // namespace plovrin::api

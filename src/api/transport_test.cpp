@@ -13,6 +13,7 @@
 #include "api/lists.h"
 #include "api/record_reply.h"
 #include "api/redirects.h"
+#include "api/transport_curl.h"
 
 namespace plovrin::api {
 namespace {
@@ -434,6 +435,34 @@ TEST_F(TransportTest, ATransportCanBeWrappedToCountOrFail) {
   auto reply = client.Do(ctx, "DELETE", "a");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Delete \"" + service.url() + "/v1/a\": the wire is cut");
+}
+
+// A machine without libcurl: each request fails as a connection failure does (exit 1 above the
+// client), naming the library, and nothing is sent.
+TEST_F(TransportTest, WithoutLibcurlEveryRequestFailsNamingIt) {
+  service.on("GET", "/v1/me", FakeService::json(200, "{}"));
+  int opened = 0;
+  auto absent = [&opened]() -> Result<const CurlLibrary*> {
+    ++opened;
+    auto curl = openCurlLibrary({"libplovrin-absent-curl.so.4"});
+    if (!curl) return curl.error();
+    return Error("libplovrin-absent-curl.so.4 was expected not to load");
+  };
+  ClientOptions options = optionsFor(service, kToken);
+  options.Transport = newCurlTransport(absent);
+  EXPECT_EQ(opened, 0) << "making the transport must not load libcurl";
+  Client client(options);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto reply = client.Do(ctx, "GET", "me");
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().message(), "Get \"" + service.url() +
+                                           "/v1/me\": load libcurl: libplovrin-absent-curl.so.4: cannot open "
+                                           "shared object file: No such file or directory");
+    EXPECT_EQ(errorAs<ServiceError>(reply.error()), nullptr);
+    expectNoSecret(reply.error());
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_EQ(service.count(), 0u);
 }
 
 TEST(MethodWord, AsGoNamesIt) {

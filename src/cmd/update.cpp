@@ -89,7 +89,8 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
       });
   if (progress) progress->finish();
   if (!bytes) return bytes.error();
-  if (update::sha256Hex(*bytes) != file->SHA256) {
+  PLOVRIN_TRY(const std::string checksum, update::sha256Hex(*bytes));
+  if (checksum != file->SHA256) {
     return errorf("{} does not match its published checksum; nothing was changed", file->Name);
   }
   PLOVRIN_TRY(auto program, update::unpack(file->Name, *bytes));

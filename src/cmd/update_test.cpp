@@ -44,7 +44,7 @@ struct Update : CommandTest {
   // The release list names 0.7.1 with one archive, served at /files/<name>.
   void publish(const std::string& archive, std::string checksum = "", std::string version = "0.7.1",
                std::string platform = build::kPlatform) {
-    if (checksum.empty()) checksum = update::sha256Hex(archive);
+    if (checksum.empty()) checksum = *update::sha256Hex(archive);
     nlohmann::ordered_json list = {{"version", version},
                                    {"publishedAt", "2026-12-01T10:00:00Z"},
                                    {"notes", nullptr},
@@ -140,7 +140,7 @@ TEST_F(Update, LatestVersionsThatAreNoVersionsAreNeverNewer) {
 
 TEST_F(Update, FailuresLeaveTheProgramAsItWas) {
   const std::string good = makeArchive({{"plovrin", newProgram}}, false);
-  std::string upper = update::sha256Hex(good);
+  std::string upper = *update::sha256Hex(good);
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const struct {
     std::string archive;

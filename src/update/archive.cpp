@@ -1,17 +1,16 @@
 #include "update/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <memory>
+
+#include "update/archive_library.h"
 
 namespace plovrin::update {
 namespace {
 
-using ArchiveHandle = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using ArchiveHandle = std::unique_ptr<archive, decltype(ArchiveLibrary::readFree)>;
 
-std::string reasonOf(archive* reader) {
-  const char* text = archive_error_string(reader);
+std::string reasonOf(const ArchiveLibrary& lib, archive* reader) {
+  const char* text = lib.errorString(reader);
   return text != nullptr ? text : "not a readable archive";
 }
 
@@ -28,34 +27,35 @@ bool looksLikeProgram(std::string_view bytes, bool zip) {
 Result<std::string> unpack(std::string_view name, std::string_view bytes, std::size_t maxBytes) {
   const bool zip = name.ends_with(".zip");
   const std::string wanted = zip ? "plovrin.exe" : "plovrin";
-  ArchiveHandle reader(archive_read_new(), archive_read_free);
+  PLOVRIN_TRY(const ArchiveLibrary* lib, archiveLibrary());
+  ArchiveHandle reader(lib->readNew(), lib->readFree);
   if (!reader) return errorf("open {}: out of memory", name);
   if (zip) {
-    archive_read_support_format_zip(reader.get());
+    lib->supportFormatZip(reader.get());
   } else {
-    archive_read_support_filter_gzip(reader.get());
-    archive_read_support_format_tar(reader.get());
+    lib->supportFilterGzip(reader.get());
+    lib->supportFormatTar(reader.get());
   }
-  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-    return errorf("open {}: {}", name, reasonOf(reader.get()));
+  if (lib->openMemory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
   }
   archive_entry* entry = nullptr;
   while (true) {
-    int status = archive_read_next_header(reader.get(), &entry);
+    int status = lib->nextHeader(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) return errorf("open {}: {}", name, reasonOf(reader.get()));
-    const char* path = archive_entry_pathname(entry);
+    if (status < ARCHIVE_WARN) return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
+    const char* path = lib->entryPathname(entry);
     if (path == nullptr || wanted != path) continue;
     auto notAProgram = [&] {
       return errorf("{} holds a {} that is not a program for this platform", name, wanted);
     };
-    if (archive_entry_filetype(entry) != AE_IFREG) return notAProgram();
+    if (lib->entryFiletype(entry) != AE_IFREG) return notAProgram();
     // The size a header claims is not trusted: the content is read in pieces up to the bound.
     std::string content;
     char buffer[64 * 1024];
     while (true) {
-      la_ssize_t got = archive_read_data(reader.get(), buffer, sizeof buffer);
-      if (got < 0) return errorf("open {}: {}", name, reasonOf(reader.get()));
+      la_ssize_t got = lib->readData(reader.get(), buffer, sizeof buffer);
+      if (got < 0) return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
       if (got == 0) break;
       if (content.size() + static_cast<std::size_t>(got) > maxBytes) return notAProgram();
       content.append(buffer, static_cast<std::size_t>(got));

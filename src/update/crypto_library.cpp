@@ -1,0 +1,24 @@
+#include "update/crypto_library.h"
+
+#include "api/shared_library.h"
+
+namespace plovrin::update {
+
+Result<CryptoLibrary> openCryptoLibrary(const std::vector<std::string>& files) {
+  PLOVRIN_TRY(api::SharedLibrary library, api::SharedLibrary::open("libcrypto", files));
+  CryptoLibrary crypto;
+  PLOVRIN_CHECK(library.find("EVP_Digest", crypto.digest));
+  PLOVRIN_CHECK(library.find("EVP_sha256", crypto.sha256));
+  return crypto;
+}
+
+Result<const CryptoLibrary*> cryptoLibrary() {
+  static CryptoLibrary table;
+  static const Result<const CryptoLibrary*> loaded = []() -> Result<const CryptoLibrary*> {
+    PLOVRIN_TRY(table, openCryptoLibrary(kCryptoLibraryFiles));
+    return &table;
+  }();
+  return loaded;
+}
+
+}  // namespace plovrin::update
