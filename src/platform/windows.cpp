@@ -1,18 +1,20 @@
-// Windows side of the platform layer; posix.cpp is the other. Console tests by the console mode
-// of the standard handles, the browser through rundll32's URL handler, roaming application data
-// for the configuration, and replacement by MoveFileEx. The build compiles it for Windows targets
-// only.
+// Windows side of the platform layer; posix.cpp is the other (the build picks one by its target).
+// Every text crosses the Windows API as UTF-16 and is UTF-8 on the program's side. Console tests by
+// the console mode of the standard handles, the browser through rundll32's URL handler, roaming
+// application data for the configuration, and replacement by MoveFileEx.
 
-#define WIN32_LEAN_AND_MEAN
-#include <shlobj.h>
 #include <windows.h>
+// The shell's headers need the types of windows.h.
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
-#include <sstream>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -21,28 +23,44 @@ namespace {
 
 std::wstring wide(std::string_view text) {
   if (text.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(size), L'\0');
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
   return result;
 }
 
 std::string narrow(std::wstring_view text) {
   if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                 nullptr);
-  std::string result(static_cast<size_t>(size), '\0');
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
                       nullptr);
   return result;
 }
 
-Error lastError(std::string_view what, const std::string& path) {
-  const DWORD code = GetLastError();
+// The system's words for an error code, without the line break it ends them with.
+std::string describe(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = length > 0 ? narrow(std::wstring_view(text, length)) : fmt::format("error {}", code);
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+    reason.pop_back();
+  return reason;
+}
+
+Error systemError(std::string_view what, const std::string& path, DWORD code) {
   std::shared_ptr<const ErrorDetail> detail;
-  if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT)
+  if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT || code == ERROR_PRIVILEGE_NOT_HELD)
     detail = std::make_shared<PermissionDenied>();
-  return Error(fmt::format("{} {}: error {}", what, path, code), std::move(detail));
+  return Error(fmt::format("{} {}: {}", what, path, describe(code)), std::move(detail));
+}
+
+Error lastError(std::string_view what, const std::string& path) {
+  return systemError(what, path, GetLastError());
 }
 
 bool isConsole(DWORD handleName) {
@@ -52,22 +70,94 @@ bool isConsole(DWORD handleName) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string parentOf(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  const auto slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  // "C:\" and "\" keep their separator: they are roots, not names.
+  if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// mkdir -p. Windows gives a folder in the user's profile its owner's access; there is no mode to set.
+Status makeFolders(const std::string& folder) {
+  if (folder.empty() || folder == "." || isSeparator(folder.back())) return ok();
+  const DWORD attributes = GetFileAttributesW(wide(folder).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ok();
+    return errorf("mkdir {}: not a directory", folder);
+  }
+  PLOVRIN_CHECK(makeFolders(parentOf(folder)));
+  if (!CreateDirectoryW(wide(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return lastError("mkdir", folder);
+  return ok();
+}
+
+// Temporary files of replaceFile that a killed run left behind: "<name>.tmp-" and eight hex digits,
+// untouched for a minute (a live writer holds its own for milliseconds). Those of the configuration
+// file hold tokens, so they must not outlive the run that made them.
+void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+  const std::string prefix = name + ".tmp-";
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(wide(folder + "\\" + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  constexpr unsigned long long minute = 60ull * 10'000'000;  // in 100 ns ticks
+  do {
+    const std::string candidate = narrow(found.cFileName);
+    if (candidate.size() != prefix.size() + 8 || !candidate.starts_with(prefix)) continue;
+    if (candidate.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos) continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (ticks(now) - ticks(found.ftLastWriteTime) >= minute)
+      DeleteFileW(wide(folder + "\\" + candidate).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// One argument of a command line as CommandLineToArgvW reads it back.
+std::wstring quoteArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
 }
 
 }  // namespace
 
 Environment processEnvironment() {
   return [](std::string_view name) -> std::string {
-    std::wstring key = wide(name);
-    DWORD size = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
-    if (size == 0) return "";
-    std::wstring value(size, L'\0');
-    size = GetEnvironmentVariableW(key.c_str(), value.data(), size);
-    value.resize(size);
-    return narrow(value);
+    const std::wstring key = wide(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const DWORD size = GetEnvironmentVariableW(key.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      if (size == 0) return "";
+      if (size < value.size()) {
+        value.resize(size);
+        return narrow(value);
+      }
+      value.resize(size);
+    }
   };
 }
 
@@ -76,18 +166,15 @@ bool stdoutIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
 bool stderrIsTerminal() { return isConsole(STD_ERROR_HANDLE); }
 
 Status openBrowser(const std::string& address) {
-  // The address is one quoted argument of rundll32; quotes inside it are not allowed in URLs.
-  if (address.find('"') != std::string::npos) return Error("the address holds a double quote");
-  std::wstring command = L"rundll32 url.dll,FileProtocolHandler \"" + wide(address) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                      &startup, &process)) {
-    return lastError("start", "rundll32");
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // The address is one argument of rundll32's URL handler, never read by a shell; control
+  // characters have no place in an address and could end the command line early.
+  if (std::any_of(address.begin(), address.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+    return Error("the address holds a control character");
+  const std::wstring parameters = L"url.dll,FileProtocolHandler " + quoteArgument(wide(address));
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", L"rundll32", parameters.c_str(), nullptr, SW_SHOWNORMAL));
+  if (started <= 32) return systemError("start", "rundll32", static_cast<DWORD>(started));
   return ok();
 }
 
@@ -106,7 +193,7 @@ Result<std::string> userConfigDir(const Environment& env) {
 Result<std::string> executablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return lastError("locate", "the executable");
     if (length < buffer.size()) {
       buffer.resize(length);
@@ -117,59 +204,88 @@ Result<std::string> executablePath() {
 }
 
 Status replaceFile(const std::string& path, std::string_view bytes, unsigned, unsigned folderMode) {
-  // Windows has no owner-only modes to set here; a file in the user's profile is the user's.
-  auto folder = parentOf(path);
-  if (folderMode != 0 && SHCreateDirectoryExW(nullptr, wide(folder).c_str(), nullptr) != ERROR_SUCCESS &&
-      GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
-    return lastError("create", folder);
-  }
+  // The modes have no Windows counterpart: a file in the user's profile is the user's alone.
+  const std::string folder = parentOf(path);
+  if (folderMode != 0) PLOVRIN_CHECK(makeFolders(folder));
+
   std::random_device random;
-  std::string temporary = fmt::format("{}.tmp-{:08x}", path, random());
-  HANDLE file = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return lastError("open", temporary);
-  size_t written = 0;
-  while (written < bytes.size()) {
+  std::string temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = fmt::format("{}.tmp-{:08x}", path, random());
+    file = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      return lastError("open", temporary);
+  }
+  if (file == INVALID_HANDLE_VALUE) return systemError("open", temporary, ERROR_FILE_EXISTS);
+
+  const auto fail = [&](std::string_view what) {
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    DeleteFileW(wide(temporary).c_str());
+    return systemError(what, path, code);
+  };
+  for (std::size_t written = 0; written < bytes.size();) {
     DWORD chunk = 0;
-    DWORD size = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1 << 20));
-    if (!WriteFile(file, bytes.data() + written, size, &chunk, nullptr)) {
-      CloseHandle(file);
-      DeleteFileW(wide(temporary).c_str());
-      return lastError("write", path);
-    }
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
+    if (!WriteFile(file, bytes.data() + written, size, &chunk, nullptr)) return fail("write");
     written += chunk;
   }
-  FlushFileBuffers(file);
+  if (!FlushFileBuffers(file)) return fail("sync");
   CloseHandle(file);
-  if (!MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    auto err = lastError("rename", path);
-    DeleteFileW(wide(temporary).c_str());
-    return err;
+
+  // A reader that holds the file open (an editor, a virus scanner) makes the rename fail for a
+  // moment; it is tried again for up to a second before giving up.
+  const std::wstring from = wide(temporary), to = wide(path);
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+    const DWORD code = GetLastError();
+    if ((code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION) &&
+        attempt < 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    DeleteFileW(from.c_str());
+    return systemError("rename", path, code);
   }
+  removeStaleTemporaries(folder, nameOf(path));
   return ok();
 }
 
 Result<std::string> readFile(const std::string& path, bool* missing, std::size_t maxBytes) {
   if (missing) *missing = false;
-  std::ifstream in(wide(path), std::ios::binary);
-  if (!in) {
-    DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES && missing) {
+  HANDLE file =
+      CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) && missing) {
       *missing = true;
       return std::string();
     }
-    return errorf("open {}: cannot read", path);
+    return systemError("open", path, code);
   }
   std::string content;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    content.append(buffer, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    DWORD count = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+      const DWORD code = GetLastError();
+      CloseHandle(file);
+      // The writing end of a pipe was closed: that is its end, not a failure.
+      if (code == ERROR_BROKEN_PIPE) return content;
+      return systemError("read", path, code);
+    }
+    if (count == 0) break;
+    content.append(buffer, count);
     if (content.size() > maxBytes) {
+      CloseHandle(file);
       return Error(fmt::format("{} is larger than {} bytes", path, maxBytes),
                    std::make_shared<FileTooLarge>());
     }
   }
+  CloseHandle(file);
   return content;
 }
 
@@ -180,6 +296,7 @@ std::mutex interruptMutex;
 std::unique_ptr<Context> interrupted;
 bool interruptedOnce = false;
 
+// Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI onConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   std::lock_guard lock(interruptMutex);
@@ -196,6 +313,7 @@ void cancelOnInterrupt(const Context& ctx) {
   {
     std::lock_guard lock(interruptMutex);
     interrupted = std::make_unique<Context>(ctx);
+    interruptedOnce = false;
   }
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }

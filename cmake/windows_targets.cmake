@@ -1,0 +1,51 @@
+# The libraries, plovrin.exe and the unit tests of the Windows build; src/CMakeLists.txt includes
+# this in place of its own target list for WIN32 targets. Each library is the same folder as on
+# Linux; what differs is the side of each platform concern that is built (files ending in
+# _windows.cpp, by plovrin_library) and what is linked: Windows' own WinHTTP, BCrypt and shell in
+# place of libcurl, libcrypto, libarchive and utf8proc.
+
+plovrin_library(plovrin_support support)
+target_sources(plovrin_support PRIVATE ${PLOVRIN_UNICODE_TABLES})
+target_link_libraries(plovrin_support PUBLIC fmt::fmt nlohmann_json::nlohmann_json Threads::Threads)
+
+plovrin_library(plovrin_platform platform)
+set_source_files_properties(platform/posix.cpp PROPERTIES HEADER_FILE_ONLY ON)
+target_link_libraries(plovrin_platform PUBLIC plovrin_support shell32 ole32)
+
+plovrin_library(plovrin_cli cli)
+target_link_libraries(plovrin_cli PUBLIC plovrin_support)
+
+plovrin_library(plovrin_config config)
+target_link_libraries(plovrin_config PUBLIC plovrin_support plovrin_platform)
+
+# HTTP through WinHTTP (api/transport_winhttp.cpp).
+plovrin_library(plovrin_api api)
+set_source_files_properties(api/transport_curl.cpp api/curl_library.cpp PROPERTIES HEADER_FILE_ONLY ON)
+target_link_libraries(plovrin_api PUBLIC plovrin_support winhttp)
+
+# SHA-256 through BCrypt, release archives read with zlib (update/*_windows.cpp).
+plovrin_library(plovrin_update update)
+set_source_files_properties(update/archive.cpp update/archive_library.cpp update/checksum.cpp
+                            update/crypto_library.cpp PROPERTIES HEADER_FILE_ONLY ON)
+target_link_libraries(plovrin_update PUBLIC plovrin_api plovrin_platform bcrypt ZLIB::ZLIB)
+
+plovrin_library(plovrin_ui ui)
+target_link_libraries(plovrin_ui PUBLIC plovrin_support)
+
+plovrin_library(plovrin_tui_term tui/term)
+target_link_libraries(plovrin_tui_term PUBLIC plovrin_support plovrin_platform)
+
+plovrin_library(plovrin_tui tui)
+target_link_libraries(plovrin_tui PUBLIC plovrin_tui_term plovrin_api plovrin_ui)
+
+plovrin_library(plovrin_cmd cmd)
+target_link_libraries(plovrin_cmd PUBLIC plovrin_cli plovrin_config plovrin_api plovrin_ui plovrin_platform
+                                          plovrin_update plovrin_tui)
+
+# wmain takes the arguments as Windows gives them, in UTF-16 (main_windows.cpp).
+add_executable(plovrin main_windows.cpp)
+target_link_libraries(plovrin PRIVATE plovrin_cmd)
+target_link_options(plovrin PRIVATE -municode)
+
+target_precompile_headers(plovrin_api PRIVATE <nlohmann/json.hpp> <fmt/format.h> <string> <vector> <map>)
+target_precompile_headers(plovrin_cmd PRIVATE <nlohmann/json.hpp> <fmt/format.h> <string> <vector> <map>)

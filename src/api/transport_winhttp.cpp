@@ -1,0 +1,348 @@
+// The WinHTTP transport of the Windows build. One WinHTTP session serves every exchange of the
+// transport, so its pool keeps connections alive between them; the system's proxy settings and
+// certificate store apply as for any Windows program. WinHTTP's own redirect handling is off: the
+// Client follows redirects itself, by the same rules on every platform. Each exchange runs in
+// synchronous calls on the calling thread while a watcher closes its request handle when the
+// context is cancelled or the deadline passes, which ends the call in progress at once.
+
+#include <windows.h>
+// winhttp.h needs the types of windows.h.
+#include <fmt/format.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "api/transport_winhttp.h"
+#include "api/url.h"
+#include "support/unicode.h"
+
+namespace plovrin::api {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kWatchInterval = std::chrono::milliseconds(50);
+
+std::wstring wide(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+std::string narrow(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                      nullptr);
+  return out;
+}
+
+class InternetHandle {
+ public:
+  InternetHandle() = default;
+  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
+  ~InternetHandle() {
+    if (handle_) WinHttpCloseHandle(handle_);
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  HINTERNET get() const { return handle_; }
+  // Gives the handle up without closing it (the watcher closed it).
+  void release() { handle_ = nullptr; }
+
+ private:
+  HINTERNET handle_ = nullptr;
+};
+
+// The reason of a failed WinHTTP call, in the words the other transport uses where there are some.
+Error failure(DWORD code) {
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT:
+      return Error("timed out", std::make_shared<TimeoutError>());
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return Error("couldn't connect to server");
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return Error("could not resolve host");
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return Error("the server sent a reply that is not HTTP");
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+      return Error("the server's certificate could not be verified");
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+    case ERROR_WINHTTP_INVALID_URL:
+      return Error("the address is not an http or https address");
+    default:
+      return Error(fmt::format("WinHTTP error {}", code));
+  }
+}
+
+// The announced size of the body; 0 when the reply does not say, or says it of the compressed body.
+std::size_t announcedSize(const Header& header) {
+  const std::string encoding = header.get("Content-Encoding");
+  if (!encoding.empty() && encoding != "identity") return 0;
+  std::size_t size = 0;
+  const std::string text = header.get("Content-Length");
+  auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), size);
+  return problem == std::errc() && end == text.data() + text.size() ? size : 0;
+}
+
+bool safeHeaderText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// The parts of an absolute address WinHTTP takes apart: the host (brackets kept for IPv6), the port,
+// and the path with its query exactly as written.
+struct Target {
+  bool secure = false;
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  std::wstring pathAndQuery;
+};
+
+Result<Target> targetOf(std::string_view url) {
+  const Origin origin = originOf(url);
+  if (origin.scheme != "http" && origin.scheme != "https")
+    return Error("the address is not an http or https address");
+  Target target;
+  target.secure = origin.scheme == "https";
+  target.host = wide(origin.host);
+  target.port = static_cast<INTERNET_PORT>(origin.port);
+  const auto authority = url.find("//") + 2;
+  auto pathStart = url.find_first_of("/?#", authority);
+  std::string_view rest = pathStart == std::string_view::npos ? std::string_view() : url.substr(pathStart);
+  rest = rest.substr(0, rest.find('#'));
+  std::string path(rest);
+  if (path.empty() || path[0] == '?') path.insert(0, "/");
+  target.pathAndQuery = wide(path);
+  return target;
+}
+
+// Header fields of a reply as WinHTTP gives them: the status line, then "Name: value" lines.
+Header parseHeaderLines(std::string_view raw) {
+  Header header;
+  bool statusLine = true;
+  while (!raw.empty()) {
+    const auto end = raw.find("\r\n");
+    const std::string_view line = raw.substr(0, end);
+    raw.remove_prefix(end == std::string_view::npos ? raw.size() : end + 2);
+    if (std::exchange(statusLine, false)) continue;
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) continue;
+    header.add(std::string(trimSpace(line.substr(0, colon))), std::string(trimSpace(line.substr(colon + 1))));
+  }
+  return header;
+}
+
+// Closes the request handle when the context is cancelled or the deadline passes, which makes the
+// blocking call in progress fail at once.
+class Watcher {
+ public:
+  Watcher(const Context& ctx, Clock::time_point deadline, HINTERNET request)
+      : thread_([this, ctx, deadline, request] { watch(ctx, deadline, request); }) {}
+  ~Watcher() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  // Whether the watcher closed the handle, and why; known for sure once the exchange returned.
+  bool cancelled() {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+  }
+  bool timedOut() {
+    std::lock_guard lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  void watch(const Context& ctx, Clock::time_point deadline, HINTERNET request) {
+    std::unique_lock lock(mutex_);
+    while (!done_) {
+      cancelled_ = ctx.cancelled();
+      timedOut_ = !cancelled_ && Clock::now() >= deadline;
+      if (cancelled_ || timedOut_) {
+        WinHttpCloseHandle(request);
+        return;
+      }
+      changed_.wait_for(lock, kWatchInterval);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  bool cancelled_ = false;
+  bool timedOut_ = false;
+  std::thread thread_;
+};
+
+class WinHttpTransport : public Transport {
+ public:
+  WinHttpTransport() {
+    // The proxy the system is set to, found automatically (Windows 8.1 and later); older
+    // systems and Wine know only the configured one.
+    session_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                           WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!session_) {
+      session_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                             WINHTTP_NO_PROXY_BYPASS, 0);
+    }
+    if (session_) {
+      DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+#ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
+      protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+#endif
+      if (!WinHttpSetOption(session_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        WinHttpSetOption(session_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+      }
+    }
+  }
+  ~WinHttpTransport() override {
+    if (session_) WinHttpCloseHandle(session_);
+  }
+  WinHttpTransport(const WinHttpTransport&) = delete;
+  WinHttpTransport& operator=(const WinHttpTransport&) = delete;
+
+  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+    if (ctx.cancelled()) return cancelledError();
+    for (const auto& [name, value] : request.header.fields()) {
+      if (!safeHeaderText(name) || !safeHeaderText(value) || name.empty()) {
+        return Error("a request header holds a line break");
+      }
+    }
+    if (!session_) return failure(GetLastError());
+    if (request.deadline <= Clock::now()) return Error("timed out", std::make_shared<TimeoutError>());
+    PLOVRIN_TRY(Target target, targetOf(request.url));
+
+    InternetHandle connection(WinHttpConnect(session_, target.host.c_str(), target.port, 0));
+    if (!connection.get()) return failure(GetLastError());
+    // The path goes out as written: no escaping added, and "/../" never folded.
+    const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
+                        (target.secure ? WINHTTP_FLAG_SECURE : 0);
+    InternetHandle handle(WinHttpOpenRequest(connection.get(), wide(request.method).c_str(),
+                                             target.pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                             WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!handle.get()) return failure(GetLastError());
+    PLOVRIN_CHECK(configure(handle.get(), request, target));
+
+    Result<HttpReply> reply = Error("not sent");
+    bool cancelled = false, timedOut = false;
+    {
+      Watcher watcher(ctx, request.deadline, handle.get());
+      reply = exchange(handle.get(), request);
+      cancelled = watcher.cancelled();
+      timedOut = watcher.timedOut();
+    }
+    if (cancelled || timedOut) handle.release();
+    if (cancelled) return cancelledError();
+    if (timedOut) return Error("timed out", std::make_shared<TimeoutError>());
+    return reply;
+  }
+
+ private:
+  Status configure(HINTERNET handle, const HttpRequest& request, const Target& target) {
+    DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
+    DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(handle, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
+    // Compressed replies are taken where WinHTTP can decompress them (Windows 8.1 and later).
+    DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
+    WinHttpSetOption(handle, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
+    // This machine's own addresses are never proxied.
+    if (isLoopbackHost(narrow(target.host))) {
+      WINHTTP_PROXY_INFO direct{WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr};
+      WinHttpSetOption(handle, WINHTTP_OPTION_PROXY, &direct, sizeof direct);
+    }
+    // The deadline bounds the whole exchange (the watcher); these bound each step by it too.
+    if (request.deadline != Clock::time_point::max()) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
+      const int limit = static_cast<int>(std::clamp<long long>(left, 1, INT_MAX));
+      WinHttpSetTimeouts(handle, limit, limit, limit, limit);
+    }
+    std::wstring lines;
+    for (const auto& [name, value] : request.header.fields()) lines += wide(name + ": " + value + "\r\n");
+    if (!lines.empty() && !WinHttpAddRequestHeaders(handle, lines.c_str(), static_cast<DWORD>(lines.size()),
+                                                    WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+      return failure(GetLastError());
+    }
+    return ok();
+  }
+
+  static Result<HttpReply> exchange(HINTERNET handle, const HttpRequest& request) {
+    if (request.body.size() > MAXDWORD) return Error("the request body is too large to send");
+    const auto size = static_cast<DWORD>(request.body.size());
+    void* body = size > 0 ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
+    if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, size, size, 0) ||
+        !WinHttpReceiveResponse(handle, nullptr)) {
+      return failure(GetLastError());
+    }
+    HttpReply reply;
+    DWORD status = 0, statusSize = sizeof status;
+    if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+      return failure(GetLastError());
+    }
+    reply.status = static_cast<int>(status);
+    DWORD headerBytes = 0;
+    WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
+                        &headerBytes, WINHTTP_NO_HEADER_INDEX);
+    if (headerBytes > 0) {
+      std::wstring raw(headerBytes / sizeof(wchar_t), L'\0');
+      if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                              raw.data(), &headerBytes, WINHTTP_NO_HEADER_INDEX)) {
+        raw.resize(headerBytes / sizeof(wchar_t));
+        reply.header = parseHeaderLines(narrow(raw));
+      }
+    }
+    if (request.method == "HEAD") return reply;
+
+    const std::size_t announced = announcedSize(reply.header);
+    char buffer[64 * 1024];
+    for (;;) {
+      DWORD got = 0;
+      if (!WinHttpReadData(handle, buffer, sizeof buffer, &got)) return failure(GetLastError());
+      if (got == 0) break;
+      if (got > request.maxBody - std::min(request.maxBody, reply.body.size())) {
+        return Error("the reply is larger than " + describeBytes(request.maxBody),
+                     std::make_shared<TooLargeError>(request.maxBody));
+      }
+      reply.body.append(buffer, got);
+      if (request.progress) request.progress(reply.body.size(), announced);
+    }
+    return reply;
+  }
+
+  HINTERNET session_ = nullptr;
+};
+
+}  // namespace
+
+std::shared_ptr<Transport> newWinHttpTransport() { return std::make_shared<WinHttpTransport>(); }
+
+// transport.cpp's newDefaultTransport() asks for the libcurl transport; the Windows build has no
+// libcurl, and its HTTP stack is WinHTTP.
+std::shared_ptr<Transport> newCurlTransport() { return newWinHttpTransport(); }
+
+}  // namespace plovrin::api
