@@ -49,3 +49,40 @@ target_link_options(plovrin PRIVATE -municode)
 
 target_precompile_headers(plovrin_api PRIVATE <nlohmann/json.hpp> <fmt/format.h> <string> <vector> <map>)
 target_precompile_headers(plovrin_cmd PRIVATE <nlohmann/json.hpp> <fmt/format.h> <string> <vector> <map>)
+
+if(PLOVRIN_TESTS)
+  # The unit tests that build for Windows, from the same sources as on Linux, and tests/windows with
+  # those of the Windows side alone. The files left out need what Windows has not: a pseudo-terminal
+  # (the terminal and interactive-mode pty tests), libarchive to write fixtures, the shared-library
+  # loader of libcurl and libcrypto, mkdtemp, and the POSIX sockets of the fake service (api, tui and
+  # cmd tests).
+  set(_not_for_windows completion_test terminal_pty_test archive_test replace_test libraries_test)
+  set(_windows_test_binaries)
+  foreach(lib support cli ui tui_term update)
+    set(_sources ${plovrin_${lib}_TESTS})
+    foreach(_name ${_not_for_windows})
+      list(FILTER _sources EXCLUDE REGEX "/${_name}\\.cpp$")
+    endforeach()
+    if(_sources)
+      add_executable(${lib}_tests ${_sources})
+      target_link_libraries(${lib}_tests PRIVATE plovrin_${lib} GTest::gtest GTest::gtest_main)
+      target_include_directories(${lib}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      list(APPEND _windows_test_binaries ${lib}_tests)
+    endif()
+  endforeach()
+  file(GLOB _windows_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*_test.cpp)
+  if(_windows_tests)
+    add_executable(windows_tests ${_windows_tests})
+    target_link_libraries(windows_tests PRIVATE plovrin_platform plovrin_update GTest::gtest
+                                                GTest::gtest_main)
+    list(APPEND _windows_test_binaries windows_tests)
+  endif()
+  foreach(_binary ${_windows_test_binaries})
+    add_test(NAME ${_binary} COMMAND ${_binary} --gtest_brief=1)
+    list(APPEND _windows_test_files "$<TARGET_FILE:${_binary}>")
+  endforeach()
+  # What scripts/test-windows builds and runs.
+  add_custom_target(windows_unit_tests DEPENDS ${_windows_test_binaries})
+  list(JOIN _windows_test_files "\n" _windows_test_lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_test_binaries.txt CONTENT "${_windows_test_lines}\n")
+endif()
