@@ -1,9 +1,9 @@
 // The WinHTTP transport of the Windows build. One WinHTTP session serves every exchange of the
 // transport, so its pool keeps connections alive between them; the system's proxy settings and
 // certificate store apply as for any Windows program. WinHTTP's own redirect handling is off: the
-// Client follows redirects itself, by the same rules on every platform. Each exchange runs in
-// synchronous calls on the calling thread while a watcher closes its request handle when the
-// context is cancelled or the deadline passes, which ends the call in progress at once.
+// Client follows redirects itself, by the same rules on every platform. Each exchange makes its
+// blocking calls on a worker thread while the calling thread waits, so that cancellation and the
+// deadline end the wait within 50 ms whether or not WinHTTP can stop the call in progress.
 
 #include <windows.h>
 // winhttp.h needs the types of windows.h.
@@ -48,7 +48,6 @@ std::string narrow(std::wstring_view text) {
 
 class InternetHandle {
  public:
-  InternetHandle() = default;
   explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
   ~InternetHandle() {
     if (handle_) WinHttpCloseHandle(handle_);
@@ -56,8 +55,6 @@ class InternetHandle {
   InternetHandle(const InternetHandle&) = delete;
   InternetHandle& operator=(const InternetHandle&) = delete;
   HINTERNET get() const { return handle_; }
-  // Gives the handle up without closing it (the watcher closed it).
-  void release() { handle_ = nullptr; }
 
  private:
   HINTERNET handle_ = nullptr;
@@ -147,82 +144,111 @@ Header parseHeaderLines(std::string_view raw) {
   return header;
 }
 
-// Closes the request handle when the context is cancelled or the deadline passes, which makes the
-// blocking call in progress fail at once.
-class Watcher {
+// The WinHTTP session every exchange of a transport shares, kept by the exchanges still running
+// when the transport goes.
+class Session {
  public:
-  Watcher(const Context& ctx, Clock::time_point deadline, HINTERNET request)
-      : thread_([this, ctx, deadline, request] { watch(ctx, deadline, request); }) {}
-  ~Watcher() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
+  Session() {
+    // The proxy the system is set to, found automatically (Windows 8.1 and later); older systems
+    // and Wine know only the configured one.
+    handle_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                          WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!handle_) {
+      handle_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                            WINHTTP_NO_PROXY_BYPASS, 0);
     }
-    changed_.notify_all();
-    thread_.join();
+    if (!handle_) {
+      error_ = GetLastError();
+      return;
+    }
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!WinHttpSetOption(handle_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+      protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+      WinHttpSetOption(handle_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
   }
-  Watcher(const Watcher&) = delete;
-  Watcher& operator=(const Watcher&) = delete;
+  ~Session() {
+    if (handle_) WinHttpCloseHandle(handle_);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
-  // Whether the watcher closed the handle, and why; known for sure once the exchange returned.
-  bool cancelled() {
-    std::lock_guard lock(mutex_);
-    return cancelled_;
-  }
-  bool timedOut() {
-    std::lock_guard lock(mutex_);
-    return timedOut_;
-  }
+  HINTERNET handle() const { return handle_; }
+  DWORD error() const { return error_; }
 
  private:
-  void watch(const Context& ctx, Clock::time_point deadline, HINTERNET request) {
-    std::unique_lock lock(mutex_);
-    while (!done_) {
-      cancelled_ = ctx.cancelled();
-      timedOut_ = !cancelled_ && Clock::now() >= deadline;
-      if (cancelled_ || timedOut_) {
-        WinHttpCloseHandle(request);
-        return;
-      }
-      changed_.wait_for(lock, kWatchInterval);
+  HINTERNET handle_ = nullptr;
+  DWORD error_ = 0;
+};
+
+// One exchange, shared by the calling thread, which waits for it, and the worker thread that makes
+// the blocking WinHTTP calls. A caller that stops waiting (cancelled, past the deadline) closes the
+// request handle, which makes the call in progress fail at once where WinHTTP allows it; where it
+// does not (Wine), the worker finishes on its own later and nobody reads what it found.
+struct Exchange {
+  std::mutex mutex;
+  std::condition_variable changed;
+  HINTERNET request = nullptr;  // closed by whichever side ends first
+  bool abandoned = false;
+  bool done = false;
+  Result<HttpReply> result = Error("not sent");
+  std::size_t received = 0;
+  std::size_t announced = 0;
+};
+
+Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange& shared) {
+  if (request.body.size() > MAXDWORD) return Error("the request body is too large to send");
+  const auto size = static_cast<DWORD>(request.body.size());
+  void* body = size > 0 ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
+  if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, size, size, 0) ||
+      !WinHttpReceiveResponse(handle, nullptr)) {
+    return failure(GetLastError());
+  }
+  HttpReply reply;
+  DWORD status = 0, statusSize = sizeof status;
+  if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+    return failure(GetLastError());
+  }
+  reply.status = static_cast<int>(status);
+  DWORD headerBytes = 0;
+  WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
+                      &headerBytes, WINHTTP_NO_HEADER_INDEX);
+  if (headerBytes > 0) {
+    std::wstring raw(headerBytes / sizeof(wchar_t), L'\0');
+    if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+                            &headerBytes, WINHTTP_NO_HEADER_INDEX)) {
+      raw.resize(headerBytes / sizeof(wchar_t));
+      reply.header = parseHeaderLines(narrow(raw));
     }
   }
+  if (request.method == "HEAD") return reply;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  bool cancelled_ = false;
-  bool timedOut_ = false;
-  std::thread thread_;
-};
+  const std::size_t announced = announcedSize(reply.header);
+  char buffer[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!WinHttpReadData(handle, buffer, sizeof buffer, &got)) return failure(GetLastError());
+    if (got == 0) break;
+    if (got > request.maxBody - std::min(request.maxBody, reply.body.size())) {
+      return Error("the reply is larger than " + describeBytes(request.maxBody),
+                   std::make_shared<TooLargeError>(request.maxBody));
+    }
+    reply.body.append(buffer, got);
+    {
+      std::lock_guard lock(shared.mutex);
+      if (shared.abandoned) return cancelledError();
+      shared.received = reply.body.size();
+      shared.announced = announced;
+    }
+    shared.changed.notify_all();
+  }
+  return reply;
+}
 
 class WinHttpTransport : public Transport {
  public:
-  WinHttpTransport() {
-    // The proxy the system is set to, found automatically (Windows 8.1 and later); older
-    // systems and Wine know only the configured one.
-    session_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                           WINHTTP_NO_PROXY_BYPASS, 0);
-    if (!session_) {
-      session_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                             WINHTTP_NO_PROXY_BYPASS, 0);
-    }
-    if (session_) {
-      DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-#ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
-      protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-#endif
-      if (!WinHttpSetOption(session_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
-        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-        WinHttpSetOption(session_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
-      }
-    }
-  }
-  ~WinHttpTransport() override {
-    if (session_) WinHttpCloseHandle(session_);
-  }
-  WinHttpTransport(const WinHttpTransport&) = delete;
-  WinHttpTransport& operator=(const WinHttpTransport&) = delete;
+  WinHttpTransport() : session_(std::make_shared<Session>()) {}
 
   Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
     if (ctx.cancelled()) return cancelledError();
@@ -231,37 +257,69 @@ class WinHttpTransport : public Transport {
         return Error("a request header holds a line break");
       }
     }
-    if (!session_) return failure(GetLastError());
+    if (!session_->handle()) return failure(session_->error());
     if (request.deadline <= Clock::now()) return Error("timed out", std::make_shared<TimeoutError>());
     PLOVRIN_TRY(Target target, targetOf(request.url));
 
-    InternetHandle connection(WinHttpConnect(session_, target.host.c_str(), target.port, 0));
-    if (!connection.get()) return failure(GetLastError());
+    auto connection = std::make_shared<InternetHandle>(
+        WinHttpConnect(session_->handle(), target.host.c_str(), target.port, 0));
+    if (!connection->get()) return failure(GetLastError());
     // The path goes out as written: no escaping added, and "/../" never folded.
     const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                         (target.secure ? WINHTTP_FLAG_SECURE : 0);
-    InternetHandle handle(WinHttpOpenRequest(connection.get(), wide(request.method).c_str(),
-                                             target.pathAndQuery.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                             WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-    if (!handle.get()) return failure(GetLastError());
-    PLOVRIN_CHECK(configure(handle.get(), request, target));
-
-    Result<HttpReply> reply = Error("not sent");
-    bool cancelled = false, timedOut = false;
-    {
-      Watcher watcher(ctx, request.deadline, handle.get());
-      reply = exchange(handle.get(), request);
-      cancelled = watcher.cancelled();
-      timedOut = watcher.timedOut();
+    HINTERNET handle =
+        WinHttpOpenRequest(connection->get(), wide(request.method).c_str(), target.pathAndQuery.c_str(),
+                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+    if (!handle) return failure(GetLastError());
+    if (auto configured = configure(handle, request, target); !configured) {
+      WinHttpCloseHandle(handle);
+      return configured.error();
     }
-    if (cancelled || timedOut) handle.release();
-    if (cancelled) return cancelledError();
-    if (timedOut) return Error("timed out", std::make_shared<TimeoutError>());
-    return reply;
+
+    auto shared = std::make_shared<Exchange>();
+    shared->request = handle;
+    // The worker keeps what it uses: the caller may have gone when it ends.
+    auto copy = std::make_shared<HttpRequest>(request);
+    copy->progress = nullptr;
+    std::thread([session = session_, connection, shared, copy] {
+      auto result = perform(shared->request, *copy, *shared);
+      std::lock_guard lock(shared->mutex);
+      if (!shared->abandoned) WinHttpCloseHandle(shared->request);
+      shared->result = std::move(result);
+      shared->done = true;
+      shared->changed.notify_all();
+    }).detach();
+    return wait(ctx, request, *shared);
   }
 
  private:
-  Status configure(HINTERNET handle, const HttpRequest& request, const Target& target) {
+  // Waits on the calling thread, telling progress there, until the exchange ends, the context is
+  // cancelled or the deadline passes.
+  static Result<HttpReply> wait(const Context& ctx, const HttpRequest& request, Exchange& shared) {
+    std::size_t told = 0;
+    std::unique_lock lock(shared.mutex);
+    for (;;) {
+      if (shared.received != told && request.progress) {
+        told = shared.received;
+        const std::size_t announced = shared.announced;
+        lock.unlock();
+        request.progress(told, announced);
+        lock.lock();
+        continue;
+      }
+      if (shared.done) return std::move(shared.result);
+      const bool cancelled = ctx.cancelled();
+      if (cancelled || Clock::now() >= request.deadline) {
+        shared.abandoned = true;
+        WinHttpCloseHandle(shared.request);
+        if (cancelled) return cancelledError();
+        return Error("timed out", std::make_shared<TimeoutError>());
+      }
+      shared.changed.wait_for(lock, kWatchInterval);
+    }
+  }
+
+  static Status configure(HINTERNET handle, const HttpRequest& request, const Target& target) {
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
@@ -274,7 +332,8 @@ class WinHttpTransport : public Transport {
       WINHTTP_PROXY_INFO direct{WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr};
       WinHttpSetOption(handle, WINHTTP_OPTION_PROXY, &direct, sizeof direct);
     }
-    // The deadline bounds the whole exchange (the watcher); these bound each step by it too.
+    // The caller bounds the whole exchange by the deadline; these bound each step by it too, so
+    // that a worker left behind ends by then as well.
     if (request.deadline != Clock::time_point::max()) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
@@ -290,51 +349,7 @@ class WinHttpTransport : public Transport {
     return ok();
   }
 
-  static Result<HttpReply> exchange(HINTERNET handle, const HttpRequest& request) {
-    if (request.body.size() > MAXDWORD) return Error("the request body is too large to send");
-    const auto size = static_cast<DWORD>(request.body.size());
-    void* body = size > 0 ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
-    if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, size, size, 0) ||
-        !WinHttpReceiveResponse(handle, nullptr)) {
-      return failure(GetLastError());
-    }
-    HttpReply reply;
-    DWORD status = 0, statusSize = sizeof status;
-    if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
-      return failure(GetLastError());
-    }
-    reply.status = static_cast<int>(status);
-    DWORD headerBytes = 0;
-    WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
-                        &headerBytes, WINHTTP_NO_HEADER_INDEX);
-    if (headerBytes > 0) {
-      std::wstring raw(headerBytes / sizeof(wchar_t), L'\0');
-      if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                              raw.data(), &headerBytes, WINHTTP_NO_HEADER_INDEX)) {
-        raw.resize(headerBytes / sizeof(wchar_t));
-        reply.header = parseHeaderLines(narrow(raw));
-      }
-    }
-    if (request.method == "HEAD") return reply;
-
-    const std::size_t announced = announcedSize(reply.header);
-    char buffer[64 * 1024];
-    for (;;) {
-      DWORD got = 0;
-      if (!WinHttpReadData(handle, buffer, sizeof buffer, &got)) return failure(GetLastError());
-      if (got == 0) break;
-      if (got > request.maxBody - std::min(request.maxBody, reply.body.size())) {
-        return Error("the reply is larger than " + describeBytes(request.maxBody),
-                     std::make_shared<TooLargeError>(request.maxBody));
-      }
-      reply.body.append(buffer, got);
-      if (request.progress) request.progress(reply.body.size(), announced);
-    }
-    return reply;
-  }
-
-  HINTERNET session_ = nullptr;
+  std::shared_ptr<Session> session_;
 };
 
 }  // namespace
