@@ -60,6 +60,8 @@ Result<std::vector<TierRow>> tiersOf(Database& db, int64_t collectionId) {
   return tiers;
 }
 
+namespace {
+
 // The topics of the collection's library, or only those put in it (?3) by hand.
 Result<std::vector<LibraryTopic>> readLibrary(const Call& call, const CollectionRow& collection,
                                               bool onlyByHand) {
@@ -105,6 +107,8 @@ Result<std::vector<LibraryTopic>> readLibrary(const Call& call, const Collection
   }
   return topics;
 }
+
+}  // namespace
 
 Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const CollectionRow& collection) {
   return readLibrary(call, collection, false);
