@@ -73,8 +73,8 @@ if(PLOVRIN_TESTS)
   file(GLOB _windows_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*_test.cpp)
   if(_windows_tests)
     add_executable(windows_tests ${_windows_tests})
-    target_link_libraries(windows_tests PRIVATE plovrin_platform plovrin_api plovrin_update ws2_32 GTest::gtest
-                                                GTest::gtest_main)
+    target_link_libraries(windows_tests PRIVATE plovrin_platform plovrin_api plovrin_update ws2_32
+                                                GTest::gtest GTest::gtest_main)
     list(APPEND _windows_test_binaries windows_tests)
   endif()
   foreach(_binary ${_windows_test_binaries})
