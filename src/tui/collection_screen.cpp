@@ -67,13 +67,11 @@ term::Cmd CollectionScreen::update(const Env&, const term::Msg& msg) {
 std::string CollectionScreen::view(const Env& env) const {
   if (!collection_) return loadingOrFailed(env, failed_);
   if (collection_->Topics.empty()) return env.styles.muted("This collection is empty.");
-  std::vector<std::string> rows;
-  rows.reserve(collection_->Topics.size());
-  for (const api::Topic& topic : collection_->Topics) {
-    rows.push_back(columns(shownLine(topic.Name), static_cast<std::size_t>(env.nameWidth())) +
-                   boxes(env, topic.Rating, topic.ScaleMin, topic.ScaleMax));
-  }
-  return window(env, rows, cursor_);
+  const auto& topics = collection_->Topics;
+  return window(env, topics.size(), cursor_, [&](std::size_t i) {
+    return columns(shownLine(topics[i].Name), static_cast<std::size_t>(env.nameWidth())) +
+           boxes(env, topics[i].Rating, topics[i].ScaleMin, topics[i].ScaleMax);
+  });
 }
 
 }  // namespace plovrin::tui

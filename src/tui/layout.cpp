@@ -100,14 +100,16 @@ std::string columns(std::string_view text, std::size_t w) {
   return std::string(firstChars(text, w - 1)) + "…";
 }
 
-std::string window(const Env& env, const std::vector<std::string>& rows, int cursor) {
+std::string window(const Env& env, std::size_t count, int cursor,
+                   const std::function<std::string(std::size_t)>& rowAt) {
   const int height = env.rows();
   const int first = cursor < height ? 0 : cursor - height + 1;
-  const int last = std::min<int>(first + height, static_cast<int>(rows.size()));
+  const int last = std::min<int>(first + height, static_cast<int>(count));
   std::string out;
   for (int i = first; i < last; ++i) {
     // A row may hold more than one line (a note's "…"); each is cut on its own.
-    const auto lines = splitLines(rows[static_cast<std::size_t>(i)]);
+    const std::string drawn = rowAt(static_cast<std::size_t>(i));
+    const auto lines = splitLines(drawn);
     std::string row;
     for (std::size_t l = 0; l < lines.size(); ++l) {
       if (l > 0) row += '\n';
@@ -118,6 +120,10 @@ std::string window(const Env& env, const std::vector<std::string>& rows, int cur
     out += i == cursor ? env.styles.selected("› ") + env.styles.selected(row) : "  " + row;
   }
   return out;
+}
+
+std::string window(const Env& env, const std::vector<std::string>& rows, int cursor) {
+  return window(env, rows.size(), cursor, [&rows](std::size_t i) { return rows[i]; });
 }
 
 std::string boxes(const Env& env, std::optional<double> score, int min, int max) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ std::string columns(std::string_view text, std::size_t w);
 // The rows that fit around the cursor, the cursor's row marked "› " and selected. A cursor
 // outside the rows marks none.
 std::string window(const Env& env, const std::vector<std::string>& rows, int cursor);
+// The same for a list of `count` rows, drawing only those that fit: rowAt(i) gives row i. What a
+// long list costs per frame is then the window's rows, not the whole list.
+std::string window(const Env& env, std::size_t count, int cursor,
+                   const std::function<std::string(std::size_t)>& rowAt);
 
 // The score as boxes (filled up to the score, then empty) and its value; without a score, empty
 // boxes and "not rated".

@@ -99,10 +99,7 @@ class Pager {
                      const std::function<std::string(const T&)>& row) const {
     if (!loaded) return loadingOrFailed(env, failed);
     if (items.empty()) return env.styles.muted(emptyText);
-    std::vector<std::string> rows;
-    rows.reserve(items.size());
-    for (const T& item : items) rows.push_back(row(item));
-    std::string out = window(env, rows, cursor);
+    std::string out = window(env, items.size(), cursor, [&](std::size_t i) { return row(items[i]); });
     if (loading) {
       out += "\n" + env.styles.muted("  Loading more…");
     } else if (page.HasMore()) {

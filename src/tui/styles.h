@@ -13,13 +13,12 @@ namespace plovrin::tui {
 class TextStyle {
  public:
   TextStyle() = default;
-  TextStyle(term::Style style, term::Palette palette) : style_(std::move(style)), palette_(palette) {}
+  TextStyle(const term::Style& style, const term::Palette& palette) : opening_(style.opening(palette)) {}
 
-  std::string operator()(std::string_view text) const { return style_.render(text, palette_); }
+  std::string operator()(std::string_view text) const { return term::Style::paint(text, opening_); }
 
  private:
-  term::Style style_;
-  term::Palette palette_;
+  std::string opening_;  // worked out once, as every frame paints with it
 };
 
 struct Styles {

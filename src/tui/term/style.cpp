@@ -106,6 +106,10 @@ int nearestAnsi256(Rgb color) {
 }
 
 std::string Style::render(std::string_view text, const Palette& palette) const {
+  return paint(text, opening(palette));
+}
+
+std::string Style::opening(const Palette& palette) const {
   std::string sgr;
   const auto attribute = [&](bool on, const char* code) {
     if (!on) return;
@@ -118,15 +122,24 @@ std::string Style::render(std::string_view text, const Palette& palette) const {
   attribute(underline, "4");
   if (foreground) appendColor(sgr, *foreground, palette, true);
   if (background) appendColor(sgr, *background, palette, false);
-  if (sgr.empty()) return std::string(text);
-  const std::string open = "\x1b[" + sgr + "m";
+  if (sgr.empty()) return {};
+  return "\x1b[" + sgr + "m";
+}
+
+std::string Style::paint(std::string_view text, std::string_view opening) {
+  if (opening.empty()) return std::string(text);
   std::string out;
+  out.reserve(text.size() + opening.size() + 4);
   std::size_t at = 0;
   for (;;) {
     const std::size_t end = text.find('\n', at);
     const std::string_view line =
         text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (!line.empty()) out += open + std::string(line) + "\x1b[0m";
+    if (!line.empty()) {
+      out += opening;
+      out += line;
+      out += "\x1b[0m";
+    }
     if (end == std::string_view::npos) break;
     out += '\n';
     at = end + 1;

@@ -59,6 +59,12 @@ struct Style {
   // The text with this style: each line opened with the style's SGR and closed with a reset,
   // so that lines can be drawn apart. A plain style gives the text unchanged.
   std::string render(std::string_view text, const Palette& palette) const;
+
+  // The SGR sequence that opens this style on the palette; empty for a plain style. Worked out
+  // once, it paints any number of texts without parsing colours again.
+  std::string opening(const Palette& palette) const;
+  // The text painted with an opening from opening(), as render() paints it.
+  static std::string paint(std::string_view text, std::string_view opening);
 };
 
 }  // namespace plovrin::term
