@@ -1,8 +1,8 @@
 # The libraries, plovrin.exe and the unit tests of the Windows build; src/CMakeLists.txt includes
 # this in place of its own target list for WIN32 targets. Each library is the same folder as on
 # Linux; what differs is the side of each platform concern that is built (files ending in
-# _windows.cpp, by plovrin_library) and what is linked: Windows' own WinHTTP, BCrypt and shell in
-# place of libcurl, libcrypto, libarchive and utf8proc.
+# _windows.cpp, by plovrin_library) and what is used: Windows' own WinHTTP, BCrypt and shell, zlib
+# and generated tables in place of libcurl, libcrypto, libarchive and utf8proc.
 
 plovrin_library(plovrin_support support)
 target_sources(plovrin_support PRIVATE ${PLOVRIN_UNICODE_TABLES})
@@ -18,16 +18,18 @@ target_link_libraries(plovrin_cli PUBLIC plovrin_support)
 plovrin_library(plovrin_config config)
 target_link_libraries(plovrin_config PUBLIC plovrin_support plovrin_platform)
 
-# HTTP through WinHTTP (api/transport_winhttp.cpp).
+# HTTP through WinHTTP (api/transport_winhttp.cpp). WinHTTP and BCrypt are opened on first use
+# (api/shared_library_windows.cpp), as libcurl and libcrypto are on Linux: version, help and
+# completion load neither.
 plovrin_library(plovrin_api api)
 set_source_files_properties(api/transport_curl.cpp api/curl_library.cpp PROPERTIES HEADER_FILE_ONLY ON)
-target_link_libraries(plovrin_api PUBLIC plovrin_support winhttp)
+target_link_libraries(plovrin_api PUBLIC plovrin_support)
 
 # SHA-256 through BCrypt, release archives read with zlib (update/*_windows.cpp).
 plovrin_library(plovrin_update update)
 set_source_files_properties(update/archive.cpp update/archive_library.cpp update/checksum.cpp
                             update/crypto_library.cpp PROPERTIES HEADER_FILE_ONLY ON)
-target_link_libraries(plovrin_update PUBLIC plovrin_api plovrin_platform bcrypt ZLIB::ZLIB)
+target_link_libraries(plovrin_update PUBLIC plovrin_api plovrin_platform ZLIB::ZLIB)
 
 plovrin_library(plovrin_ui ui)
 target_link_libraries(plovrin_ui PUBLIC plovrin_support)

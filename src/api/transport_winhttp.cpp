@@ -5,10 +5,9 @@
 // blocking calls on a worker thread while the calling thread waits, so that cancellation and the
 // deadline end the wait within 50 ms whether or not WinHTTP can stop the call in progress.
 
-#include <windows.h>
-// winhttp.h needs the types of windows.h.
+#include "api/transport_winhttp.h"
+
 #include <fmt/format.h>
-#include <winhttp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -17,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "api/transport_winhttp.h"
 #include "api/url.h"
+#include "api/winhttp_library.h"
 #include "support/unicode.h"
 
 namespace plovrin::api {
@@ -27,6 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kWatchInterval = std::chrono::milliseconds(50);
+
+// The functions of WinHTTP, which send() has loaded before anything here calls them.
+const WinHttpLibrary& http() { return **winHttpLibrary(); }
 
 std::wstring wide(std::string_view text) {
   if (text.empty()) return {};
@@ -50,7 +52,7 @@ class InternetHandle {
  public:
   explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
   ~InternetHandle() {
-    if (handle_) WinHttpCloseHandle(handle_);
+    if (handle_) http().closeHandle(handle_);
   }
   InternetHandle(const InternetHandle&) = delete;
   InternetHandle& operator=(const InternetHandle&) = delete;
@@ -151,10 +153,10 @@ class Session {
   Session() {
     // The proxy the system is set to, found automatically (Windows 8.1 and later); older systems
     // and Wine know only the configured one.
-    handle_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+    handle_ = http().open(L"plovrin", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                           WINHTTP_NO_PROXY_BYPASS, 0);
     if (!handle_) {
-      handle_ = WinHttpOpen(L"plovrin", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+      handle_ = http().open(L"plovrin", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                             WINHTTP_NO_PROXY_BYPASS, 0);
     }
     if (!handle_) {
@@ -162,13 +164,13 @@ class Session {
       return;
     }
     DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-    if (!WinHttpSetOption(handle_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+    if (!http().setOption(handle_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
       protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-      WinHttpSetOption(handle_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+      http().setOption(handle_, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
     }
   }
   ~Session() {
-    if (handle_) WinHttpCloseHandle(handle_);
+    if (handle_) http().closeHandle(handle_);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -200,23 +202,23 @@ Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange
   if (request.body.size() > MAXDWORD) return Error("the request body is too large to send");
   const auto size = static_cast<DWORD>(request.body.size());
   void* body = size > 0 ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
-  if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, size, size, 0) ||
-      !WinHttpReceiveResponse(handle, nullptr)) {
+  if (!http().sendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, size, size, 0) ||
+      !http().receiveResponse(handle, nullptr)) {
     return failure(GetLastError());
   }
   HttpReply reply;
   DWORD status = 0, statusSize = sizeof status;
-  if (!WinHttpQueryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!http().queryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
     return failure(GetLastError());
   }
   reply.status = static_cast<int>(status);
   DWORD headerBytes = 0;
-  WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
+  http().queryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
                       &headerBytes, WINHTTP_NO_HEADER_INDEX);
   if (headerBytes > 0) {
     std::wstring raw(headerBytes / sizeof(wchar_t), L'\0');
-    if (WinHttpQueryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+    if (http().queryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
                             &headerBytes, WINHTTP_NO_HEADER_INDEX)) {
       raw.resize(headerBytes / sizeof(wchar_t));
       reply.header = parseHeaderLines(narrow(raw));
@@ -228,7 +230,7 @@ Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange
   char buffer[64 * 1024];
   for (;;) {
     DWORD got = 0;
-    if (!WinHttpReadData(handle, buffer, sizeof buffer, &got)) return failure(GetLastError());
+    if (!http().readData(handle, buffer, sizeof buffer, &got)) return failure(GetLastError());
     if (got == 0) break;
     if (got > request.maxBody - std::min(request.maxBody, reply.body.size())) {
       return Error("the reply is larger than " + describeBytes(request.maxBody),
@@ -248,7 +250,8 @@ Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange
 
 class WinHttpTransport : public Transport {
  public:
-  WinHttpTransport() : session_(std::make_shared<Session>()) {}
+  // WinHTTP is loaded, and its session opened, by the first exchange.
+  WinHttpTransport() = default;
 
   Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
     if (ctx.cancelled()) return cancelledError();
@@ -257,22 +260,24 @@ class WinHttpTransport : public Transport {
         return Error("a request header holds a line break");
       }
     }
-    if (!session_->handle()) return failure(session_->error());
+    PLOVRIN_CHECK(winHttpLibrary());
+    const std::shared_ptr<Session> session = openSession();
+    if (!session->handle()) return failure(session->error());
     if (request.deadline <= Clock::now()) return Error("timed out", std::make_shared<TimeoutError>());
     PLOVRIN_TRY(Target target, targetOf(request.url));
 
     auto connection = std::make_shared<InternetHandle>(
-        WinHttpConnect(session_->handle(), target.host.c_str(), target.port, 0));
+        http().connect(session->handle(), target.host.c_str(), target.port, 0));
     if (!connection->get()) return failure(GetLastError());
     // The path goes out as written: no escaping added, and "/../" never folded.
     const DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY |
                         (target.secure ? WINHTTP_FLAG_SECURE : 0);
     HINTERNET handle =
-        WinHttpOpenRequest(connection->get(), wide(request.method).c_str(), target.pathAndQuery.c_str(),
+        http().openRequest(connection->get(), wide(request.method).c_str(), target.pathAndQuery.c_str(),
                            nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
     if (!handle) return failure(GetLastError());
     if (auto configured = configure(handle, request, target); !configured) {
-      WinHttpCloseHandle(handle);
+      http().closeHandle(handle);
       return configured.error();
     }
 
@@ -281,10 +286,10 @@ class WinHttpTransport : public Transport {
     // The worker keeps what it uses: the caller may have gone when it ends.
     auto copy = std::make_shared<HttpRequest>(request);
     copy->progress = nullptr;
-    std::thread([session = session_, connection, shared, copy] {
+    std::thread([session, connection, shared, copy] {
       auto result = perform(shared->request, *copy, *shared);
       std::lock_guard lock(shared->mutex);
-      if (!shared->abandoned) WinHttpCloseHandle(shared->request);
+      if (!shared->abandoned) http().closeHandle(shared->request);
       shared->result = std::move(result);
       shared->done = true;
       shared->changed.notify_all();
@@ -311,7 +316,7 @@ class WinHttpTransport : public Transport {
       const bool cancelled = ctx.cancelled();
       if (cancelled || Clock::now() >= request.deadline) {
         shared.abandoned = true;
-        WinHttpCloseHandle(shared.request);
+        http().closeHandle(shared.request);
         if (cancelled) return cancelledError();
         return Error("timed out", std::make_shared<TimeoutError>());
       }
@@ -321,16 +326,16 @@ class WinHttpTransport : public Transport {
 
   static Status configure(HINTERNET handle, const HttpRequest& request, const Target& target) {
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
+    http().setOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
-    WinHttpSetOption(handle, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
+    http().setOption(handle, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
     // Compressed replies are taken where WinHTTP can decompress them (Windows 8.1 and later).
     DWORD decompression = WINHTTP_DECOMPRESSION_FLAG_ALL;
-    WinHttpSetOption(handle, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
+    http().setOption(handle, WINHTTP_OPTION_DECOMPRESSION, &decompression, sizeof decompression);
     // This machine's own addresses are never proxied.
     if (isLoopbackHost(narrow(target.host))) {
       WINHTTP_PROXY_INFO direct{WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr};
-      WinHttpSetOption(handle, WINHTTP_OPTION_PROXY, &direct, sizeof direct);
+      http().setOption(handle, WINHTTP_OPTION_PROXY, &direct, sizeof direct);
     }
     // The caller bounds the whole exchange by the deadline; these bound each step by it too, so
     // that a worker left behind ends by then as well.
@@ -338,17 +343,24 @@ class WinHttpTransport : public Transport {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
       const int limit = static_cast<int>(std::clamp<long long>(left, 1, INT_MAX));
-      WinHttpSetTimeouts(handle, limit, limit, limit, limit);
+      http().setTimeouts(handle, limit, limit, limit, limit);
     }
     std::wstring lines;
     for (const auto& [name, value] : request.header.fields()) lines += wide(name + ": " + value + "\r\n");
-    if (!lines.empty() && !WinHttpAddRequestHeaders(handle, lines.c_str(), static_cast<DWORD>(lines.size()),
+    if (!lines.empty() && !http().addRequestHeaders(handle, lines.c_str(), static_cast<DWORD>(lines.size()),
                                                     WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
       return failure(GetLastError());
     }
     return ok();
   }
 
+  std::shared_ptr<Session> openSession() {
+    std::lock_guard lock(sessionMutex_);
+    if (!session_) session_ = std::make_shared<Session>();
+    return session_;
+  }
+
+  std::mutex sessionMutex_;
   std::shared_ptr<Session> session_;
 };
 

@@ -1,0 +1,33 @@
+// WinHTTP, opened on first use: the functions the Windows transport calls, found by name in the
+// system's winhttp.dll. The program does not link it, so a command that sends nothing (version,
+// help, completion) never loads it.
+#pragma once
+
+#include <windows.h>
+// winhttp.h needs the types of windows.h.
+#include <winhttp.h>
+
+#include "support/result.h"
+
+namespace plovrin::api {
+
+// Exactly the functions the transport calls, with the signatures the headers declare.
+struct WinHttpLibrary {
+  decltype(&WinHttpOpen) open = nullptr;
+  decltype(&WinHttpConnect) connect = nullptr;
+  decltype(&WinHttpOpenRequest) openRequest = nullptr;
+  decltype(&WinHttpSetOption) setOption = nullptr;
+  decltype(&WinHttpSetTimeouts) setTimeouts = nullptr;
+  decltype(&WinHttpAddRequestHeaders) addRequestHeaders = nullptr;
+  decltype(&WinHttpSendRequest) sendRequest = nullptr;
+  decltype(&WinHttpReceiveResponse) receiveResponse = nullptr;
+  decltype(&WinHttpQueryHeaders) queryHeaders = nullptr;
+  decltype(&WinHttpReadData) readData = nullptr;
+  decltype(&WinHttpCloseHandle) closeHandle = nullptr;
+};
+
+// The library, loaded by the first call; its error ("load WinHTTP: ...") on every call when it
+// cannot be loaded. Safe from several threads at once.
+Result<const WinHttpLibrary*> winHttpLibrary();
+
+}  // namespace plovrin::api
