@@ -10,7 +10,8 @@ target_link_libraries(plovrin_support PUBLIC fmt::fmt nlohmann_json::nlohmann_js
 
 plovrin_library(plovrin_platform platform)
 set_source_files_properties(platform/posix.cpp PROPERTIES HEADER_FILE_ONLY ON)
-target_link_libraries(plovrin_platform PUBLIC plovrin_support shell32 ole32)
+# FOLDERID_RoamingAppData is data, from the uuid library; the shell itself is opened when needed.
+target_link_libraries(plovrin_platform PUBLIC plovrin_support uuid)
 
 plovrin_library(plovrin_cli cli)
 target_link_libraries(plovrin_cli PUBLIC plovrin_support)

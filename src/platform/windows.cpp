@@ -1,7 +1,9 @@
 // Windows side of the platform layer; posix.cpp is the other (the build picks one by its target).
 // Every text crosses the Windows API as UTF-16 and is UTF-8 on the program's side. Console tests by
 // the console mode of the standard handles, the browser through rundll32's URL handler, roaming
-// application data for the configuration, and replacement by MoveFileEx.
+// application data for the configuration, and replacement by MoveFileEx. The shell's libraries are
+// opened only when the browser or the known folder is asked for: they are large, and most runs
+// need neither.
 
 #include <windows.h>
 // The shell's headers need the types of windows.h.
@@ -124,6 +126,14 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
   FindClose(search);
 }
 
+// A function of a library of the system folder, or nullptr.
+template <class Function>
+Function* systemFunction(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return nullptr;
+  return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // One argument of a command line as CommandLineToArgvW reads it back.
 std::wstring quoteArgument(const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
@@ -172,21 +182,25 @@ Status openBrowser(const std::string& address) {
                   [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     return Error("the address holds a control character");
   const std::wstring parameters = L"url.dll,FileProtocolHandler " + quoteArgument(wide(address));
+  auto* shellExecute = systemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  if (!shellExecute) return lastError("start", "rundll32");
   const auto started = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", L"rundll32", parameters.c_str(), nullptr, SW_SHOWNORMAL));
+      shellExecute(nullptr, L"open", L"rundll32", parameters.c_str(), nullptr, SW_SHOWNORMAL));
   if (started <= 32) return systemError("start", "rundll32", static_cast<DWORD>(started));
   return ok();
 }
 
 Result<std::string> userConfigDir(const Environment& env) {
   if (auto appData = env("APPDATA"); !appData.empty()) return appData;
+  auto* knownFolder = systemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+  auto* freeMemory = systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
   PWSTR path = nullptr;
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path) != S_OK) {
-    CoTaskMemFree(path);
+  if (!knownFolder || !freeMemory || knownFolder(FOLDERID_RoamingAppData, 0, nullptr, &path) != S_OK) {
+    if (freeMemory) freeMemory(path);
     return Error("the roaming application data folder is unknown");
   }
   std::string result = narrow(path);
-  CoTaskMemFree(path);
+  freeMemory(path);
   return result;
 }
 
