@@ -50,6 +50,4 @@ std::string describeBytes(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-std::shared_ptr<Transport> newDefaultTransport() { return newCurlTransport(); }
-
 }  // namespace plovrin::api

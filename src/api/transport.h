@@ -89,13 +89,10 @@ class Transport {
   virtual Result<HttpReply> send(const Context& ctx, const HttpRequest& request) = 0;
 };
 
-// libcurl: TLS verification always on, proxies from the environment (http_proxy, https_proxy,
-// no_proxy), compressed replies accepted, and a pool of handles so that sequential requests
-// reuse one connection. libcurl is loaded by the first request, so making a transport costs nothing;
-// a system without it fails each request with "load libcurl: <reason>".
-std::shared_ptr<Transport> newCurlTransport();
-
-// The transport of this platform.
+// The transport of this platform: libcurl on Linux (TLS verification always on, proxies from the
+// environment, compressed replies accepted, a pool of handles so that sequential requests reuse
+// one connection; libcurl is loaded by the first request, so making a transport costs nothing, and
+// a system without it fails each request with "load libcurl: <reason>"), WinHTTP on Windows.
 std::shared_ptr<Transport> newDefaultTransport();
 
 }  // namespace plovrin::api

@@ -282,6 +282,6 @@ std::shared_ptr<Transport> newCurlTransport(CurlLibraryOpener openLibrary) {
   return std::make_shared<CurlTransport>(std::move(openLibrary));
 }
 
-std::shared_ptr<Transport> newCurlTransport() { return newCurlTransport(curlLibrary); }
+std::shared_ptr<Transport> newDefaultTransport() { return newCurlTransport(curlLibrary); }
 
 }  // namespace plovrin::api

@@ -425,7 +425,7 @@ class CountingTransport : public Transport {
 TEST_F(TransportTest, ATransportCanBeWrappedToCountOrFail) {
   service.on("GET", "/v1/a", FakeService::redirect(302, "/v1/b"));
   service.on("GET", "/v1/b", FakeService::json(200, "{}"));
-  auto counting = std::make_shared<CountingTransport>(newCurlTransport());
+  auto counting = std::make_shared<CountingTransport>(newDefaultTransport());
   ClientOptions options = optionsFor(service, kToken);
   options.Transport = counting;
   Client client(options);

@@ -368,8 +368,6 @@ class WinHttpTransport : public Transport {
 
 std::shared_ptr<Transport> newWinHttpTransport() { return std::make_shared<WinHttpTransport>(); }
 
-// transport.cpp's newDefaultTransport() asks for the libcurl transport; the Windows build has no
-// libcurl, and its HTTP stack is WinHTTP.
-std::shared_ptr<Transport> newCurlTransport() { return newWinHttpTransport(); }
+std::shared_ptr<Transport> newDefaultTransport() { return newWinHttpTransport(); }
 
 }  // namespace plovrin::api
