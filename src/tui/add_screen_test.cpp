@@ -16,7 +16,8 @@ using testing::Session;
 
 const char* const kCategories = R"({"data": [
   {"id": "films", "name": "Films", "topicsCount": 2, "scaleMin": 1, "scaleMax": 10, "visibility": "friends"},
-  {"id": "books", "name": "Books", "topicsCount": 0, "scaleMin": 0, "scaleMax": 100, "visibility": "private"}]})";
+  {"id": "books", "name": "Books", "topicsCount": 0, "scaleMin": 0, "scaleMax": 100,
+   "visibility": "private"}]})";
 
 const char* const kArrival = R"({"data": {"id": "t9", "name": "Arrival", "categoryId": "films",
   "scaleMin": 1, "scaleMax": 10, "canRate": true, "ratings": []}, "message": ""})";

@@ -206,7 +206,8 @@ namespace rate_screen_test {
 
 TEST_F(RateScreenTest, ATopicReplyWithoutItsIdsIsRatedWhereTheScreenWasOpened) {
   service.on("GET", "/v1/categories/films/topics/t1",
-             FakeService::json(200, R"({"data": {"name": "Dune", "scaleMin": 1, "scaleMax": 10, "canRate": true}})"));
+             FakeService::json(200, R"({"data": {"name": "Dune", "scaleMin": 1, "scaleMax": 10,
+               "canRate": true}})"));
   service.on("POST", "/v1/categories/films/topics/t1/ratings",
              FakeService::json(201, R"({"data": {"id": "r2", "score": 1}})"));
   Session& s = onTopic();
