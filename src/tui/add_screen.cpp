@@ -33,28 +33,20 @@ class AddScreen : public Screen, public Reloader {
   std::string view(const Env& env) const override;
 
  private:
-  term::Cmd fetchPage(const Env& env, int page);
   term::Cmd submit(const Env& env);
   term::Cmd next() const;
 
   std::optional<api::Category> category_;
-  Pager<api::Category> categories_;
+  Pager<api::Category> categories_{[](const Context& ctx, api::Client& client, int page) {
+    return api::Categories(client, ctx, api::ListQuery{.Page = page});
+  }};
   term::TextInput name_{"its name"};
   bool busy_ = false;
 };
 
-term::Cmd AddScreen::fetchPage(const Env& env, int page) {
-  return env.fetch(
-      id(),
-      [page](const Context& ctx, api::Client& client) {
-        return api::Categories(client, ctx, api::ListQuery{.Page = page});
-      },
-      categories_.request());
-}
-
 term::Cmd AddScreen::load(const Env& env) {
   if (category_) return nullptr;
-  return fetchPage(env, categories_.start());
+  return categories_.load(env, id());
 }
 
 term::Cmd AddScreen::update(const Env& env, const term::Msg& msg) {
@@ -75,9 +67,7 @@ term::Cmd AddScreen::update(const Env& env, const term::Msg& msg) {
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
-  const auto moved = categories_.navigate(msg);
-  if (moved.more) return fetchPage(env, categories_.nextPage());
-  if (moved.handled) return nullptr;
+  if (auto moved = categories_.move(env, id(), msg)) return *moved;
   if (keyOpen.matches(msg)) {
     if (const api::Category* picked = categories_.current()) {
       category_ = *picked;

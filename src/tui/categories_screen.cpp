@@ -12,16 +12,7 @@ namespace plovrin::tui {
 
 ScreenPtr newCategoriesScreen() { return std::make_shared<CategoriesScreen>(); }
 
-term::Cmd CategoriesScreen::fetchPage(const Env& env, int page) {
-  return env.fetch(
-      id(),
-      [page](const Context& ctx, api::Client& client) {
-        return api::Categories(client, ctx, api::ListQuery{.Page = page});
-      },
-      list_.request());
-}
-
-term::Cmd CategoriesScreen::load(const Env& env) { return fetchPage(env, list_.start()); }
+term::Cmd CategoriesScreen::load(const Env& env) { return list_.load(env, id()); }
 
 term::Cmd CategoriesScreen::update(const Env& env, const term::Msg& msg) {
   if (const auto* done = msg.as<Done>()) {
@@ -29,9 +20,7 @@ term::Cmd CategoriesScreen::update(const Env& env, const term::Msg& msg) {
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
-  const auto moved = list_.navigate(msg);
-  if (moved.more) return fetchPage(env, list_.nextPage());
-  if (moved.handled) return nullptr;
+  if (auto moved = list_.move(env, id(), msg)) return *moved;
   if (keySearch.matches(msg)) return push(newSearchScreen());
   if (keyAdd.matches(msg)) {
     const api::Category* category = list_.current();

@@ -1,7 +1,7 @@
 // The Library screen: the user's categories, page by page, each with its number of topics.
 #pragma once
 
-#include "api/library_records.h"
+#include "api/library.h"
 #include "tui/pager.h"
 #include "tui/screen.h"
 
@@ -17,9 +17,9 @@ class CategoriesScreen : public Screen, public Reloader {
   std::string view(const Env& env) const override;
 
  private:
-  term::Cmd fetchPage(const Env& env, int page);
-
-  Pager<api::Category> list_;
+  Pager<api::Category> list_{[](const Context& ctx, api::Client& client, int page) {
+    return api::Categories(client, ctx, api::ListQuery{.Page = page});
+  }};
 };
 
 ScreenPtr newCategoriesScreen();

@@ -10,16 +10,7 @@ namespace plovrin::tui {
 
 ScreenPtr newCollectionsScreen() { return std::make_shared<CollectionsScreen>(); }
 
-term::Cmd CollectionsScreen::fetchPage(const Env& env, int page) {
-  return env.fetch(
-      id(),
-      [page](const Context& ctx, api::Client& client) {
-        return api::Collections(client, ctx, api::ListQuery{.Page = page});
-      },
-      list_.request());
-}
-
-term::Cmd CollectionsScreen::load(const Env& env) { return fetchPage(env, list_.start()); }
+term::Cmd CollectionsScreen::load(const Env& env) { return list_.load(env, id()); }
 
 term::Cmd CollectionsScreen::update(const Env& env, const term::Msg& msg) {
   if (const auto* done = msg.as<Done>()) {
@@ -27,9 +18,7 @@ term::Cmd CollectionsScreen::update(const Env& env, const term::Msg& msg) {
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
-  const auto moved = list_.navigate(msg);
-  if (moved.more) return fetchPage(env, list_.nextPage());
-  if (moved.handled) return nullptr;
+  if (auto moved = list_.move(env, id(), msg)) return *moved;
   if (keyOpen.matches(msg)) {
     const api::Collection* collection = list_.current();
     // Without an id the route would name the list itself.

@@ -2,7 +2,7 @@
 // and whether rules fill it. Loaded once when opened: nothing done elsewhere changes it.
 #pragma once
 
-#include "api/collections_records.h"
+#include "api/collections.h"
 #include "tui/pager.h"
 #include "tui/screen.h"
 
@@ -17,9 +17,9 @@ class CollectionsScreen : public Screen {
   std::string view(const Env& env) const override;
 
  private:
-  term::Cmd fetchPage(const Env& env, int page);
-
-  Pager<api::Collection> list_;
+  Pager<api::Collection> list_{[](const Context& ctx, api::Client& client, int page) {
+    return api::Collections(client, ctx, api::ListQuery{.Page = page});
+  }};
 };
 
 ScreenPtr newCollectionsScreen();

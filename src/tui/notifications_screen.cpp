@@ -8,17 +8,7 @@ namespace plovrin::tui {
 
 ScreenPtr newNotificationsScreen() { return std::make_shared<NotificationsScreen>(); }
 
-term::Cmd NotificationsScreen::fetchPage(const Env& env, int page) {
-  return env.fetch(
-      id(),
-      [page](const Context& ctx, api::Client& client) -> Result<api::List<api::Notification>> {
-        PLOVRIN_TRY(api::Inbox inbox, api::Notifications(client, ctx, false, page));
-        return api::List<api::Notification>{std::move(inbox.Items), inbox.Page};
-      },
-      list_.request());
-}
-
-term::Cmd NotificationsScreen::load(const Env& env) { return fetchPage(env, list_.start()); }
+term::Cmd NotificationsScreen::load(const Env& env) { return list_.load(env, id()); }
 
 term::Cmd NotificationsScreen::marked(const MarkedRead& mark) {
   for (api::Notification& notification : list_.items) {
@@ -37,9 +27,7 @@ term::Cmd NotificationsScreen::update(const Env& env, const term::Msg& msg) {
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
-  const auto moved = list_.navigate(msg);
-  if (moved.more) return fetchPage(env, list_.nextPage());
-  if (moved.handled) return nullptr;
+  if (auto moved = list_.move(env, id(), msg)) return *moved;
   if (keyMarkAllRead.matches(msg)) {
     return env.fetch(id(), [](const Context& ctx, api::Client& client) -> Result<MarkedRead> {
       PLOVRIN_CHECK(api::MarkAllRead(client, ctx));

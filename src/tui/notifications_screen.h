@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "api/activity_records.h"
+#include "api/activity.h"
 #include "tui/pager.h"
 #include "tui/screen.h"
 
@@ -25,10 +25,14 @@ class NotificationsScreen : public Screen {
   std::string view(const Env& env) const override;
 
  private:
-  term::Cmd fetchPage(const Env& env, int page);
   term::Cmd marked(const MarkedRead& mark);
 
-  Pager<api::Notification> list_;
+  // Every notification, read or not; the unread count that comes with a page is home's business.
+  Pager<api::Notification> list_{
+      [](const Context& ctx, api::Client& client, int page) -> Result<api::List<api::Notification>> {
+        PLOVRIN_TRY(api::Inbox inbox, api::Notifications(client, ctx, false, page));
+        return api::List<api::Notification>{std::move(inbox.Items), inbox.Page};
+      }};
 };
 
 ScreenPtr newNotificationsScreen();

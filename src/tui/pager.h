@@ -1,6 +1,6 @@
 // A list that comes from the service page by page: the items loaded so far, the cursor, and
-// whether a page is on its way. The pager does not fetch; its screen fetches the page number it
-// gives, passing request() along, and hands the Done back to take().
+// whether a page is on its way. Given how to read a page, the pager asks for its pages itself
+// (load(), and move() at the end of the list); its screen hands each Done back to take().
 //
 // Every page asked for gets a new request number, and take() accepts only the answer to the
 // latest one: a page asked for before a start() (a reload) that answers after it is dropped
@@ -11,6 +11,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,16 @@
 
 namespace plovrin::tui {
 
+// Reads page `page` (from 1) of a list.
+template <class T>
+using PageReader = std::function<Result<api::List<T>>(const Context&, api::Client&, int page)>;
+
 template <class T>
 class Pager {
  public:
+  Pager() = default;
+  explicit Pager(PageReader<T> read) : read_(std::move(read)) {}
+
   struct Moved {
     bool handled = false;
     bool more = false;  // the cursor reached the last loaded item and there are pages after it
@@ -76,6 +84,18 @@ class Pager {
     return {true, !loading && page.HasMore() && atEnd};
   }
 
+  // Starts afresh and asks for the first page, answered to the screen `to`.
+  term::Cmd load(const Env& env, ScreenId to) { return fetch(env, to, start()); }
+
+  // The cursor keys: nothing when the message is not one, else the command that follows (the next
+  // page's fetch when the cursor reached the end of what is loaded, or none).
+  std::optional<term::Cmd> move(const Env& env, ScreenId to, const term::Msg& msg) {
+    const Moved moved = navigate(msg);
+    if (!moved.handled) return std::nullopt;
+    if (moved.more) return fetch(env, to, nextPage());
+    return term::Cmd();
+  }
+
   // Takes the answer of a page fetch whose value is an api::List<T>. False when the answer
   // belongs to a request that was overtaken, which then changes nothing.
   bool take(const Done& done) {
@@ -110,6 +130,14 @@ class Pager {
   }
 
  private:
+  term::Cmd fetch(const Env& env, ScreenId to, int number) const {
+    return env.fetch(
+        to,
+        [read = read_, number](const Context& ctx, api::Client& client) { return read(ctx, client, number); },
+        request_);
+  }
+
+  PageReader<T> read_;
   std::uint64_t request_ = 0;
 };
 

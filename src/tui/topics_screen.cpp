@@ -14,16 +14,7 @@ ScreenPtr newTopicsScreen(api::Category category) {
 
 std::string TopicsScreen::title() const { return shownLine(category_.Name); }
 
-term::Cmd TopicsScreen::fetchPage(const Env& env, int page) {
-  return env.fetch(
-      id(),
-      [page, categoryID = category_.ID](const Context& ctx, api::Client& client) {
-        return api::Topics(client, ctx, categoryID, api::ListQuery{.Page = page});
-      },
-      list_.request());
-}
-
-term::Cmd TopicsScreen::load(const Env& env) { return fetchPage(env, list_.start()); }
+term::Cmd TopicsScreen::load(const Env& env) { return list_.load(env, id()); }
 
 term::Cmd TopicsScreen::update(const Env& env, const term::Msg& msg) {
   if (const auto* done = msg.as<Done>()) {
@@ -31,9 +22,7 @@ term::Cmd TopicsScreen::update(const Env& env, const term::Msg& msg) {
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
-  const auto moved = list_.navigate(msg);
-  if (moved.more) return fetchPage(env, list_.nextPage());
-  if (moved.handled) return nullptr;
+  if (auto moved = list_.move(env, id(), msg)) return *moved;
   if (keyAdd.matches(msg)) return push(newAddScreen(category_));
   const api::Topic* topic = list_.current();
   if (!topic) return nullptr;

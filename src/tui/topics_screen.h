@@ -1,7 +1,7 @@
 // A category's screen: its topics, page by page, each with its latest score as boxes.
 #pragma once
 
-#include "api/library_records.h"
+#include "api/library.h"
 #include "tui/pager.h"
 #include "tui/screen.h"
 
@@ -10,7 +10,11 @@ namespace plovrin::tui {
 class TopicsScreen : public Screen, public Reloader {
  public:
   // From the Library list, or with only id and name when opened from elsewhere.
-  explicit TopicsScreen(api::Category category) : category_(std::move(category)) {}
+  explicit TopicsScreen(api::Category category)
+      : category_(std::move(category)),
+        list_([categoryID = category_.ID](const Context& ctx, api::Client& client, int page) {
+          return api::Topics(client, ctx, categoryID, api::ListQuery{.Page = page});
+        }) {}
 
   std::vector<Binding> keys() const override { return {keyOpen, keyRate, keyAdd}; }
   term::Cmd load(const Env& env) override;
@@ -20,8 +24,6 @@ class TopicsScreen : public Screen, public Reloader {
   std::string view(const Env& env) const override;
 
  private:
-  term::Cmd fetchPage(const Env& env, int page);
-
   api::Category category_;
   Pager<api::Topic> list_;
 };
