@@ -733,6 +733,14 @@ ui)
   [[ -z "$(ui_colours)" ]] || ui_fail "colours under NO_COLOR: $(ui_colours | cat -v | head -n 3)"
   ui_keys C-c
   ui_expect_restored 0
+
+  # An interrupt sent from outside (not the ctrl+c key, which raw mode turns into a key) ends
+  # the mode as the signal would, with the terminal restored first.
+  ui_start 80 24
+  ui_wait_for "Hi Sandbox User."
+  ui_pid="$(pgrep -P "$(ui_format '#{pane_pid}')" -x plovrin)" || ui_fail "no plovrin process in the pane"
+  kill -INT "$ui_pid"
+  ui_expect_restored 130
   ;;
 
 ui-jobs)

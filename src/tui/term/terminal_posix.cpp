@@ -240,9 +240,16 @@ class PosixTerminal final : public Terminal {
     action.sa_handler = onCrashSignal;
     for (std::size_t i = 0; i < crashSignals.size(); ++i)
       ::sigaction(crashSignals[i], &action, &previousCrashActions[i]);
+    // The program may have blocked some of them for a watcher thread of its own (SIGINT, for
+    // cancelling a request): while the terminal is ours they come here, so that it is restored.
+    sigset_t events;
+    sigemptyset(&events);
+    for (const int signal : eventSignals) sigaddset(&events, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &events, &previousMask_);
   }
 
   void removeHandlers() {
+    ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
     for (std::size_t i = 0; i < eventSignals.size(); ++i)
       ::sigaction(eventSignals[i], &previous_[i], nullptr);
     for (std::size_t i = 0; i < crashSignals.size(); ++i)
@@ -308,6 +315,7 @@ class PosixTerminal final : public Terminal {
   termios original_{};
   bool entered_ = false;
   std::array<struct sigaction, eventSignals.size()> previous_{};
+  sigset_t previousMask_{};
   std::string typedAhead_;
   bool woken_ = false, resized_ = false, suspend_ = false, resumed_ = false, closed_ = false;
   int terminateSignal_ = 0;
