@@ -26,8 +26,14 @@ bool stdoutIsTerminal();
 bool stderrIsTerminal();
 
 // Starts the system's handler for an address (xdg-open here) without waiting for it. The address
-// is passed as one argument, never through a shell.
+// is passed as one argument, never through a shell. Only web addresses are opened (see
+// checkBrowserAddress): the address comes from the service, and a handler given a file or a
+// program would open or run it.
 Status openBrowser(const std::string& address);
+
+// Passes an http or https address with a host and no control character or space; anything else is
+// refused with a message saying why.
+Status checkBrowserAddress(std::string_view address);
 
 // The user's configuration folder: $XDG_CONFIG_HOME, else $HOME/.config (roaming application
 // data on Windows).

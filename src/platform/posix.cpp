@@ -86,6 +86,7 @@ bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 Status openBrowser(const std::string& address) {
+  PLOVRIN_CHECK(checkBrowserAddress(address));
   // Fork twice so the handler is not our child: we neither wait for it nor leave a zombie.
   // A close-on-exec pipe tells whether the handler could be started: it reaches end of file
   // when exec succeeds, and carries errno when it fails.

@@ -176,11 +176,9 @@ bool stdoutIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
 bool stderrIsTerminal() { return isConsole(STD_ERROR_HANDLE); }
 
 Status openBrowser(const std::string& address) {
-  // The address is one argument of rundll32's URL handler, never read by a shell; control
-  // characters have no place in an address and could end the command line early.
-  if (std::any_of(address.begin(), address.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-    return Error("the address holds a control character");
+  // The address is one argument of rundll32's URL handler, never read by a shell; a control
+  // character could end its command line early, and a file or program name would be run.
+  PLOVRIN_CHECK(checkBrowserAddress(address));
   const std::wstring parameters = L"url.dll,FileProtocolHandler " + quoteArgument(wide(address));
   auto* shellExecute = systemFunction<decltype(ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
   if (!shellExecute) return lastError("start", "rundll32");

@@ -170,7 +170,7 @@ TEST(WindowsPlatform, TheExecutableIsThisProgram) {
 TEST(WindowsPlatform, ABrowserAddressWithControlCharactersIsRefused) {
   auto got = openBrowser("https://plovrin.app/device\r\ncalc.exe");
   ASSERT_FALSE(got);
-  EXPECT_EQ(got.error().message(), "the address holds a control character");
+  EXPECT_EQ(got.error().message(), "the address holds a control character or a space");
 }
 
 }  // namespace
