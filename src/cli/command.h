@@ -31,7 +31,9 @@
 //
 // The root gets three commands of the framework when it has sub-commands: `help [command]`,
 // `completion` (bash, zsh, fish, powershell) and the hidden `__complete` used by the completion
-// scripts. These never run a persistentPreRun: like -h, they need nothing of the application.
+// scripts, which offers sub-command names, flags, and what a command's completeArg gives for its
+// positional arguments. These never run a persistentPreRun: like -h, they need nothing of the
+// application.
 //
 // Messages quote like Go's %q: "unknown command \"x\" for \"plovrin topics\"".
 // No global state: trees are independent; nothing throws.
@@ -93,6 +95,15 @@ class Command {
   bool silenceUsage = false;
   // The command's words after its name are all positional arguments, flags included.
   bool disableFlagParsing = false;
+  // Completes the positional argument under the cursor, for the completion scripts (`__complete`).
+  // Receives the command (its flags already parsed from the words typed, so flag values such as
+  // --host are in their targets), the positional arguments before the one being completed (so
+  // `before.size()` is its place) and the word typed so far. Returns the candidates, in the order
+  // to offer them; the framework keeps those that start with the typed word and hold no line
+  // break. It runs whenever the shell asks, so it prints nothing, never asks anything and answers
+  // promptly; a failure is an empty list. Empty: positional arguments are left to the shell
+  // (file names). Not called on a command with sub-commands, whose names are offered instead.
+  std::function<std::vector<std::string>(Command&, const Args& before, std::string_view typed)> completeArg;
 
   Command();
   Command(const Command&) = delete;

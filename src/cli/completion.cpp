@@ -26,27 +26,99 @@ std::string identifier(std::string_view program) {
   return id;
 }
 
+// bash hands a completion function the line split at its word-break characters (":" and "="
+// among them) with the quotes left in, so the script splits the line up to the cursor itself,
+// taking quotes and backslashes away as the shell will: the program gets the words a command
+// gets. Each candidate is then quoted as the word under the cursor is: inside "..." or '...'
+// (readline completes after the opening quote and closes it, unless the text ends with a quote
+// character, which is then closed here), or else with backslashes; what
+// readline takes for an earlier word (after an unquoted ":" or "=") is left out of it.
 constexpr std::string_view bashScript = R"script(# bash completion for {program}
 # Load it with: source <({program} completion bash)
+__{id}_split_line() {{
+    local line=$1 word="" ch quote="" started=0 i
+    __{id}_words=() __{id}_quote="" __{id}_before_quote="" __{id}_kept=""
+    local start=0 cut=0
+    for ((i = 0; i < ${{#line}}; i++)); do
+        ch=${{line:i:1}}
+        if [[ $quote == "'" ]]; then
+            if [[ $ch == "'" ]]; then quote=""; else word+=$ch; fi
+        elif [[ $quote == '"' ]]; then
+            if [[ $ch == '"' ]]; then
+                quote=""
+            elif [[ $ch == '\' && ${{line:i+1:1}} == [\"\\\$\`] ]]; then
+                ((i++)); word+=${{line:i:1}}
+            else
+                word+=$ch
+            fi
+        elif [[ $ch == [[:space:]] ]]; then
+            if ((started)); then __{id}_words+=("$word"); word=""; started=0; fi
+            continue
+        else
+            ((started)) || {{ start=$i; cut=$i; }}
+            if [[ $ch == "'" || $ch == '"' ]]; then
+                quote=$ch; __{id}_before_quote=$word
+            elif [[ $ch == '\' ]]; then
+                ((i++)); word+=${{line:i:1}}
+            else
+                word+=$ch
+                [[ $COMP_WORDBREAKS == *"$ch"* ]] && cut=$((i + 1))
+            fi
+        fi
+        started=1
+    done
+    __{id}_words+=("$word")
+    __{id}_quote=$quote
+    ((started)) && __{id}_kept=${{line:start:cut-start}}
+}}
+__{id}_quote() {{
+    local text=$1 ch i
+    REPLY=""
+    case $__{id}_quote in
+    '"')
+        text=${{text#"$__{id}_before_quote"}}
+        for ((i = 0; i < ${{#text}}; i++)); do
+            ch=${{text:i:1}}
+            [[ $ch == [\"\\\$\`] ]] && REPLY+='\'
+            REPLY+=$ch
+        done ;;
+    "'")
+        text=${{text#"$__{id}_before_quote"}}
+        for ((i = 0; i < ${{#text}}; i++)); do
+            ch=${{text:i:1}}
+            if [[ $ch == "'" ]]; then REPLY+="'\''"; else REPLY+=$ch; fi
+        done ;;
+    *)
+        printf -v REPLY '%q' "$text"
+        [[ -n $__{id}_kept && $REPLY == "$__{id}_kept"* ]] && REPLY=${{REPLY:${{#__{id}_kept}}}} ;;
+    esac
+    # readline closes the quote only when the text does not end with the quote character already.
+    [[ -n $__{id}_quote && $REPLY == *"$__{id}_quote" ]] && REPLY+=$__{id}_quote
+    return 0
+}}
 __{id}_complete() {{
-    local cur="${{COMP_WORDS[COMP_CWORD]}}"
-    local line
+    local __{id}_words __{id}_quote __{id}_before_quote __{id}_kept REPLY line
+    __{id}_split_line "${{COMP_LINE:0:COMP_POINT}}"
     COMPREPLY=()
     while IFS= read -r line; do
-        [ -n "$line" ] && COMPREPLY+=("$line")
-    done < <("${{COMP_WORDS[0]}}" __complete "${{COMP_WORDS[@]:1:COMP_CWORD-1}}" "$cur" 2>/dev/null)
+        [ -n "$line" ] || continue
+        __{id}_quote "$line"
+        COMPREPLY+=("$REPLY")
+    done < <("${{COMP_WORDS[0]}}" __complete "${{__{id}_words[@]:1}}" 2>/dev/null)
     return 0
 }}
 complete -o default -F __{id}_complete {program}
 )script";
 
+// zsh's compadd quotes what it inserts for the word under the cursor itself; the words and the
+// prefix it gives the function still hold the quotes typed, so they are unquoted first.
 constexpr std::string_view zshScript = R"script(#compdef {program}
 # zsh completion for {program}
 # Load it with: source <({program} completion zsh)   (after compinit)
 _{id}() {{
     local -a candidates
-    candidates=(${{(f)"$("${{words[1]}}" __complete "${{(@)words[2,CURRENT-1]}}" \
-      "${{words[CURRENT]}}" 2>/dev/null)"}})
+    candidates=(${{(f)"$("${{words[1]}}" __complete "${{(@Q)words[2,CURRENT-1]}}" \
+      "${{(Q)PREFIX}}" 2>/dev/null)"}})
     (( ${{#candidates}} )) && compadd -- "${{candidates[@]}}"
 }}
 if [ "$funcstack[1]" = "_{id}" ]; then
@@ -56,6 +128,9 @@ else
 fi
 )script";
 
+// fish unquotes the earlier words (-o) and matches and quotes the candidates itself, quotes
+// typed in the word under the cursor included; so the program is given that word only when it
+// asks for flags, and offers everything otherwise.
 constexpr std::string_view fishScript = R"script(# fish completion for {program}
 # Load it with: {program} completion fish | source
 function __{id}_complete
@@ -63,28 +138,38 @@ function __{id}_complete
     set -l current (commandline -ct)
     set -l program $tokens[1]
     set -e tokens[1]
+    string match -q -- '-*' "$current"; or set current ""
     $program __complete $tokens "$current" 2>/dev/null
 end
 complete -c {program} -f -a '(__{id}_complete)'
 )script";
 
+// PowerShell gives the words as typed: a quoted one is read by its value, and a candidate that
+// holds a blank or a character PowerShell reads specially is inserted between single quotes.
 constexpr std::string_view powershellScript = R"script(# powershell completion for {program}
 # Load it with: {program} completion powershell | Out-String | Invoke-Expression
 Register-ArgumentCompleter -Native -CommandName '{program}' -ScriptBlock {{
     param($wordToComplete, $commandAst, $cursorPosition)
     $elements = @($commandAst.CommandElements |
         Where-Object {{ $_.Extent.StartOffset -lt $cursorPosition }} |
-        ForEach-Object {{ $_.Extent.Text }})
+        ForEach-Object {{
+            if ($_ -is [System.Management.Automation.Language.StringConstantExpressionAst]) {{ $_.Value }}
+            else {{ $_.Extent.Text }}
+        }})
     $program = $elements[0]
     $words = @()
     if ($elements.Count -gt 1) {{ $words = @($elements[1..($elements.Count - 1)]) }}
     if ($wordToComplete -ne '' -and $words.Count -gt 0) {{
         if ($words.Count -gt 1) {{ $words = @($words[0..($words.Count - 2)]) }} else {{ $words = @() }}
     }}
+    $typed = $wordToComplete
+    if ($typed -match '^[''"]') {{ $typed = $typed.Substring(1) -replace '[''"]$', '' }}
     # An empty argument is lost on its way to a program in PowerShell 5; the program reads '""' as empty.
-    $current = if ($wordToComplete -eq '') {{ '""' }} else {{ $wordToComplete }}
+    $current = if ($typed -eq '') {{ '""' }} else {{ $typed }}
     & $program __complete @words $current 2>$null | ForEach-Object {{
-        [System.Management.Automation.CompletionResult]::new($_, $_, 'ParameterValue', $_)
+        $text = $_
+        if ($text -match '[\s''"`$;,(){{}}|&@#<>]') {{ $text = "'" + ($text -replace "'", "''") + "'" }}
+        [System.Management.Automation.CompletionResult]::new($text, $_, 'ParameterValue', $_)
     }}
 }}
 )script";
@@ -227,6 +312,17 @@ std::vector<std::string> completionCandidates(Command& root, Args words) {
   // `help <command path>` completes the path of a command.
   if (Internals::builtin(*cmd) && cmd->parent() == &root && cmd->name() == "help") {
     std::tie(cmd, rest) = Internals::find(root, Args(rest));
+  }
+  if (cmd->completeArg && !Internals::hasAvailableCommands(*cmd)) {
+    // Flags typed before the cursor are parsed, so that the completer sees their values; a line
+    // the parser refuses gets no candidates.
+    auto positional = Internals::parseFlags(*cmd, rest);
+    if (!positional) return {};
+    for (std::string& candidate : cmd->completeArg(*cmd, *positional, current)) {
+      if (candidate.find_first_of("\r\n") != std::string::npos) continue;
+      if (std::string_view(candidate).starts_with(current)) candidates.push_back(std::move(candidate));
+    }
+    return candidates;
   }
   if (Internals::firstCommandWord(*cmd, rest)) return {};  // past the sub-command words
   std::vector<Command*> children = Internals::availableCommands(*cmd);

@@ -78,7 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         CompleteCase{{"list", "-"},
                      "--dim\n--help\n--host\n--json\n--limit\n--min\n--quiet\n--sort\n--tag\n--yes\n"
                      "-h\n-n\n-q\n-t\n"},
-        CompleteCase{{"-"}, "--help\n--host\n--json\n-h\n"}, CompleteCase{{"list", "--limit="}, ""}));
+        CompleteCase{{"-"}, "--help\n--host\n--json\n-h\n"}, CompleteCase{{"list", "--limit="}, ""},
+        // A command's own completion of its arguments: what starts with the word, no line breaks,
+        // with the arguments before it and the flags parsed.
+        CompleteCase{{"topics", "remove", ""},
+                     "Past Lives\nPastel\nIt's mine\nSay \"hi\"\n$HOME\nDune: Part Two\nafter 0\n"},
+        CompleteCase{{"topic", "rm", "Past"}, "Past Lives\nPastel\n"},
+        CompleteCase{{"topics", "remove", "x", "--host", "h", "y", "a"}, "after 2 via h\n"},
+        CompleteCase{{"topics", "remove", "two"}, ""}, CompleteCase{{"topics", "remove", "--bogus", ""}, ""},
+        CompleteCase{{"topics", "remove", "--host", ""}, ""},  // a flag's value
+        CompleteCase{{"topics", "remove", "--h"}, "--help\n--host\n"}));
 
 TEST(CompletionScripts, NameTheProgramAndCallItBack) {
   TestTree tree;
@@ -102,46 +111,107 @@ std::string capture(const std::string& command) {
   return output;
 }
 
-TEST(BashCompletion, LoadsAndCompletesThroughTheProgram) {
-  namespace fs = std::filesystem;
+// A folder holding "prog" (this test binary answering as the test tree) and the completion script
+// of a shell.
+struct ShellFixture {
   TempFolder folder;
-  fs::path dir = folder.path();
-  fs::path self = fs::read_symlink("/proc/self/exe");
-  {
-    std::ofstream wrapper(dir / "prog");
-    wrapper << "#!/bin/sh\nPLOVRIN_CLI_TEST_PROGRAM=1 exec '" << self.string() << "' \"$@\"\n";
-  }
-  fs::permissions(dir / "prog", fs::perms::owner_all);
-  TestTree tree;
-  ASSERT_TRUE(tree.execute({"completion", "bash"}).ok());
-  {
-    std::ofstream script(dir / "prog.bash");
+  std::filesystem::path dir = folder.path();
+
+  explicit ShellFixture(const std::string& shell) {
+    namespace fs = std::filesystem;
+    fs::path self = fs::read_symlink("/proc/self/exe");
+    {
+      std::ofstream wrapper(dir / "prog");
+      wrapper << "#!/bin/sh\nPLOVRIN_CLI_TEST_PROGRAM=1 exec '" << self.string() << "' \"$@\"\n";
+    }
+    fs::permissions(dir / "prog", fs::perms::owner_all);
+    TestTree tree;
+    EXPECT_TRUE(tree.execute({"completion", shell}).ok());
+    std::ofstream script(dir / ("prog." + shell));
     script << tree.out.str();
   }
 
+  // Writes a file of the folder.
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream file(dir / name, std::ios::binary);
+    file << text;
+  }
+};
+
+// Each case is the line typed and the cursor's place in it (-1: its end); what is printed is each
+// entry of COMPREPLY on a line, as readline would put it in place of the word it completes.
+TEST(BashCompletion, CompletesThroughTheProgramQuotingAsTheWordIs) {
+  ShellFixture shell("bash");
   struct Case {
-    std::string words;  // COMP_WORDS
-    int cword;          // COMP_CWORD
+    std::string line;
+    int point;
     std::string expected;
   };
   for (const Case& c : std::vector<Case>{
-           {"prog ''", 1, "completion\nhelp\nlist\ntopics\n"},
-           {"prog to", 1, "topics\ntopic\n"},
-           {"prog topics ''", 2, "add\nremove\n"},
-           {"prog --host h topic r", 4, "remove\nrm\n"},
-           {"prog list --li", 2, "--limit\n"},
-           {"prog help topics ''", 3, "add\nremove\n"},
-           {"prog l x", 1, "list\nls\n"},  // the cursor on "l": later words do not count
+           {"prog ", -1, "completion\nhelp\nlist\ntopics\n"},
+           {"prog to", -1, "topics\ntopic\n"},
+           {"prog topics ", -1, "add\nremove\n"},
+           {"prog --host h topic r", -1, "remove\nrm\n"},
+           {"prog list --li", -1, "--limit\n"},
+           {"prog help topics ", -1, "add\nremove\n"},
+           {"prog l x", 6, "list\nls\n"},  // the cursor on "l": later words do not count
+           // Names with blanks and quotes: escaped with backslashes, or inside the quote typed.
+           {"prog topics remove Pa", -1, "Past\\ Lives\nPastel\n"},
+           {"prog topics remove Past\\ L", -1, "Past\\ Lives\n"},
+           {"prog topics remove \"Past L", -1, "Past Lives\n"},
+           {"prog topics remove 'Past L", -1, "Past Lives\n"},
+           {"prog topics remove It", -1, "It\\'s\\ mine\n"},
+           {"prog topics remove 'It", -1, "It'\\''s mine\n"},
+           {"prog topics remove \"Sa", -1, "Say \\\"hi\\\"\"\n"},
+           {"prog topics remove 'Say \"h", -1, "Say \"hi\"\n"},
+           {"prog topics remove $", -1, "\\$HOME\n"},
+           {"prog topics remove \"$", -1, "\\$HOME\n"},
+           // readline completes only what follows an unquoted ":", so that part is left out.
+           {"prog topics remove Dune:\\ P", -1, "\\ Part\\ Two\n"},
+           {"prog topics remove Du", -1, "Dune:\\ Part\\ Two\n"},
+           // Earlier words reach the program unquoted, flags with "=" whole.
+           {"prog topics remove \"Past Lives\" 'It'\\''s mine' af", -1, "after\\ 2\n"},
+           {"prog --host=h topics remove x af", -1, "after\\ 1\\ via\\ h\n"},
        }) {
-    // The words are quoted for the inner single-quoted script.
-    std::string quoted;
-    for (char ch : c.words) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    shell.write("line", c.line);
     std::string command = fmt::format(
         "cd '{0}' && PATH='{0}':\"$PATH\" bash --norc --noprofile -c '"
         "source ./prog.bash && complete -p prog >/dev/null && "
-        "COMP_WORDS=({1}); COMP_CWORD={2}; __prog_complete; "
+        "IFS= read -r -d \"\" COMP_LINE < line; COMP_POINT={1}; ((COMP_POINT < 0)) && "
+        "COMP_POINT=${{#COMP_LINE}}; "
+        "COMP_WORDS=(prog); COMP_CWORD=1; __prog_complete; "
         "printf \"%s\\n\" \"${{COMPREPLY[@]}}\"' 2>&1",
-        dir.string(), quoted, c.cword);
+        shell.dir.string(), c.point);
+    EXPECT_EQ(capture(command), c.expected) << c.line;
+  }
+}
+
+// zsh's completion system gives the function the words and the prefix with the quotes typed in
+// them; compadd, which inserts and quotes the candidates, is replaced by one that prints them.
+TEST(ZshCompletion, UnquotesTheWordsAndHandsCompaddTheNamesAsTheyAre) {
+  ShellFixture shell("zsh");
+  struct Case {
+    std::string words;  // the words array, as zsh source
+    int current;
+    std::string prefix;  // PREFIX, as zsh source
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"prog topics ''", 3, "''", "add\nremove\n"},
+           {"prog topics remove Past", 4, "Past", "Past Lives\nPastel\n"},
+           {"prog topics remove 'Past\\ L'", 4, "'Past\\ L'", "Past Lives\n"},
+           {"prog topics remove 'Say\\ \\\"'", 4, "'Say\\ \\\"'", "Say \"hi\"\n"},
+           {"prog topics remove '\"Past Lives\"' af", 5, "af", "after 1\n"},
+           {"prog --host 'h\\ i' topics remove x af", 7, "af", "after 1 via h i\n"},
+       }) {
+    shell.write("case.zsh", fmt::format("compadd() {{ shift; print -rl -- \"$@\"; }}\n"
+                                        "compdef() {{ : }}\n"
+                                        "source ./prog.zsh\n"
+                                        "words=({}); CURRENT={}; PREFIX={}\n"
+                                        "_prog\n",
+                                        c.words, c.current, c.prefix));
+    std::string command =
+        fmt::format("cd '{0}' && PATH='{0}':\"$PATH\" zsh -f ./case.zsh 2>&1", shell.dir.string());
     EXPECT_EQ(capture(command), c.expected) << c.words;
   }
 }

@@ -53,7 +53,7 @@ std::unique_ptr<Command> newCompleteCommand();
 
 // The candidates for completing the last of `words` (the words typed after the program name, the
 // last one being the word under the cursor): sub-command names (and aliases the word starts), or,
-// for a word starting with "-", the flags.
+// for a word starting with "-", the flags, or what the command's completeArg offers.
 std::vector<std::string> completionCandidates(Command& root, Args words);
 
 // The completion script of a shell ("bash", "zsh", "fish", "powershell") for a program name.

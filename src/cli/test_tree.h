@@ -5,7 +5,9 @@
 //                             --dim stringArray [d], -t/--tag strings, --yes, --sort string "name"
 //     topics                  alias topic; a pure group (no run step)
 //       add <name>            exactly one argument
-//       remove <name>...      alias rm; at least one argument
+//       remove <name>...      alias rm; at least one argument; completes names with blanks,
+//                             quotes and "$", and one that tells how many arguments came
+//                             before it and the --host given
 #pragma once
 
 #include <fmt/format.h>
@@ -89,6 +91,12 @@ struct TestTree {
     removeCommand->aliases = {"rm"};
     removeCommand->args = minimumArgs(1);
     removeCommand->run = recorder();
+    removeCommand->completeArg = [this](Command&, const Args& before, std::string_view) {
+      std::vector<std::string> names{"Past Lives", "Pastel",         "It's mine", "Say \"hi\"",
+                                     "$HOME",      "Dune: Part Two", "two\nlines"};
+      names.push_back(fmt::format("after {}{}", before.size(), host.empty() ? "" : " via " + host));
+      return names;
+    };
     topics->add(std::move(removeCommand));
   }
 
