@@ -76,8 +76,8 @@ std::vector<std::string> splitCommas(std::string_view value) {
 
 std::string formatDouble(double value) { return fmt::format("{}", value); }
 
-// The name in backquotes in a usage text is the value's name in the help ("the `file` to read"
-// shows "--out file   the file to read"); otherwise the type's name.
+}  // namespace
+
 std::pair<std::string, std::string> unquoteUsage(const Flag& flag) {
   size_t open = flag.usage.find('`');
   if (open != std::string::npos) {
@@ -90,8 +90,6 @@ std::pair<std::string, std::string> unquoteUsage(const Flag& flag) {
   }
   return {flag.typeName(), flag.usage};
 }
-
-}  // namespace
 
 std::string Flag::typeName() const {
   switch (kind) {
