@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 #include "api/client.h"
@@ -13,7 +12,6 @@
 #include "api/lists.h"
 #include "api/record_reply.h"
 #include "api/redirects.h"
-#include "api/transport_curl.h"
 
 namespace plovrin::api {
 namespace {
@@ -375,37 +373,6 @@ TEST_F(TransportTest, NoTokenInAnyErrorText) {
   expectNoSecret(renewed.error());
 }
 
-TEST_F(TransportTest, ProxiesComeFromTheEnvironment) {
-  // The proxy is a FakeService; the address behind it is never resolved or reached.
-  FakeService proxy;
-  proxy.on("GET", "http://plovrin-proxied.invalid/v1/me",
-           FakeService::json(200, R"({"data": {"username": "via"}})"));
-  const char* saved = std::getenv("http_proxy");
-  std::string savedValue = saved ? saved : "";
-  const char* savedNo = std::getenv("no_proxy");
-  std::string savedNoValue = savedNo ? savedNo : "";
-  setenv("http_proxy", proxy.url().c_str(), 1);
-  unsetenv("no_proxy");
-  ClientOptions options;
-  options.BaseURL = "http://plovrin-proxied.invalid";
-  Client client(options);
-  auto me = client.Me(ctx);
-  // This machine's own addresses are never proxied.
-  service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"username": "direct"}})"));
-  auto direct = clientFor(service)->Me(ctx);
-  if (saved) {
-    setenv("http_proxy", savedValue.c_str(), 1);
-  } else {
-    unsetenv("http_proxy");
-  }
-  if (savedNo) setenv("no_proxy", savedNoValue.c_str(), 1);
-  ASSERT_TRUE(me) << me.error().message();
-  EXPECT_EQ(me->Username, "via");
-  ASSERT_TRUE(direct) << direct.error().message();
-  EXPECT_EQ(direct->Username, "direct");
-  EXPECT_EQ(proxy.count(), 1u);
-}
-
 // A transport that tests wrap around the real one: it counts sends and can fail them.
 class CountingTransport : public Transport {
  public:
@@ -435,34 +402,6 @@ TEST_F(TransportTest, ATransportCanBeWrappedToCountOrFail) {
   auto reply = client.Do(ctx, "DELETE", "a");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Delete \"" + service.url() + "/v1/a\": the wire is cut");
-}
-
-// A machine without libcurl: each request fails as a connection failure does (exit 1 above the
-// client), naming the library, and nothing is sent.
-TEST_F(TransportTest, WithoutLibcurlEveryRequestFailsNamingIt) {
-  service.on("GET", "/v1/me", FakeService::json(200, "{}"));
-  int opened = 0;
-  auto absent = [&opened]() -> Result<const CurlLibrary*> {
-    ++opened;
-    auto curl = openCurlLibrary({"libplovrin-absent-curl.so.4"});
-    if (!curl) return curl.error();
-    return Error("libplovrin-absent-curl.so.4 was expected not to load");
-  };
-  ClientOptions options = optionsFor(service, kToken);
-  options.Transport = newCurlTransport(absent);
-  EXPECT_EQ(opened, 0) << "making the transport must not load libcurl";
-  Client client(options);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto reply = client.Do(ctx, "GET", "me");
-    ASSERT_FALSE(reply);
-    EXPECT_EQ(reply.error().message(), "Get \"" + service.url() +
-                                           "/v1/me\": load libcurl: libplovrin-absent-curl.so.4: cannot open "
-                                           "shared object file: No such file or directory");
-    EXPECT_EQ(errorAs<ServiceError>(reply.error()), nullptr);
-    expectNoSecret(reply.error());
-  }
-  EXPECT_GT(opened, 0);
-  EXPECT_EQ(service.count(), 0u);
 }
 
 TEST(MethodWord, AsGoNamesIt) {

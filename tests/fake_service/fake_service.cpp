@@ -1,20 +1,12 @@
 #include "fake_service.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
 
-#ifdef __linux__
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cstdlib>
-#endif
+#include "http_server.h"
 
 namespace plovrin {
 
@@ -62,36 +54,6 @@ std::map<std::string, std::vector<std::string>> parseForm(std::string_view text)
     out[key].push_back(std::move(value));
   }
   return out;
-}
-
-// httplib adds the peer's addresses as pseudo headers; they were not sent.
-bool pseudoHeader(std::string_view name) {
-  return equalFold(name, "REMOTE_ADDR") || equalFold(name, "REMOTE_PORT") || equalFold(name, "LOCAL_ADDR") ||
-         equalFold(name, "LOCAL_PORT");
-}
-
-// httplib's workers wait out the keep-alive time-out (seconds) on a connection that the client
-// keeps open, and stopping the server waits for them. Shutting down the server's side of every
-// connection to our port wakes them at once. (Linux only: the fake serves Linux tests.)
-void shutDownConnections(int port) {
-#ifdef __linux__
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    int fd = std::atoi(entry->d_name);
-    if (fd == dirfd(dir)) continue;
-    sockaddr_storage address{};
-    socklen_t size = sizeof address;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) continue;
-    if (address.ss_family != AF_INET) continue;
-    const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(&address);
-    if (ntohs(ipv4->sin_port) == port) ::shutdown(fd, SHUT_RDWR);
-  }
-  closedir(dir);
-#else
-  (void)port;
-#endif
 }
 
 }  // namespace
@@ -318,21 +280,6 @@ void FakeService::clearRequests() {
 
 std::string FakeService::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-RecordedRequest FakeService::recordOf(const httplib::Request& request) {
-  RecordedRequest record;
-  record.method = request.method;
-  std::string_view target = request.target;
-  auto question = target.find('?');
-  record.path = std::string(target.substr(0, question));
-  if (question != std::string_view::npos) record.rawQuery = std::string(target.substr(question + 1));
-  record.query = parseForm(record.rawQuery);
-  for (const auto& [name, value] : request.headers) {
-    if (!pseudoHeader(name)) record.headers.emplace_back(name, value);
-  }
-  record.remotePort = request.remote_port;
-  return record;
-}
-
 std::vector<std::string> FakeService::unusedRoutes() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> unused;
@@ -349,7 +296,7 @@ std::vector<std::string> FakeService::unusedRoutes() const {
   return unused;
 }
 
-void FakeService::serve(RecordedRequest request, httplib::Response& response) {
+FakeReply FakeService::serve(RecordedRequest request) {
   std::shared_ptr<Route> route;
   FakeReply reply;
   bool strict = true;
@@ -374,81 +321,23 @@ void FakeService::serve(RecordedRequest request, httplib::Response& response) {
   }
   if (!route) {
     if (strict) ADD_FAILURE() << "FakeService: no route expects " << request.method << " " << request.path;
-    response.status = strict ? 599 : 404;
-    response.set_content(R"({"message":"FakeService: no route for this request"})", "application/json");
-    return;
+    return json(strict ? 599 : 404, R"({"message":"FakeService: no route for this request"})");
   }
   if (route->handler) reply = route->handler(request);
   if (reply.delay.count() > 0) {
     std::unique_lock lock(mutex_);
     stopped_.wait_for(lock, reply.delay, [&] { return stopping_; });
   }
-  response.status = reply.status;
-  for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-  if (!reply.contentType.empty()) {
-    response.set_content(reply.body, reply.contentType);
-  } else {
-    response.body = reply.body;
-  }
+  return reply;
 }
 
-FakeService::FakeService() : server_(std::make_unique<httplib::Server>()) {
-  // Enough workers for every connection a test keeps open at once (keep-alive holds one each).
-  server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
-  server_->set_keep_alive_max_count(1000);
-  server_->set_keep_alive_timeout(2);
-  server_->set_tcp_nodelay(true);  // no 40 ms Nagle pause between a reply's header and body
-
-  auto withoutBody = [this](const httplib::Request& request, httplib::Response& response) {
-    serve(recordOf(request), response);
-  };
-  auto withBody = [this](const httplib::Request& request, httplib::Response& response,
-                         const httplib::ContentReader& reader) {
-    RecordedRequest record = recordOf(request);
-    if (request.is_multipart_form_data()) {
-      reader(
-          [&](const httplib::MultipartFormData& file) {
-            record.parts.push_back(RecordedPart{file.name, file.filename, file.content_type, ""});
-            return true;
-          },
-          [&](const char* data, size_t size) {
-            if (!record.parts.empty()) record.parts.back().content.append(data, size);
-            return true;
-          });
-    } else {
-      reader([&](const char* data, size_t size) {
-        record.body.append(data, size);
-        return true;
-      });
-    }
-    serve(std::move(record), response);
-  };
-  server_->Get(".*", withoutBody);
-  server_->Options(".*", withoutBody);
-  server_->Post(".*", withBody);
-  server_->Put(".*", withBody);
-  server_->Patch(".*", withBody);
-  server_->Delete(".*", withBody);
-
-  // httplib listens with a backlog of 5, which drops some of a burst of simultaneous
-  // connections for a second; the socket is kept here to raise it once bound.
-  int listening = -1;
-  server_->set_socket_options([&listening](socket_t sock) {
-    httplib::default_socket_options(sock);
-    listening = sock;
-  });
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ > 0 && listening >= 0) ::listen(listening, 256);
-  if (port_ <= 0) {
-    ADD_FAILURE() << "FakeService: could not listen on 127.0.0.1";
-    return;
-  }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() only works once the server runs.
-  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!server_->is_running() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+FakeService::FakeService()
+    : server_(std::make_unique<HttpServer>([this](RecordedRequest& request) {
+        request.query = parseForm(request.rawQuery);
+        return serve(std::move(request));
+      })) {
+  port_ = server_->port();
+  if (port_ <= 0) ADD_FAILURE() << "FakeService: could not listen on 127.0.0.1";
 }
 
 FakeService::~FakeService() {
@@ -457,11 +346,8 @@ FakeService::~FakeService() {
     stopping_ = true;
   }
   stopped_.notify_all();
-  if (thread_.joinable()) {
-    server_->stop();
-    shutDownConnections(port_);
-    thread_.join();
-  }
+  // Stops the server before the routes and records it uses go.
+  server_.reset();
 }
 
 }  // namespace plovrin

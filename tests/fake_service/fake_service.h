@@ -26,13 +26,9 @@
 #include <utility>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace plovrin {
+
+class HttpServer;
 
 // One reply of a route.
 struct FakeReply {
@@ -131,12 +127,9 @@ class FakeService {
 
  private:
   struct Route;
-  void serve(RecordedRequest request, httplib::Response& response);
-  static RecordedRequest recordOf(const httplib::Request& request);
+  FakeReply serve(RecordedRequest request);
   FakeService& add(std::shared_ptr<Route> route);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
   int port_ = 0;
 
   mutable std::mutex mutex_;
@@ -145,6 +138,8 @@ class FakeService {
   bool strict_ = true;
   std::vector<std::shared_ptr<Route>> routes_;
   std::vector<RecordedRequest> requests_;
+  // Last, so that it stops first: its connections answer from the members above.
+  std::unique_ptr<HttpServer> server_;
 };
 
 }  // namespace plovrin

@@ -7,11 +7,10 @@
 //   runPlovrin(args, {.env = {{"PLOVRIN_CONFIG", folder.path("config.json")}}});
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -19,10 +18,20 @@ namespace plovrin {
 
 class TempFolder {
  public:
+  // Making a folder fails when the name is taken, so a name that another test or process chose at
+  // the same moment is never shared: the next random one is tried instead.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plovrin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    root_ = pattern;
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      auto candidate = base / ("plovrin-test-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) {
+        root_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
   }
   ~TempFolder() {
     std::error_code ignored;
