@@ -323,7 +323,9 @@ Result<std::string> collectionTopic(const api::CollectionDetail& collection, std
   std::vector<named> topics;
   topics.reserve(collection.Topics.size());
   for (const auto& topic : collection.Topics) topics.push_back(named{topic.ID, topic.Name});
-  return match("topic in " + collection.Name, "topics in " + collection.Name, given, topics);
+  auto id = match("topic in " + collection.Name, "topics in " + collection.Name, given, topics);
+  if (!id) return withCloseNames(id.error(), given, topics);
+  return id;
 }
 
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app) {

@@ -12,6 +12,7 @@
 #include "api/url.h"
 #include "cli/command.h"
 #include "cmd/app.h"
+#include "cmd/close_names.h"
 #include "cmd/paging.h"
 #include "support/unicode.h"
 #include "ui/text.h"
@@ -117,19 +118,68 @@ Result<std::string> match(std::string_view noun, std::string_view nouns, std::st
 
 bool isNoMatch(const Error& err) { return errorAs<noMatchDetail>(err) != nullptr; }
 
+Error withCloseNames(const Error& err, std::string_view given, const std::vector<named>& seen) {
+  if (!isNoMatch(err)) return err;
+  auto names = closeNames(given, seen);
+  if (names.empty()) return err;
+  return Error(err.message() + "\n" + didYouMean(names), nullptr, err);
+}
+
+namespace {
+
+// What a lookup came to, with the records it looked at on the way.
+struct lookedUp {
+  Result<std::string> id;
+  std::vector<named> seen;
+};
+
+lookedUp lookupAmong(const Context& ctx, std::string_view noun, std::string_view given,
+                     const searcher& search) {
+  if (isSlugID(given)) return {std::string(given), {}};
+  if (isBlank(given)) return {usageErrorf("the {} is missing", noun), {}};
+  auto found = candidates(ctx, search, given);
+  if (!found) return {found.error(), {}};
+  auto id = match(noun, given, *found);
+  return {std::move(id), std::move(*found)};
+}
+
+// The first word of a name: up to its first blank or "-".
+std::string_view firstWord(std::string_view given) {
+  std::string_view trimmed = trimSpace(given);
+  auto end =
+      std::find_if(trimmed.begin(), trimmed.end(), [](char c) { return c == ' ' || c == '\t' || c == '-'; });
+  return trimmed.substr(0, static_cast<std::size_t>(end - trimmed.begin()));
+}
+
+// A not-found error with the close names among what was seen; when none is close, among one more
+// page of the searcher. A typo seldom comes back from a search for itself, so that page is searched
+// by the name's first word ("Past" of "Past Lvies"), or not filtered at all when the first word is
+// what was searched already.
+Error suggesting(const Context& ctx, const Error& err, std::string_view given, const std::vector<named>& seen,
+                 const searcher& search) {
+  if (!isNoMatch(err)) return err;
+  if (!closeNames(given, seen, 1).empty()) return withCloseNames(err, given, seen);
+  api::ListQuery query;
+  if (std::string word(firstWord(given)); word != searchTerm(given)) query.Search = word;
+  auto more = search(ctx, query);
+  if (!more) return err;
+  return withCloseNames(err, given, more->Items);
+}
+
+}  // namespace
+
 Result<std::string> lookup(const Context& ctx, std::string_view noun, std::string_view given,
                            const searcher& search) {
-  if (isSlugID(given)) return std::string(given);
-  if (isBlank(given)) return usageErrorf("the {} is missing", noun);
-  PLOVRIN_TRY(auto found, candidates(ctx, search, given));
-  return match(noun, given, found);
+  auto found = lookupAmong(ctx, noun, given, search);
+  if (found.id) return found.id;
+  return suggesting(ctx, found.id.error(), given, found.seen, search);
 }
 
 Result<std::string> orInSpaces(const Context& ctx, std::string_view noun, std::string_view given,
                                const searcher& own, const searcher& spaces,
                                const std::function<searcher(const std::string& spaceID)>& inSpace) {
-  auto mine = lookup(ctx, noun, given, own);
-  if (mine || !isNoMatch(mine.error())) return mine;
+  auto mine = lookupAmong(ctx, noun, given, own);
+  if (mine.id || !isNoMatch(mine.id.error())) return mine.id;
 
   paging every;
   every.all = true;
@@ -143,7 +193,10 @@ Result<std::string> orInSpaces(const Context& ctx, std::string_view noun, std::s
     PLOVRIN_TRY(auto theirs, candidates(ctx, inSpace(space.ID), given));
     found.insert(found.end(), theirs.begin(), theirs.end());
   }
-  return match(noun, given, found);
+  auto id = match(noun, given, found);
+  if (id) return id;
+  found.insert(found.begin(), mine.seen.begin(), mine.seen.end());
+  return suggesting(ctx, id.error(), given, found, own);
 }
 
 Result<api::Rating> ratingID(const api::TopicDetail& topic, std::string_view given) {

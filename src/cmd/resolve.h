@@ -77,12 +77,22 @@ Result<std::string> match(std::string_view noun, std::string_view nouns, std::st
 // Whether an error is match's "nothing answers" (and not an ambiguity or a failed request).
 bool isNoMatch(const Error& err);
 
-// An id with a slug as it is; otherwise the candidates of the searcher, then match.
+// match's "nothing answers" with a second line naming the close names among `seen` ("Did you mean
+// \"Films\"?", cmd/close_names.h); the same exit code, still a noMatch error. Any other error,
+// or one with no name close, comes back unchanged.
+Error withCloseNames(const Error& err, std::string_view given, const std::vector<named>& seen);
+
+// An id with a slug as it is; otherwise the candidates of the searcher, then match. When nothing
+// answers, the error names the close names among the candidates; when none is close, among one
+// more page of the searcher (searched by the name's first word, or unfiltered when that is what
+// was searched already). A failure of that one further request leaves the error as it was.
 Result<std::string> lookup(const Context& ctx, std::string_view noun, std::string_view given,
                            const searcher& search);
 
 // lookup among one's own things; when nothing answers, among the things of every space one
-// belongs to, all at once. `spaces` lists one's spaces; `inSpace` makes the searcher of one space.
+// belongs to, all at once. Close names are looked for as lookup does, among everything fetched,
+// then in one more page of one's own things. `spaces` lists one's spaces; `inSpace` makes the searcher of one
+// space.
 Result<std::string> orInSpaces(const Context& ctx, std::string_view noun, std::string_view given,
                                const searcher& own, const searcher& spaces,
                                const std::function<searcher(const std::string& spaceID)>& inSpace);
