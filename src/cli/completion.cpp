@@ -310,10 +310,9 @@ std::vector<std::string> completionCandidates(Command& root, Args words) {
   }
 
   // `help <command path>` completes the path of a command.
-  if (Internals::builtin(*cmd) && cmd->parent() == &root && cmd->name() == "help") {
-    std::tie(cmd, rest) = Internals::find(root, Args(rest));
-  }
-  if (cmd->completeArg && !Internals::hasAvailableCommands(*cmd)) {
+  const bool helpPath = Internals::builtin(*cmd) && cmd->parent() == &root && cmd->name() == "help";
+  if (helpPath) std::tie(cmd, rest) = Internals::find(root, Args(rest));
+  if (cmd->completeArg && !helpPath && !Internals::hasAvailableCommands(*cmd)) {
     // Flags typed before the cursor are parsed, so that the completer sees their values; a line
     // the parser refuses gets no candidates.
     auto positional = Internals::parseFlags(*cmd, rest);

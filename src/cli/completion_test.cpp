@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompleteCase{{"topics", "remove", "x", "--host", "h", "y", "a"}, "after 2 via h\n"},
         CompleteCase{{"topics", "remove", "two"}, ""}, CompleteCase{{"topics", "remove", "--bogus", ""}, ""},
         CompleteCase{{"topics", "remove", "--host", ""}, ""},  // a flag's value
-        CompleteCase{{"topics", "remove", "--h"}, "--help\n--host\n"}));
+        CompleteCase{{"topics", "remove", "--h"}, "--help\n--host\n"},
+        CompleteCase{{"help", "topics", "remove", ""}, ""}));  // a command path, not its arguments
 
 TEST(CompletionScripts, NameTheProgramAndCallItBack) {
   TestTree tree;
