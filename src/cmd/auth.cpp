@@ -7,6 +7,7 @@
 #include "api/signin.h"
 #include "cmd/app.h"
 #include "cmd/commands.h"
+#include "cmd/name_cache.h"
 #include "support/record_codec.h"
 
 namespace plovrin {
@@ -84,6 +85,8 @@ Status logout(App& app, const Context& ctx) {
   app.ConfigFile->RefreshToken.clear();
   app.ConfigFile->Username.clear();
   PLOVRIN_CHECK(app.ConfigFile->Save(app.Env));
+  // The names kept for completion are the account's too.
+  clearNameCache(app.Env);
   app.Out << "Signed out.\n";
   return ok();
 }

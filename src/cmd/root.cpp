@@ -10,6 +10,7 @@
 #include "build_info.h"
 #include "cmd/app.h"
 #include "cmd/commands.h"
+#include "cmd/name_completion.h"
 #include "cmd/root_help.h"
 #include "platform/platform.h"
 #include "tui/run.h"
@@ -316,6 +317,7 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
   };
 
   addCommands(app, *root);
+  addNameCompletion(app, *root);
   return root;
 }
 

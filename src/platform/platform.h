@@ -39,6 +39,10 @@ Status checkBrowserAddress(std::string_view address);
 // data on Windows).
 Result<std::string> userConfigDir(const Environment& env);
 
+// The user's folder for caches, files that may be lost at any time: $XDG_CACHE_HOME, else
+// $HOME/.cache (local application data on Windows: %LOCALAPPDATA%).
+Result<std::string> userCacheDir(const Environment& env);
+
 // The path of the running executable.
 Result<std::string> executablePath();
 

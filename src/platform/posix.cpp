@@ -136,6 +136,13 @@ Result<std::string> userConfigDir(const Environment& env) {
   return home + "/.config";
 }
 
+Result<std::string> userCacheDir(const Environment& env) {
+  if (auto xdg = env("XDG_CACHE_HOME"); !xdg.empty()) return xdg;
+  auto home = env("HOME");
+  if (home.empty()) return Error("neither $XDG_CACHE_HOME nor $HOME is defined");
+  return home + "/.cache";
+}
+
 Result<std::string> executablePath() {
   char buffer[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

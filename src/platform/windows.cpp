@@ -202,6 +202,20 @@ Result<std::string> userConfigDir(const Environment& env) {
   return result;
 }
 
+Result<std::string> userCacheDir(const Environment& env) {
+  if (auto localAppData = env("LOCALAPPDATA"); !localAppData.empty()) return localAppData;
+  auto* knownFolder = systemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+  auto* freeMemory = systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
+  PWSTR path = nullptr;
+  if (!knownFolder || !freeMemory || knownFolder(FOLDERID_LocalAppData, 0, nullptr, &path) != S_OK) {
+    if (freeMemory) freeMemory(path);
+    return Error("the local application data folder is unknown");
+  }
+  std::string result = narrow(path);
+  freeMemory(path);
+  return result;
+}
+
 Result<std::string> executablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
