@@ -4,9 +4,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "cli/internals.h"
 #include "cli/text.h"
+#include "support/unicode.h"
 
 namespace plovrin::cli {
 namespace {
@@ -146,7 +148,16 @@ void collect(Command& command, const ManHeader& header, std::vector<ManPage>& pa
 std::string roffEscape(std::string_view text) {
   std::string roff;
   bool lineStart = true;
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Named by its code point, so that the page reads the same whatever encoding troff assumes.
+      Rune rune = decodeRune(text, at);
+      roff += fmt::format("\\[u{:04X}]", static_cast<std::uint32_t>(rune.value));
+      at += rune.size;
+      lineStart = false;
+      continue;
+    }
     if (lineStart && (c == '.' || c == '\'')) roff += "\\&";
     lineStart = c == '\n';
     if (c == '\\') {
@@ -156,6 +167,7 @@ std::string roffEscape(std::string_view text) {
     } else {
       roff += c;
     }
+    ++at;
   }
   return roff;
 }

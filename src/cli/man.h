@@ -31,8 +31,8 @@ struct ManPage {
 std::vector<ManPage> manPages(Command& root, const ManHeader& header);
 
 // Text made safe for roff: backslashes as "\e", hyphens as "\-" (so that options print as minus
-// signs and can be searched for), and a line that would start with "." or "'" (a request) led by
-// "\&".
+// signs and can be searched for), a line that would start with "." or "'" (a request) led by "\&",
+// and characters beyond ASCII by their code point ("\[u2191]" for an arrow).
 std::string roffEscape(std::string_view text);
 
 }  // namespace plovrin::cli

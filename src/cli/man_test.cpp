@@ -24,6 +24,8 @@ TEST(RoffEscape, LeavesNoRequestsEscapesOrHyphensOfItsOwn) {
       {"'quote at the start", "\\&'quote at the start"},
       {"first\n.second\n'third\nfourth.", "first\n\\&.second\n\\&'third\nfourth."},
       {"it's fine. isn't it", "it's fine. isn't it"},
+      {"\u2191/\u2193 moves, \u00e9t\u00e9", "\\[u2191]/\\[u2193] moves, \\[u00E9]t\\[u00E9]"},
+      {"bad \xff byte", "bad \\[uFFFD] byte"},
   };
   for (const auto& c : cases) EXPECT_EQ(roffEscape(c.text), c.roff) << c.text;
 }
