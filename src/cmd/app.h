@@ -92,6 +92,8 @@ class App {
   bool stdinTaken = false;  // stdin was read by a value given as "-"
   std::string tokenSource;  // "--token" or "PLOVRIN_TOKEN"
 
+  bool versionAsked = false;  // the root's --version
+
   // ---- The frame (root.cpp) ---------------------------------------------------------------
   // Settles host and token, reads the configuration file unless stateless, makes the Client.
   Status connect();

@@ -270,6 +270,18 @@ std::unique_ptr<cli::Command> newUICommand(App& app) {
   return command;
 }
 
+namespace {
+// What `plovrin version` and `plovrin --version` print.
+Status printVersion(App& app) {
+  Json version = Json::object();
+  version["platform"] = build::kPlatform;
+  version["version"] = app.Version;
+  PLOVRIN_TRY(auto printed, app.printJSON(version));
+  if (!printed) app.Out << "plovrin " << app.Version << '\n';
+  return ok();
+}
+}  // namespace
+
 std::unique_ptr<cli::Command> newVersionCommand(App& app) {
   auto command = std::make_unique<cli::Command>();
   command->use = "version";
@@ -277,14 +289,7 @@ std::unique_ptr<cli::Command> newVersionCommand(App& app) {
   command->longHelp = "Print this plovrin's version. A build made from the source says \"dev\".";
   command->example = "  plovrin version\n  plovrin version --json";
   command->args = usageArgs(cli::noArgs());
-  command->run = [&app](cli::Command&, const cli::Args&) -> Status {
-    Json version = Json::object();
-    version["platform"] = build::kPlatform;
-    version["version"] = app.Version;
-    PLOVRIN_TRY(auto printed, app.printJSON(version));
-    if (!printed) app.Out << "plovrin " << app.Version << '\n';
-    return ok();
-  };
+  command->run = [&app](cli::Command&, const cli::Args&) { return printVersion(app); };
   return command;
 }
 
@@ -296,7 +301,10 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
   root->args = usageArgs(cli::noArgs());
   root->silenceErrors = true;
   root->silenceUsage = true;
-  root->run = [](cli::Command& self, const cli::Args&) { return self.help(); };
+  root->run = [&app](cli::Command& self, const cli::Args&) {
+    if (app.versionAsked) return printVersion(app);
+    return self.help();
+  };
   root->setOut(app.Out);
   root->setErr(app.Err);
 
@@ -309,6 +317,8 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
       "access token to use for this run only, nothing read from or written to the config (default: "
       "$PLOVRIN_TOKEN)");
   flags.addBool("json", 0, &app.asJSON, false, "print machine-readable JSON instead of a table");
+  // The root's own: the word scripts and people try first, answered as `plovrin version` does.
+  root->flags().addBool("version", 0, &app.versionAsked, false, "print this plovrin's version");
 
   root->flagErrorFunc = [](cli::Command&, const Error& err) { return exitError(ExitCode::usage, err); };
   root->persistentPreRun = [&app](cli::Command&, const cli::Args&) -> Status {

@@ -29,14 +29,25 @@ TEST(Root, HelpAndVersion) {
   EXPECT_NE(help.out.find("Exit codes\n  0  done\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
 
-  auto version = runPlovrin({"version"}, options);
-  EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, std::string("plovrin ") + build::kVersion + "\n");
+  EXPECT_NE(help.out.find("--version "), std::string::npos) << help.out;
 
-  auto json = runPlovrin({"version", "--json"}, options);
-  EXPECT_EQ(json.code, 0);
-  EXPECT_EQ(json.out, fmt::format("{{\n  \"platform\": \"{}\",\n  \"version\": \"{}\"\n}}\n",
-                                  build::kPlatform, build::kVersion));
+  // The command and the root's flag answer alike, in both forms.
+  const std::string plain = std::string("plovrin ") + build::kVersion + "\n";
+  const std::string json = fmt::format("{{\n  \"platform\": \"{}\",\n  \"version\": \"{}\"\n}}\n",
+                                       build::kPlatform, build::kVersion);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"version"}, plain},
+      {{"--version"}, plain},
+      {{"version", "--json"}, json},
+      {{"--json", "--version"}, json},
+  };
+  for (const auto& [args, expected] : cases) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+    auto version = runPlovrin(args, options);
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, expected);
+    EXPECT_EQ(version.err, "");
+  }
 }
 
 TEST(Root, HelpNeverConnects) {
@@ -61,6 +72,8 @@ TEST(Root, UsageErrorsExitTwoWithTheUsageLine) {
       {{"bogus"}, "Error: unknown command \"bogus\" for \"plovrin\""},
       {{"version", "extra"}, "Error: unknown command \"extra\" for \"plovrin version\""},
       {{"version", "--bogus"}, "Error: unknown flag: --bogus"},
+      {{"--version", "extra"}, "Error: unknown command \"extra\" for \"plovrin\""},
+      {{"version", "--version"}, "Error: unknown flag: --version"},
       {{"api"}, "Error: accepts 1 arg(s), received 0"},
       {{"api", "me", "--json", "-q"}, "Error: give --json or --quiet, not both"},
       {{"ui"},
