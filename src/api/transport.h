@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,9 @@ struct HttpReply {
   int status = 0;
   Header header;
   std::string body;  // whole, decompressed
+  // Whether the exchange went over a connection an earlier one had opened; empty when the
+  // transport cannot tell. Shown by the request trace, never relied on.
+  std::optional<bool> reusedConnection;
 };
 
 // The detail of a time-out, so that callers can tell it from other failures.

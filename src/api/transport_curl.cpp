@@ -236,6 +236,11 @@ class CurlTransport : public Transport {
     long status = 0;
     curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     exchange.reply.status = static_cast<int>(status);
+    // libcurl counts the connections this exchange had to open: none means one was reused.
+    long connects = 0;
+    if (curl.easyGetinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) {
+      exchange.reply.reusedConnection = connects == 0;
+    }
     return std::move(exchange.reply);
   }
 

@@ -98,6 +98,9 @@ class App {
   // Settles host and token, reads the configuration file unless stateless, makes the Client.
   Status connect();
   std::shared_ptr<api::Client> newClient(const std::string& host, const std::string& token) const;
+  // The platform's transport; with PLOVRIN_DEBUG naming "api", every exchange is also told on
+  // Err (api/request_trace.h).
+  std::shared_ptr<api::Transport> newTransport() const;
   // Exit 4 when the Client has no token.
   Status requireSignIn() const;
   bool isTerminal() const;

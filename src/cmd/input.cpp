@@ -80,7 +80,8 @@ Result<api::File> App::upload(const Context& ctx, const std::string& value, cons
     PLOVRIN_TRY(auto read, takeStdin(*this));
     return api::File{field, field, std::move(read)};
   }
-  if (value.starts_with("http://") || value.starts_with("https://")) return download(ctx, value, field);
+  if (value.starts_with("http://") || value.starts_with("https://"))
+    return download(ctx, value, field, *newTransport());
   auto content = platform::readFile(value, nullptr, maxInputBytes);
   if (!content && errorAs<platform::FileTooLarge>(content.error())) {
     return Error("read " + value + ": the file is larger than " + api::describeBytes(maxInputBytes) +

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "api/request_trace.h"
 #include "api/service_error.h"
 #include "build_info.h"
 #include "cmd/app.h"
@@ -104,8 +105,20 @@ std::unique_ptr<cli::Command> subcommand(std::string use, std::string shortHelp,
 
 // ---- Connecting ------------------------------------------------------------------------------
 
+std::shared_ptr<api::Transport> App::newTransport() const {
+  auto transport = api::newDefaultTransport();
+  auto trace = api::traceOptionsOf(Env("PLOVRIN_DEBUG"));
+  if (!trace) return transport;
+  auto toErr = [this](const std::string& line) {
+    Err << line << '\n';
+    Err.flush();
+  };
+  return api::newTracingTransport(std::move(transport), toErr, *trace);
+}
+
 std::shared_ptr<api::Client> App::newClient(const std::string& host, const std::string& token) const {
   api::ClientOptions options;
+  options.Transport = newTransport();
   options.BaseURL = host;  // the Client drops trailing "/"
   options.Token = token;
   options.Locale = Env("PLOVRIN_LOCALE");

@@ -80,7 +80,7 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
   if (file == nullptr) return errorf("release {} has no build for {}", release.Version, platform);
   Err << "Downloading " << file->Name << '\n';
 
-  auto transport = api::newDefaultTransport();
+  auto transport = newTransport();
   std::optional<downloadProgress> progress;
   if (ErrorIsTerminal && ErrorIsTerminal()) progress.emplace(Err);
   auto bytes =
