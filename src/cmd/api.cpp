@@ -43,6 +43,9 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
     return ok();
   }
   auto parsed = parseJson(reply.Body);
+  if (!parsed && app.jqFilter) {
+    return errorf("the reply is not JSON, so --jq cannot filter it: {}", parsed.error().message());
+  }
   if (!parsed) {
     // Not JSON: the bytes as they came into a file or a pipe, but no escape sequence of the
     // service's reaches a terminal.
@@ -74,6 +77,7 @@ std::unique_ptr<cli::Command> newAPICommand(App& app) {
   command->args = usageArgs(cli::exactArgs(1));
   command->flags().addString("method", 'X', &options->method, "GET", "HTTP method");
   app.quietFlag(*command);  // accepted like everywhere, but the reply is printed as it is
+  app.printsOnlyJSON(*command);
   command->flags().addStringArray("field", 'f', &options->fields, {}, "a key=value field to send");
   command->run = [&app, options](cli::Command& self, const cli::Args& args) {
     return runAPI(app, self, args[0], *options);

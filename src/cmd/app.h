@@ -28,6 +28,7 @@
 
 namespace plovrin {
 
+class JqFilter;      // cmd/jq_filter.h
 struct paging;       // cmd/paging.h
 struct topicIDs;     // cmd/resolve.h
 struct openedTopic;  // cmd/resolve.h
@@ -93,6 +94,9 @@ class App {
   std::string tokenSource;  // "--token" or "PLOVRIN_TOKEN"
 
   bool versionAsked = false;  // the root's --version
+  std::string jq;             // --jq
+  // The compiled --jq expression; set by the root's checks when --jq is given.
+  std::unique_ptr<JqFilter> jqFilter;
 
   // ---- The frame (root.cpp) ---------------------------------------------------------------
   // Settles host and token, reads the configuration file unless stateless, makes the Client.
@@ -115,7 +119,9 @@ class App {
   std::string redact(std::string_view text) const;
   // Flushes Out; a failed write is "write stdout: <the system's reason>".
   Status flushOut();
-  // Writes the value in the JSON form to Out, exactly, and flushes it.
+  // Writes the value in the JSON form to Out, exactly, and flushes it. With --jq, the expression's
+  // results instead, one after the other: texts as they are (on a line of their own, control
+  // characters made visible), anything else in the JSON form.
   Status writeJSON(const Json& value, JsonOrder order = JsonOrder::asBuilt);
   // With --json: writes the value in the JSON form to Out and answers true; otherwise false.
   Result<bool> printJSON(const Json& value);
@@ -123,6 +129,11 @@ class App {
   // ---- Output (output.cpp) -------------------------------------------------------------
   // Adds -q/--quiet to a command.
   void quietFlag(cli::Command& command);
+  // Marks a command that prints JSON with or without --json, so that --jq needs no --json there.
+  void printsOnlyJSON(const cli::Command& command);
+  // The check of --jq among the root's flag checks: it filters JSON output only, and its
+  // expression compiles (a usage error otherwise, before anything is sent).
+  Status prepareJq(const cli::Command& command);
   // --json: the value; -q: the ids one per line; otherwise render().
   Status emit(const Json& value, const std::vector<std::string>& ids, const std::function<Status()>& render);
   Status done(const changeReport& report);
@@ -175,6 +186,8 @@ class App {
  private:
   bool renewalUnsavedSaid_ = false;       // the warning is given once per run
   std::vector<std::string> keptSecrets_;  // the kept tokens the run started with
+  // The commands marked by printsOnlyJSON.
+  std::vector<const cli::Command*> onlyJSON_;
 };
 
 // ---- Exit codes and errors (root.cpp) ------------------------------------------------------

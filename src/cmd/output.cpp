@@ -1,9 +1,11 @@
 // The three output forms: App::emit for lists and views, App::done for changes, tables with
 // their page hints, and App::save for bytes that go to a file or stdout.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cmd/app.h"
+#include "cmd/jq_filter.h"
 #include "platform/platform.h"
 #include "support/unicode.h"
 #include "ui/table.h"
@@ -21,7 +23,31 @@ Result<bool> App::printJSON(const Json& value) {
   return true;
 }
 
+void App::printsOnlyJSON(const cli::Command& command) { onlyJSON_.push_back(&command); }
+
+Status App::prepareJq(const cli::Command& command) {
+  if (jq.empty()) return ok();
+  const bool json = asJSON || std::find(onlyJSON_.begin(), onlyJSON_.end(), &command) != onlyJSON_.end();
+  if (!json) return usageErrorf("--jq filters the JSON output; add --json");
+  PLOVRIN_TRY(jqFilter, compileJqFilter(jq));
+  return ok();
+}
+
 Status App::writeJSON(const Json& value, JsonOrder order) {
+  if (jqFilter) {
+    // All results first: a run-time error of the expression leaves stdout as it was.
+    PLOVRIN_TRY(auto results, jqFilter->run(value));
+    for (const auto& result : results) {
+      if (result.is_string()) {
+        // A text as `jq -r` prints it: it is no longer JSON, so it is cleaned like any other text.
+        Out << result.get_ref<const std::string&>() << '\n';
+      } else {
+        ui::ExactOutput exact(Out);
+        Out << jsonForm(result, order);
+      }
+    }
+    return flushOut();
+  }
   // The JSON form escapes controls itself; everything else in it is exactly as the service sent.
   ui::ExactOutput exact(Out);
   Out << jsonForm(value, order);

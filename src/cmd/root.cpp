@@ -11,6 +11,7 @@
 #include "build_info.h"
 #include "cmd/app.h"
 #include "cmd/commands.h"
+#include "cmd/jq_filter.h"
 #include "cmd/name_completion.h"
 #include "cmd/root_help.h"
 #include "platform/platform.h"
@@ -330,12 +331,15 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
       "access token to use for this run only, nothing read from or written to the config (default: "
       "$PLOVRIN_TOKEN)");
   flags.addBool("json", 0, &app.asJSON, false, "print machine-readable JSON instead of a table");
+  flags.addString("jq", 0, &app.jq, "",
+                  "filter the JSON output with a jq expression; texts it gives are printed as they are");
   // The root's own: the word scripts and people try first, answered as `plovrin version` does.
   root->flags().addBool("version", 0, &app.versionAsked, false, "print this plovrin's version");
 
   root->flagErrorFunc = [](cli::Command&, const Error& err) { return exitError(ExitCode::usage, err); };
-  root->persistentPreRun = [&app](cli::Command&, const cli::Args&) -> Status {
+  root->persistentPreRun = [&app](cli::Command& command, const cli::Args&) -> Status {
     if (app.asJSON && app.quiet) return exitError(ExitCode::usage, Error("give --json or --quiet, not both"));
+    PLOVRIN_CHECK(app.prepareJq(command));
     return app.connect();
   };
 

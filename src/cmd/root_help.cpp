@@ -33,6 +33,8 @@ Output
   changed thing under its kind, such as "topic". -q/--quiet prints only public ids, one per line,
   so commands chain:
     plovrin topics list films -q | xargs -I{} plovrin topics status films {} finished
+  --jq filters the JSON output through a jq expression; texts it gives print as they are:
+    plovrin --json categories list --jq '.[].name'
   Results go to stdout; paging notes, hints and errors go to stderr.
 
 Lists

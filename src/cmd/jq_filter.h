@@ -1,0 +1,38 @@
+// --jq: a jq expression that filters the JSON a command prints. The expression is compiled while
+// the flags are checked, so that a mistake in it stops the command before anything is sent; it then
+// runs once over the whole value the command would have printed (a list's one array, a view's
+// object, `api`'s reply).
+//
+// libjq is opened on first use (api/shared_library.h): commands without --jq never load it or the
+// regular-expression library it brings. jq_filter_posix.cpp opens it; the Windows build has no
+// libjq, and jq_filter_windows.cpp answers every expression with an error.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/json.h"
+#include "support/result.h"
+
+namespace plovrin {
+
+class JqFilter {
+ public:
+  virtual ~JqFilter() = default;
+  // Every result of the expression over the input, in order. A run-time error of jq ("Cannot index
+  // number with \"name\"") fails with jq's message; results come back only when all of them did.
+  virtual Result<std::vector<Json>> run(const Json& input) = 0;
+};
+
+// The most results (or bytes of results) one run gathers: an expression such as `repeat(1)` must
+// end with an error rather than fill the memory.
+inline constexpr std::size_t kMaxJqResults = 100000;
+inline constexpr std::size_t kMaxJqResultBytes = 64 * 1024 * 1024;
+
+// The compiled expression. A mistake in it is a usage error (exit 2) "invalid --jq expression: "
+// and jq's message; a libjq that cannot be loaded fails with the loader's reason (exit 1).
+Result<std::unique_ptr<JqFilter>> compileJqFilter(const std::string& expression);
+
+}  // namespace plovrin

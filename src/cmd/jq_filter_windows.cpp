@@ -1,0 +1,11 @@
+// The Windows build has no libjq to run --jq with.
+#include "cmd/jq_filter.h"
+
+namespace plovrin {
+
+Result<std::unique_ptr<JqFilter>> compileJqFilter(const std::string&) {
+  return exitError(ExitCode::usage,
+                   Error("--jq is not available in this build of plovrin; pipe --json into jq instead"));
+}
+
+}  // namespace plovrin
