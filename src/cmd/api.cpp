@@ -1,11 +1,16 @@
 // `plovrin api <path>`: one request to any path of the API with the current sign-in, the reply
 // printed as JSON. The escape hatch for whatever the other commands do not cover.
+#include <fmt/ranges.h>
+
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "cmd/app.h"
 #include "cmd/commands.h"
+#include "cmd/paging.h"
 
 namespace plovrin {
 namespace {
@@ -13,12 +18,123 @@ namespace {
 struct apiOptions {
   std::string method = "GET";
   std::vector<std::string> fields;
+  bool paginate = false;
 };
+
+// --paginate stops with an error past this many pages rather than follow a list without end.
+constexpr int kMaxPaginatedPages = 1000;
+
+// The list of a reply: "data", else "items", else its only member that is an array.
+Result<const Json*> itemsOf(const Json& body, std::string_view path) {
+  if (body.is_array()) return &body;
+  if (!body.is_object()) return errorf("the reply to GET {} holds no list to follow pages of", path);
+  for (const char* name : {"data", "items"}) {
+    if (auto found = body.find(name); found != body.end() && found->is_array()) return &*found;
+  }
+  const Json* list = nullptr;
+  std::vector<std::string> names;
+  for (auto member = body.begin(); member != body.end(); ++member) {
+    if (!member->is_array()) continue;
+    list = &*member;
+    names.push_back(member.key());
+  }
+  if (names.size() > 1) {
+    return errorf("the reply to GET {} holds several lists ({}); --paginate cannot tell which to follow",
+                  path, fmt::join(names, ", "));
+  }
+  if (!list) return errorf("the reply to GET {} holds no list to follow pages of", path);
+  return list;
+}
+
+// A whole number of the page information, sent as a number or as a text holding one; 0 otherwise.
+int wholeNumber(const Json& object, const char* name) {
+  auto found = object.find(name);
+  if (found == object.end()) return 0;
+  // Bounded before the conversion: a number out of an int's range is the service's mistake, not ours.
+  if (found->is_number()) {
+    const double value = found->get<double>();
+    return value >= 0 && value <= 1e9 ? static_cast<int>(value) : 0;
+  }
+  if (found->is_string()) {
+    int value = 0;
+    const std::string& text = found->get_ref<const std::string&>();
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  }
+  return 0;
+}
+
+// Where a reply stands among its pages, in either of the service's forms.
+struct pageSign {
+  int current = 0;
+  int last = 0;
+  std::string nextCursor;
+};
+
+pageSign pageSignOf(const Json& body) {
+  pageSign sign;
+  if (!body.is_object()) return sign;
+  if (auto pagination = body.find("pagination"); pagination != body.end() && pagination->is_object()) {
+    sign.current = wholeNumber(*pagination, "currentPage");
+    sign.last = wholeNumber(*pagination, "lastPage");
+  } else if (auto meta = body.find("meta"); meta != body.end() && meta->is_object()) {
+    sign.current = wholeNumber(*meta, "current_page");
+    sign.last = wholeNumber(*meta, "last_page");
+  }
+  if (auto meta = body.find("meta"); meta != body.end() && meta->is_object()) {
+    if (auto next = meta->find("nextCursor"); next != meta->end() && next->is_string()) {
+      sign.nextCursor = next->get<std::string>();
+    }
+  }
+  return sign;
+}
+
+// Follows a list's numbered or cursor pages from the page the query asks for, and gathers every item.
+Result<Json> followPages(App& app, const Context& ctx, const std::string& path, api::Query query) {
+  Json items = Json::array();
+  std::set<std::string> cursorsAsked;
+  int askedPage = 0;  // 0 until a page number is asked by this loop
+  for (int fetched = 0;; ++fetched) {
+    if (fetched == kMaxPaginatedPages) {
+      return errorf("--paginate follows at most {} pages; narrow the list with -f", kMaxPaginatedPages);
+    }
+    PLOVRIN_TRY(auto reply, app.Client->Do(ctx, "GET", path, query));
+    auto body = parseJson(reply.Body);
+    if (!body) return errorf("the reply to GET {} is not JSON: {}", path, body.error().message());
+    PLOVRIN_TRY(const Json* list, itemsOf(*body, path));
+    const pageSign sign = pageSignOf(*body);
+    // A service that answers every page with the same one would be followed for ever.
+    if (askedPage > 0 && sign.current != askedPage)
+      return paging_detail::notAdvancing(sign.current, askedPage);
+    for (const auto& item : *list) items.push_back(item);
+    if (list->empty()) break;
+
+    const std::string cursor = query.contains("cursor") ? query["cursor"].back() : "";
+    if (!sign.nextCursor.empty()) {
+      // Handing back the cursor it was asked with is how some services say "no more".
+      if (sign.nextCursor == cursor) break;
+      cursorsAsked.insert(cursor);
+      if (cursorsAsked.contains(sign.nextCursor)) return paging_detail::cursorCycle(sign.nextCursor);
+      query["cursor"] = {sign.nextCursor};
+    } else if (sign.current > 0 && sign.current < sign.last) {
+      askedPage = sign.current + 1;
+      query["page"] = {std::to_string(askedPage)};
+    } else {
+      break;
+    }
+  }
+  return items;
+}
 
 Status runAPI(App& app, cli::Command& command, const std::string& path, const apiOptions& options) {
   std::string method = options.method;
   std::transform(method.begin(), method.end(), method.begin(),
                  [](unsigned char c) { return std::toupper(c); });
+
+  if (options.paginate && method != "GET") {
+    return usageErrorf(
+        "--paginate follows the pages of a list, which only GET reads; drop --paginate or -X {}", method);
+  }
 
   std::map<std::string, std::string> fields;  // a later key replaces an earlier one
   for (const auto& field : options.fields) {
@@ -37,15 +153,18 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
     body = std::move(object);
   }
 
+  if (options.paginate) {
+    PLOVRIN_TRY(auto items, followPages(app, command.context(), path, std::move(query)));
+    return app.writeJSON(items, JsonOrder::sorted);
+  }
   PLOVRIN_TRY(auto reply, app.Client->Do(command.context(), method, path, query, body));
   if (reply.Body.empty()) {
     app.Out << reply.StatusCode << '\n';
     return ok();
   }
   auto parsed = parseJson(reply.Body);
-  if (!parsed && app.jqFilter) {
+  if (!parsed && app.jqFilter)
     return errorf("the reply is not JSON, so --jq cannot filter it: {}", parsed.error().message());
-  }
   if (!parsed) {
     // Not JSON: the bytes as they came into a file or a pipe, but no escape sequence of the
     // service's reaches a terminal.
@@ -79,6 +198,8 @@ std::unique_ptr<cli::Command> newAPICommand(App& app) {
   app.quietFlag(*command);  // accepted like everywhere, but the reply is printed as it is
   app.printsOnlyJSON(*command);
   command->flags().addStringArray("field", 'f', &options->fields, {}, "a key=value field to send");
+  command->flags().addBool("paginate", 0, &options->paginate, false,
+                           "follow every page of a list and print one array of all its items");
   command->run = [&app, options](cli::Command& self, const cli::Args& args) {
     return runAPI(app, self, args[0], *options);
   };

@@ -1,6 +1,8 @@
 // `plovrin api`: the request it sends and how it prints the reply.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "fake_service/fake_service.h"
 #include "support/command_test.h"
 #include "support/runner.h"
@@ -93,6 +95,138 @@ TEST_F(APICommand, AFieldWithoutEqualsFailsBeforeAnyRequest) {
   auto result = api({"me", "-f", "oops"});
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(result.err, "Error: fields look like key=value, got \"oops\"\n");
+  EXPECT_EQ(service.count(), 0u);
+}
+
+// A list of `count` items ("t1", "t2", ...) served `size` at a time, by page number or by cursor.
+struct pagedList {
+  int count;
+  int size;
+  const char* form;  // "pagination", "meta" or "cursor"
+
+  FakeReply operator()(const RecordedRequest& request) const {
+    int at = 0;
+    if (std::string(form) == "cursor") {
+      std::string cursor = request.queryValue("cursor");
+      at = cursor.empty() ? 0 : std::stoi(cursor.substr(1));
+    } else {
+      std::string page = request.queryValue("page");
+      at = (page.empty() ? 0 : std::stoi(page) - 1) * size;
+    }
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (int i = at; i < std::min(at + size, count); ++i)
+      items.push_back({{"id", "t" + std::to_string(i + 1)}});
+    const int current = at / size + 1;
+    const int last = (count + size - 1) / size;
+    nlohmann::ordered_json body;
+    if (std::string(form) == "pagination") {
+      body = {{"topics", items},
+              {"pagination", {{"currentPage", current}, {"lastPage", last}, {"total", count}}}};
+    } else if (std::string(form) == "meta") {
+      // Numbers as texts, as the service sometimes sends them.
+      body = {{"data", items},
+              {"meta", {{"current_page", std::to_string(current)}, {"last_page", std::to_string(last)}}}};
+    } else {
+      body = {{"data", items},
+              {"meta",
+               {{"nextCursor", at + size < count ? nlohmann::ordered_json("c" + std::to_string(at + size))
+                                                 : nlohmann::ordered_json()}}}};
+    }
+    return FakeService::json(200, body.dump());
+  }
+};
+
+std::string idsOf(int from, int to) {
+  std::string out;
+  for (int i = from; i <= to; ++i)
+    out += std::string(i > from ? "," : "") + R"({"id": "t)" + std::to_string(i) + "\"}";
+  return out;
+}
+
+TEST_F(APICommand, PaginateFollowsEveryPageIntoOneArray) {
+  struct Case {
+    pagedList list;
+    std::vector<std::string> extra;
+    std::vector<std::string> queries;  // of the requests sent, in order
+    std::string out;
+  } cases[] = {
+      {{5, 2, "pagination"}, {}, {"", "page=2", "page=3"}, "[" + idsOf(1, 5) + "]"},
+      {{5, 2, "meta"},
+       {"-f", "search=t"},
+       {"search=t", "page=2&search=t", "page=3&search=t"},
+       "[" + idsOf(1, 5) + "]"},
+      {{5, 2, "cursor"}, {}, {"", "cursor=c2", "cursor=c4"}, "[" + idsOf(1, 5) + "]"},
+      // From the page asked for.
+      {{5, 2, "pagination"}, {"-f", "page=2"}, {"page=2", "page=3"}, "[" + idsOf(3, 5) + "]"},
+      {{2, 2, "pagination"}, {}, {""}, "[" + idsOf(1, 2) + "]"},
+      {{0, 2, "cursor"}, {}, {""}, "[]"},
+      // --jq gets the whole array.
+      {{5, 2, "cursor"}, {"--jq", "length"}, {"", "cursor=c2", "cursor=c4"}, "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list.form) + " " + std::to_string(c.list.count));
+    service.clearRequests();
+    service.on("GET", "/v1/topics", c.list);
+    auto args = c.extra;
+    args.insert(args.begin(), {"topics", "--paginate"});
+    auto result = api(args);
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out), nlohmann::json::parse(c.out)) << result.out;
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> queries;
+    for (const auto& request : service.requests()) queries.push_back(request.rawQuery);
+    EXPECT_EQ(queries, c.queries);
+  }
+}
+
+TEST_F(APICommand, PaginateStopsAServiceThatWouldLeadItOnForEver) {
+  struct Case {
+    const char* name;
+    FakeService::Handler reply;
+    std::string err;
+  } cases[] = {
+      {"the same page again",
+       [](const RecordedRequest&) {
+         return FakeService::json(200, R"({"data": [1], "pagination": {"currentPage": 1, "lastPage": 3}})");
+       },
+       "Error: the service sent page 1 when page 2 was asked for; stopped following pages\n"},
+      {"cursors in a circle",
+       [](const RecordedRequest& request) {
+         std::string next = request.queryValue("cursor") == "a" ? "b" : "a";
+         return FakeService::json(200, R"({"data": [1], "meta": {"nextCursor": ")" + next + R"("}})");
+       },
+       "Error: the service sent cursor \"a\" a second time; stopped following pages\n"},
+      {"pages without end",
+       [](const RecordedRequest& request) {
+         std::string page = request.queryValue("page");
+         return FakeService::json(200, R"({"data": [1], "pagination": {"currentPage": )" +
+                                           (page.empty() ? "1" : page) + R"(, "lastPage": 100000}})");
+       },
+       "Error: --paginate follows at most 1000 pages; narrow the list with -f\n"},
+      {"no list", [](const RecordedRequest&) { return FakeService::json(200, R"({"data": {"id": 1}})"); },
+       "Error: the reply to GET topics holds no list to follow pages of\n"},
+      {"two lists",
+       [](const RecordedRequest&) { return FakeService::json(200, R"({"topics": [], "tags": []})"); },
+       "Error: the reply to GET topics holds several lists (topics, tags); --paginate cannot tell which to "
+       "follow\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.on("GET", "/v1/topics", c.reply);
+    auto result = api({"topics", "--paginate"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(APICommand, PaginateIsForGETOnly) {
+  auto result = api({"topics", "--paginate", "-X", "post", "-f", "name=x"});
+  EXPECT_EQ(result.code, 2);
+  EXPECT_EQ(
+      result.err,
+      "Error: --paginate follows the pages of a list, which only GET reads; drop --paginate or -X POST\n" +
+          kUsageHint);
   EXPECT_EQ(service.count(), 0u);
 }
 
