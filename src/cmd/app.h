@@ -80,6 +80,10 @@ class App {
   // Where the running plovrin is; an update replaces that file.
   std::function<Result<std::string>()> ExecutablePath;
   std::function<Status(const tui::Options&)> RunTUI;
+  // Called once, on the thread of the first request the run sends, before it goes out; empty
+  // in tests. The program starts its Ctrl+C watcher here, so that commands that never talk to
+  // the service (version, help, completion) stay a one-thread process.
+  std::function<void()> BeforeFirstRequest;
   // The local clock; "today" and "this year" come from it, so tests can fix the day.
   std::function<std::chrono::system_clock::time_point()> Now;
   // This build's version ("dev" for a build from the source); what an update compares.

@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "api/first_send.h"
 #include "api/request_trace.h"
 #include "api/service_error.h"
+#include "api/transport.h"
 #include "build_info.h"
 #include "cmd/app.h"
 #include "cmd/commands.h"
@@ -119,12 +123,12 @@ std::shared_ptr<api::Transport> App::newTransport() const {
 
 std::shared_ptr<api::Client> App::newClient(const std::string& host, const std::string& token) const {
   api::ClientOptions options;
-  options.Transport = newTransport();
   options.BaseURL = host;  // the Client drops trailing "/"
   options.Token = token;
   options.Locale = Env("PLOVRIN_LOCALE");
   options.UserAgent = "plovrin-cli";
   options.Timeout = std::chrono::seconds(30);
+  options.Transport = api::withFirstSend(newTransport(), BeforeFirstRequest);
   return std::make_shared<api::Client>(std::move(options));
 }
 
@@ -352,16 +356,29 @@ int Execute(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   App app(std::cin, std::cout, std::cerr, platform::processEnvironment());
   app.OpenBrowser = platform::openBrowser;
-  app.Wait = [](const Context& ctx, std::chrono::milliseconds duration) { return ctx.sleep(duration); };
+  auto ctx = Context::background();
+  // Ctrl+C cancels the run once it talks to the service, waits or takes the terminal; until then
+  // it ends the process as it ends any program, and nothing has been sent that could be cut short.
+  // The watcher is started on the main thread in all three cases: it blocks the signal in the
+  // thread that starts it and in the threads started after it.
+  auto watchInterrupts = [ctx, once = std::make_shared<std::once_flag>()] {
+    std::call_once(*once, [&ctx] { platform::cancelOnInterrupt(ctx); });
+  };
+  app.BeforeFirstRequest = watchInterrupts;
+  app.Wait = [watchInterrupts](const Context& waiting, std::chrono::milliseconds duration) {
+    watchInterrupts();
+    return waiting.sleep(duration);
+  };
   app.InputIsTerminal = platform::stdinIsTerminal;
   app.OutputIsTerminal = platform::stdoutIsTerminal;
   app.ErrorIsTerminal = platform::stderrIsTerminal;
   app.ExecutablePath = platform::executablePath;
-  app.RunTUI = [&app](const tui::Options& options) { return tui::Run(options, app.Env); };
+  app.RunTUI = [&app, watchInterrupts](const tui::Options& options) {
+    watchInterrupts();
+    return tui::Run(options, app.Env);
+  };
   auto root = NewRootCommand(app);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  auto ctx = Context::background();
-  platform::cancelOnInterrupt(ctx);
   return run(app, *root, ctx, args);
 }
 

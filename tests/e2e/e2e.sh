@@ -682,6 +682,33 @@ faults)
   fi
   p auth status
   expect_code 0
+
+  # Ctrl+C while a reply is on its way: the run gives the request up at once and ends with the
+  # shell's code for an interrupt, printing no error for what the user asked.
+  stop_sandbox
+  start_sandbox --db "$db" --listen "127.0.0.1:$port" --faults seed=1,delay=1:20s
+  # With job control on, the background run gets Ctrl+C as a foreground program would (a
+  # script's background jobs otherwise start with it ignored).
+  set -m
+  "$plovrin" categories list >"$work/out" 2>"$work/err" &
+  interrupted=$!
+  set +m
+  sleep 1
+  kill -INT "$interrupted"
+  for _ in $(seq 1 60); do
+    kill -0 "$interrupted" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$interrupted" 2>/dev/null; then
+    kill -KILL "$interrupted"
+    fail "categories list still ran 3 s after Ctrl+C"
+  fi
+  set +e
+  wait "$interrupted"
+  code=$?
+  set -e
+  expect_code 130 categories list, interrupted
+  [[ ! -s "$work/err" ]] || fail "an interrupted run printed: $(cat "$work/err")"
   ;;
 
 ui)
