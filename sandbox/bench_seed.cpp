@@ -109,6 +109,14 @@ class BenchWriter {
       }
     }
     PLOVRIN_CHECK(collection("Planned films", R"({"statuses":["planned"],"limit":100})", kBenchCollections));
+    // The whole library in one collection: one reply as large as the library, for measuring
+    // how a client takes a large reply.
+    PLOVRIN_TRY(auto every, collection("Every film", "", kBenchCollections + 1));
+    for (size_t k = 0; k < topicIds.size(); ++k) {
+      PLOVRIN_CHECK(
+          db_.exec("INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
+                   {every, topicIds[k], static_cast<int64_t>(k)}));
+    }
     return ok();
   }
 

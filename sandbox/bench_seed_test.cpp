@@ -69,13 +69,15 @@ TEST_F(BenchLibrary, TheOtherListsHaveSeveralPages) {
   EXPECT_EQ(categories["data"][0]["kind"], "movie");
 
   Json collections = sandbox.get("/v1/collections?page=3").body;
-  EXPECT_EQ(collections["pagination"]["total"], 46);
+  EXPECT_EQ(collections["pagination"]["total"], 47);
   EXPECT_EQ(collections["pagination"]["lastPage"], 3);
-  ASSERT_EQ(collections["data"].size(), 6u);
-  // Listed by name: "Bench list 1", "Bench list 10"... and the smart "Planned films" last, with
-  // the planned fifth of the library.
-  EXPECT_EQ(collections["data"][5]["name"], "Planned films");
-  EXPECT_EQ(collections["data"][5]["topicsCount"], kBenchTopics / 5);
+  ASSERT_EQ(collections["data"].size(), 7u);
+  // Listed by name: "Bench list 1", "Bench list 10"..., "Every film" with the whole library, and
+  // the smart "Planned films" last, with the planned fifth of the library.
+  EXPECT_EQ(collections["data"][5]["name"], "Every film");
+  EXPECT_EQ(collections["data"][5]["topicsCount"], kBenchTopics);
+  EXPECT_EQ(collections["data"][6]["name"], "Planned films");
+  EXPECT_EQ(collections["data"][6]["topicsCount"], kBenchTopics / 5);
   EXPECT_EQ(sandbox.get("/v1/collections?sort=name&per_page=1").body["data"][0]["topicsCount"], 12);
 
   Json notifications = sandbox.get("/v1/notifications?page=3").body;
