@@ -261,15 +261,19 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned, un
   if (!FlushFileBuffers(file)) return fail("sync");
   CloseHandle(file);
 
-  // A reader that holds the file open (an editor, a virus scanner) makes the rename fail for a
-  // moment; it is tried again for up to a second before giving up.
+  // A file that anyone holds open cannot be replaced, whatever it was shared for: a reader (another
+  // plovrin loading its sign-in, an editor, a virus scanner) makes the rename fail while it reads.
+  // Readers hold it for moments, so the rename is tried again every millisecond for up to a second:
+  // tries far apart can keep meeting a reader that reads often, and fail although the file was free
+  // most of the time.
   const std::wstring from = wide(temporary), to = wide(path);
-  for (int attempt = 0;; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
     const DWORD code = GetLastError();
     if ((code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION) &&
-        attempt < 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
     DeleteFileW(from.c_str());
