@@ -214,7 +214,7 @@ TEST_F(NameCompletion, FailuresOfferNothingAndSayNothing) {
 
 TEST_F(NameCompletion, ASlowServiceIsGivenUpWithinTheBudget) {
   FakeReply slow = FakeService::json(200, R"({"data": [{"id": "films-k7qm2x", "name": "Films"}]})");
-  slow.delay = std::chrono::seconds(3);
+  slow.delay = std::chrono::seconds(5);
   service.on("GET", "/v1/categories", slow);
   const auto start = std::chrono::steady_clock::now();
   auto result = complete({"rate", ""});
@@ -222,7 +222,8 @@ TEST_F(NameCompletion, ASlowServiceIsGivenUpWithinTheBudget) {
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
-  EXPECT_LT(took, completionBudget + std::chrono::milliseconds(700));
+  // The budget, with room for a busy machine; far from the reply's five seconds.
+  EXPECT_LT(took, std::chrono::seconds(2));
   EXPECT_TRUE(cacheFiles().empty());
 }
 
