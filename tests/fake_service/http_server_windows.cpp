@@ -6,11 +6,11 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -175,10 +175,22 @@ bool sendAll(SOCKET connection, std::string_view bytes) {
   return true;
 }
 
+// Whether `socket` has something to read (or to accept) within a few milliseconds. Wine wakes
+// neither a blocked recv when its socket is shut down nor a blocked accept when its socket is
+// closed, so every wait is a short one that looks at `stopping` between them.
+bool readable(SOCKET socket) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(socket, &set);
+  timeval wait{0, 10 * 1000};
+  return ::select(0, &set, nullptr, nullptr, &wait) > 0;
+}
+
 // Reads from one connection, keeping what came beyond the request that was asked for.
 class Reader {
  public:
-  explicit Reader(SOCKET connection) : connection_(connection) {}
+  Reader(SOCKET connection, const std::atomic<bool>& stopping)
+      : connection_(connection), stopping_(stopping) {}
 
   // Up to and including the next "\r\n\r\n"; nothing when the connection ends first.
   std::optional<std::string> upTo(std::string_view end, std::size_t limit) {
@@ -197,6 +209,9 @@ class Reader {
 
  private:
   bool fill() {
+    while (!readable(connection_)) {
+      if (stopping_) return false;
+    }
     char buffer[16 * 1024];
     const int got = ::recv(connection_, buffer, sizeof buffer, 0);
     if (got <= 0) return false;
@@ -210,6 +225,7 @@ class Reader {
   }
 
   SOCKET connection_;
+  const std::atomic<bool>& stopping_;
   std::string pending_;
 };
 
@@ -244,13 +260,16 @@ struct HttpServer::Impl {
   SOCKET listener = INVALID_SOCKET;
   int port = 0;
   std::thread acceptor;
+  std::atomic<bool> stopping = false;
   std::mutex mutex;
-  bool stopping = false;
-  std::set<SOCKET> open;  // connections not yet closed, to be shut down on stop
   std::vector<std::thread> connections;
 
   void acceptAll() {
     for (;;) {
+      if (!readable(listener)) {
+        if (stopping) return;
+        continue;
+      }
       sockaddr_in peer{};
       int size = sizeof peer;
       const SOCKET connection = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &size);
@@ -258,24 +277,17 @@ struct HttpServer::Impl {
       BOOL noDelay = TRUE;
       ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                    sizeof noDelay);
-      std::lock_guard lock(mutex);
-      if (stopping) {
-        ::closesocket(connection);
-        return;
-      }
-      open.insert(connection);
       const int remotePort = ntohs(peer.sin_port);
+      std::lock_guard lock(mutex);
       connections.emplace_back([this, connection, remotePort] {
         serve(connection, remotePort);
-        std::lock_guard closing(mutex);
-        open.erase(connection);
         ::closesocket(connection);
       });
     }
   }
 
   void serve(SOCKET connection, int remotePort) {
-    Reader reader(connection);
+    Reader reader(connection, stopping);
     for (;;) {
       auto head = reader.upTo("\r\n\r\n", kMaxHeaderBytes);
       if (!head) return;
@@ -352,15 +364,10 @@ HttpServer::HttpServer(Answer answer) : impl_(std::make_unique<Impl>()) {
 
 HttpServer::~HttpServer() {
   if (impl_->listener != INVALID_SOCKET) {
-    {
-      std::lock_guard lock(impl_->mutex);
-      impl_->stopping = true;
-      ::closesocket(impl_->listener);
-      // Wakes each connection's thread from its wait for the next request.
-      for (const SOCKET connection : impl_->open) ::shutdown(connection, SD_BOTH);
-    }
+    // Each thread sees it within a wait, the acceptor first; no connection thread starts after it.
+    impl_->stopping = true;
     impl_->acceptor.join();
-    // No thread is added once stopping is set and the acceptor has ended.
+    ::closesocket(impl_->listener);
     for (auto& thread : impl_->connections) thread.join();
   }
   if (impl_->started) ::WSACleanup();
