@@ -128,8 +128,8 @@ class LibjqFilter : public JqFilter {
     const std::string text = input.dump(-1, ' ', false, Json::error_handler_t::replace);
     jv parsed = jq_.parse(text.data(), static_cast<int>(text.size()));
     if (jq_.kind(parsed) == JV_KIND_INVALID) {
-      jq_.free(parsed);
-      return Error("jq: the value to filter is too large for jq");
+      // Such as a value nested deeper than jq reads.
+      return Error("jq cannot read the value to filter: " + textOf(jq_, jq_.invalidMessage(parsed)));
     }
     jq_.start(state_, parsed, 0);
     std::vector<Json> results;

@@ -77,6 +77,8 @@ TEST_F(JqOutput, MistakesAreUsageErrorsBeforeAnyRequest) {
 TEST_F(JqOutput, ErrorsAtRunTimeFailWithJqsMessageAndPrintNothing) {
   service.on("GET", "/v1/me", FakeService::json(200, kMe));
   service.on("GET", "/v1/page", FakeService::text(200, "not json", "application/json"));
+  // Deeper than jq reads, though not than plovrin does.
+  service.on("GET", "/v1/deep", FakeService::json(200, std::string(300, '[') + std::string(300, ']')));
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -88,6 +90,7 @@ TEST_F(JqOutput, ErrorsAtRunTimeFailWithJqsMessageAndPrintNothing) {
       {{"api", "me", "--jq", "repeat(1)"},
        "Error: jq: the expression gave more results than plovrin prints\n"},
       {{"api", "page", "--jq", "."}, "Error: the reply is not JSON, so --jq cannot filter it: "},
+      {{"api", "deep", "--jq", "."}, "Error: jq cannot read the value to filter: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
