@@ -109,8 +109,14 @@ TEST_F(RequestTrace, ASignInAndARenewalShowEveryExchangeAndNoSecret) {
   EXPECT_NE(login.err.find("Authorization: [redacted]"), std::string::npos);
   EXPECT_NE(renewal.err.find("refresh_token=[redacted]"), std::string::npos);
   EXPECT_NE(renewal.err.find("-> 401, "), std::string::npos);
-  // Requests of one run after the first go over the connection it opened.
-  EXPECT_NE(renewal.err.find("reused connection"), std::string::npos);
+  // A run opens one connection with its first request, and the requests after it go over it.
+  std::vector<std::string> renewalLines;
+  for (auto& line : traceLines(renewal.err)) {
+    if (std::regex_match(line, kExchangeLine)) renewalLines.push_back(line);
+  }
+  ASSERT_EQ(renewalLines.size(), 3u);
+  EXPECT_NE(renewalLines.front().find(", new connection"), std::string::npos) << renewalLines.front();
+  EXPECT_NE(renewalLines.back().find(", reused connection"), std::string::npos) << renewalLines.back();
 }
 
 TEST_F(RequestTrace, SecretsTheCommandSendsAreRedactedWhereverTheyGo) {
