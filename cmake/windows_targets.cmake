@@ -54,25 +54,64 @@ target_precompile_headers(plovrin_api PRIVATE <nlohmann/json.hpp> <fmt/format.h>
 target_precompile_headers(plovrin_cmd PRIVATE <nlohmann/json.hpp> <fmt/format.h> <string> <vector> <map>)
 
 if(PLOVRIN_TESTS)
-  # The unit tests that build for Windows, from the same sources as on Linux, and tests/windows with
-  # those of the Windows side alone. The files left out need what Windows has not: a pseudo-terminal
-  # (the terminal and interactive-mode pty tests), libarchive to write fixtures, the shared-library
-  # loader of libcurl and libcrypto, mkdtemp, and the POSIX sockets of the fake service (api, tui and
-  # cmd tests).
-  set(_not_for_windows completion_test terminal_pty_test archive_test replace_test libraries_test)
+  # The unit and command tests that build for Windows, from the same sources as on Linux, against the
+  # same FakeService (tests/fake_service, served over Winsock here) through WinHTTP; tests/windows
+  # holds those of the Windows side alone.
+  set(_test_links_support plovrin_support)
+  set(_test_links_platform plovrin_platform)
+  set(_test_links_cli plovrin_cli)
+  set(_test_links_config plovrin_config)
+  set(_test_links_api plovrin_api plovrin_fake_service)
+  set(_test_links_ui plovrin_ui)
+  set(_test_links_update plovrin_update plovrin_fake_service)
+  set(_test_links_cmd plovrin_cmd plovrin_test_support plovrin_fake_service)
+  set(_test_links_tui_term plovrin_tui_term)
+  set(_test_links_tui plovrin_tui plovrin_fake_service)
+
+  # Test files that cannot apply on Windows, by name:
+  # - completion_test: the completion scripts are run by bash, which Windows has not.
+  # - terminal_pty_test, run_pty_test: they drive the terminal through a pseudo-terminal; the Windows
+  #   console is tested in tests/windows.
+  # - archive_test, libraries_test, replace_test, update_test (of cmd): their release archives are
+  #   written with libarchive, and they load libcurl, libarchive and libcrypto, none of which is built
+  #   for MinGW; Windows reads its ZIP releases with zlib (tests/windows/archive_test.cpp), and
+  #   scripts/test-windows updates plovrin.exe end to end from a release the sandbox offers.
+  # - transport_curl_test, shared_library_test: libcurl's side of the transport and the POSIX
+  #   loader; WinHTTP is tested in tests/windows/transport_test.cpp.
+  # - config_posix_test: the XDG configuration folder and owner-only mode bits; Windows keeps the
+  #   configuration under the user's roaming application data, private to the user by its access list
+  #   (tests/windows/platform_test.cpp).
+  set(_not_for_windows completion_test terminal_pty_test run_pty_test archive_test replace_test libraries_test
+                       update_test transport_curl_test shared_library_test config_posix_test)
+
+  # Single tests that cannot apply on Windows, as a GoogleTest filter per binary:
+  # - ConcurrentSavesNeverLeaveAFileThatFailsToLoad: Windows cannot replace a file that anyone holds
+  #   open, and the test's reader, which loads the file without a pause, can hold off a save past its
+  #   second of retries (on Linux the rename never waits for readers).
+  set(_windows_filter_config "-ConfigFile.ConcurrentSavesNeverLeaveAFileThatFailsToLoad")
+
+  # The command tests (cmd) and those of the interactive mode (tui) build from the same fixture but are
+  # not run here yet.
   set(_windows_test_binaries)
-  foreach(lib support cli ui tui_term update)
+  foreach(lib support platform cli config api ui update tui_term)
     set(_sources ${plovrin_${lib}_TESTS})
     foreach(_name ${_not_for_windows})
       list(FILTER _sources EXCLUDE REGEX "/${_name}\\.cpp$")
     endforeach()
     if(_sources)
       add_executable(${lib}_tests ${_sources})
-      target_link_libraries(${lib}_tests PRIVATE plovrin_${lib} GTest::gtest GTest::gtest_main)
+      target_link_libraries(${lib}_tests PRIVATE ${_test_links_${lib}} GTest::gtest GTest::gtest_main)
       target_include_directories(${lib}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      set_target_properties(${lib}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
       list(APPEND _windows_test_binaries ${lib}_tests)
     endif()
   endforeach()
+  if(TARGET cmd_tests)
+    target_precompile_headers(cmd_tests REUSE_FROM plovrin_cmd)
+  endif()
+  if(TARGET api_tests)
+    target_precompile_headers(api_tests REUSE_FROM plovrin_api)
+  endif()
   file(GLOB _windows_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/windows/*_test.cpp)
   if(_windows_tests)
     add_executable(windows_tests ${_windows_tests})
@@ -80,12 +119,19 @@ if(PLOVRIN_TESTS)
                                                 GTest::gtest GTest::gtest_main)
     list(APPEND _windows_test_binaries windows_tests)
   endif()
+  # scripts/test-windows runs each line: the binary, then its arguments.
+  set(_windows_test_lines)
   foreach(_binary ${_windows_test_binaries})
-    add_test(NAME ${_binary} COMMAND ${_binary} --gtest_brief=1)
-    list(APPEND _windows_test_files "$<TARGET_FILE:${_binary}>")
+    set(_filter)
+    string(REPLACE "_tests" "" _lib ${_binary})
+    if(DEFINED _windows_filter_${_lib})
+      set(_filter "--gtest_filter=${_windows_filter_${_lib}}")
+    endif()
+    add_test(NAME ${_binary} COMMAND ${_binary} --gtest_brief=1 ${_filter})
+    list(APPEND _windows_test_lines "$<TARGET_FILE:${_binary}> ${_filter}")
   endforeach()
   # What scripts/test-windows builds and runs.
   add_custom_target(windows_unit_tests DEPENDS ${_windows_test_binaries})
-  list(JOIN _windows_test_files "\n" _windows_test_lines)
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_test_binaries.txt CONTENT "${_windows_test_lines}\n")
+  list(JOIN _windows_test_lines "\n" _windows_test_text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows_test_binaries.txt CONTENT "${_windows_test_text}\n")
 endif()
