@@ -67,5 +67,25 @@ TEST(Connections, ANewRequestIsAnsweredWhileManyConnectionsHangIdle) {
   EXPECT_LT(waited, std::chrono::seconds(2));
 }
 
+// Brotli is never chosen: the HTTP library's fixed quality takes minutes for a large reply. What
+// else the client accepts is kept.
+TEST(Connections, RepliesAreCompressedWithGzipOrNotAtAll) {
+  TestSandbox sandbox;
+  httplib::Client client("127.0.0.1", sandbox.port());
+  client.set_decompress(false);
+  struct Case {
+    const char* accepted;
+    const char* encoding;
+  };
+  for (const Case& c : {Case{"br, gzip", "gzip"}, Case{"gzip;q=0.5, br;q=1.0", "gzip"}, Case{"br", ""},
+                        Case{" br ;q=1", ""}, Case{"gzip", "gzip"}, Case{"identity", ""}}) {
+    SCOPED_TRACE(c.accepted);
+    auto reply = client.Get("/v1/me", httplib::Headers{{"Accept-Encoding", c.accepted}});
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 401);
+    EXPECT_EQ(reply->get_header_value("Content-Encoding"), c.encoding);
+  }
+}
+
 }  // namespace
 }  // namespace plovrin::sandbox

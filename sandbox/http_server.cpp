@@ -2,6 +2,10 @@
 
 #include <sys/socket.h>
 
+#include <iterator>
+#include <string>
+#include <string_view>
+
 namespace plovrin::sandbox {
 
 namespace {
@@ -13,6 +17,23 @@ constexpr size_t kWorkerLimit = 1024;
 constexpr time_t kIdleSeconds = 2;
 // Clients such as plovrin keep one connection for all the requests of a run.
 constexpr size_t kRequestsPerConnection = 1000;
+
+// An Accept-Encoding value without its "br" entries.
+std::string withoutBrotli(std::string_view accepted) {
+  std::string kept;
+  while (!accepted.empty()) {
+    size_t comma = accepted.find(',');
+    std::string_view entry = accepted.substr(0, comma);
+    accepted = comma == std::string_view::npos ? std::string_view() : accepted.substr(comma + 1);
+    std::string_view name = entry.substr(0, entry.find(';'));
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty() || name == "br") continue;
+    if (!kept.empty()) kept += ",";
+    kept += entry;
+  }
+  return kept;
+}
 
 }  // namespace
 
@@ -60,6 +81,19 @@ HttpServer::HttpServer() {
   // Replies go out without the 40 ms pause that Nagle and delayed acknowledgements add between
   // a reply's header and body on a kept-alive connection.
   set_tcp_nodelay(true);
+  // The HTTP library compresses with brotli whenever a client accepts it, at its fixed highest
+  // quality: seconds for a reply of a few megabytes, minutes for a large library's. Without "br"
+  // among what the client accepts, it takes gzip (or nothing), which costs a small part of that.
+  // The request is the server's own, not const; the handler is only given a const view of it.
+  set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    auto [first, last] = headers.equal_range("Accept-Encoding");  // names compared ignoring case
+    for (auto field = first; field != last;) {
+      field->second = withoutBrotli(field->second);
+      field = field->second.empty() ? headers.erase(field) : std::next(field);
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
 }
 
 int HttpServer::bindTo(const std::string& host, int port) {
