@@ -19,11 +19,11 @@ struct FirstRequest : CommandTest {
   int callsFor(const std::vector<std::string>& args, bool* requestBeforeHook = nullptr) {
     int calls = 0;
     auto result = run(args, RunOptions{.setup = [&](App& app) {
-                                         app.BeforeFirstRequest = [&] {
-                                           if (calls++ == 0 && requestBeforeHook)
-                                             *requestBeforeHook = !service.requests().empty();
-                                         };
-                                       }});
+                        app.BeforeFirstRequest = [&] {
+                          if (calls++ == 0 && requestBeforeHook)
+                            *requestBeforeHook = !service.requests().empty();
+                        };
+                      }});
     EXPECT_EQ(result.code, 0) << result.err;
     return calls;
   }
