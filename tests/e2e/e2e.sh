@@ -376,7 +376,8 @@ update)
   release() { "$source_dir/scripts/release" "$1" "$2" >/dev/null || fail "scripts/release $1"; }
   release 0.7.0 "$work/first"
   mkdir -p "$work/bin" "$work/releases"
-  tar -xzf "$work/first/plovrin-0.7.0-"*.tar.gz -C "$work/bin"
+  # Installed as the program alone: the archive's manual pages belong in a share/ folder.
+  tar -xzf "$work/first/plovrin-0.7.0-"*.tar.gz -C "$work/bin" plovrin
   release 0.7.1 "$work/releases"
   start_sandbox --releases "$work/releases"
   installed="$work/bin/plovrin"
