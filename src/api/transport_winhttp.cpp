@@ -13,7 +13,10 @@
 #include <charconv>
 #include <climits>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "api/url.h"
@@ -146,6 +149,28 @@ Header parseHeaderLines(std::string_view raw) {
   return header;
 }
 
+// The two ends of a connection as bytes (family, port, address), or "" when they are not IPv4 or IPv6.
+std::string endpointsOf(const WINHTTP_CONNECTION_INFO& info) {
+  std::string key;
+  for (const SOCKADDR_STORAGE* address : {&info.LocalAddress, &info.RemoteAddress}) {
+    const char* bytes = reinterpret_cast<const char*>(address);
+    if (address->ss_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+      key += 'v';
+      key.append(bytes + offsetof(sockaddr_in, sin_port), sizeof in->sin_port);
+      key.append(bytes + offsetof(sockaddr_in, sin_addr), sizeof in->sin_addr);
+    } else if (address->ss_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+      key += '6';
+      key.append(bytes + offsetof(sockaddr_in6, sin6_port), sizeof in6->sin6_port);
+      key.append(bytes + offsetof(sockaddr_in6, sin6_addr), sizeof in6->sin6_addr);
+    } else {
+      return {};
+    }
+  }
+  return key;
+}
+
 // The WinHTTP session every exchange of a transport shares, kept by the exchanges still running
 // when the transport goes.
 class Session {
@@ -178,9 +203,31 @@ class Session {
   HINTERNET handle() const { return handle_; }
   DWORD error() const { return error_; }
 
+  // Whether the request went over a connection an earlier exchange had opened, for the request
+  // trace. Windows 10 1903 and later say so of the request itself; elsewhere (Wine) a connection is
+  // known by its two ends, and the session remembers those it has used: a new connection never
+  // has the ends of one this process still knows, as the closed one's are held back for minutes.
+  std::optional<bool> reusedConnection(HINTERNET request) {
+    WINHTTP_REQUEST_STATS stats{};
+    stats.cStats = WinHttpRequestStatLast;
+    DWORD size = sizeof stats;
+    if (http().queryOption(request, WINHTTP_OPTION_REQUEST_STATS, &stats, &size))
+      return (stats.ullFlags & WINHTTP_REQUEST_STAT_FLAG_FIRST_REQUEST) == 0;
+    WINHTTP_CONNECTION_INFO info{};
+    info.cbSize = sizeof info;
+    size = sizeof info;
+    if (!http().queryOption(request, WINHTTP_OPTION_CONNECTION_INFO, &info, &size)) return std::nullopt;
+    std::string endpoints = endpointsOf(info);
+    if (endpoints.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return !connectionsSeen_.insert(std::move(endpoints)).second;
+  }
+
  private:
   HINTERNET handle_ = nullptr;
   DWORD error_ = 0;
+  std::mutex mutex_;
+  std::set<std::string> connectionsSeen_;
 };
 
 // One exchange, shared by the calling thread, which waits for it, and the worker thread that makes
@@ -198,7 +245,7 @@ struct Exchange {
   std::size_t announced = 0;
 };
 
-Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange& shared) {
+Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange& shared, Session& session) {
   if (request.body.size() > MAXDWORD) return Error("the request body is too large to send");
   const auto size = static_cast<DWORD>(request.body.size());
   void* body = size > 0 ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
@@ -213,6 +260,7 @@ Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange
     return failure(GetLastError());
   }
   reply.status = static_cast<int>(status);
+  reply.reusedConnection = session.reusedConnection(handle);
   DWORD headerBytes = 0;
   http().queryHeaders(handle, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
                       &headerBytes, WINHTTP_NO_HEADER_INDEX);
@@ -287,7 +335,7 @@ class WinHttpTransport : public Transport {
     auto copy = std::make_shared<HttpRequest>(request);
     copy->progress = nullptr;
     std::thread([session, connection, shared, copy] {
-      auto result = perform(shared->request, *copy, *shared);
+      auto result = perform(shared->request, *copy, *shared, *session);
       std::lock_guard lock(shared->mutex);
       if (!shared->abandoned) http().closeHandle(shared->request);
       shared->result = std::move(result);

@@ -3,7 +3,11 @@
 // help, completion) never loads it.
 #pragma once
 
+// winsock2.h first: winhttp.h declares the connection's addresses (WINHTTP_CONNECTION_INFO) only
+// after it, and windows.h must not bring the older winsock.h.
 #include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 // winhttp.h needs the types of windows.h.
 #include <winhttp.h>
 
@@ -17,6 +21,7 @@ struct WinHttpLibrary {
   decltype(&WinHttpConnect) connect = nullptr;
   decltype(&WinHttpOpenRequest) openRequest = nullptr;
   decltype(&WinHttpSetOption) setOption = nullptr;
+  decltype(&WinHttpQueryOption) queryOption = nullptr;
   decltype(&WinHttpSetTimeouts) setTimeouts = nullptr;
   decltype(&WinHttpAddRequestHeaders) addRequestHeaders = nullptr;
   decltype(&WinHttpSendRequest) sendRequest = nullptr;

@@ -11,6 +11,7 @@ Result<const WinHttpLibrary*> winHttpLibrary() {
     PLOVRIN_CHECK(library.find("WinHttpConnect", table.connect));
     PLOVRIN_CHECK(library.find("WinHttpOpenRequest", table.openRequest));
     PLOVRIN_CHECK(library.find("WinHttpSetOption", table.setOption));
+    PLOVRIN_CHECK(library.find("WinHttpQueryOption", table.queryOption));
     PLOVRIN_CHECK(library.find("WinHttpSetTimeouts", table.setTimeouts));
     PLOVRIN_CHECK(library.find("WinHttpAddRequestHeaders", table.addRequestHeaders));
     PLOVRIN_CHECK(library.find("WinHttpSendRequest", table.sendRequest));

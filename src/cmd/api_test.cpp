@@ -160,8 +160,6 @@ TEST_F(APICommand, PaginateFollowsEveryPageIntoOneArray) {
       {{5, 2, "pagination"}, {"-f", "page=2"}, {"page=2", "page=3"}, "[" + idsOf(3, 5) + "]"},
       {{2, 2, "pagination"}, {}, {""}, "[" + idsOf(1, 2) + "]"},
       {{0, 2, "cursor"}, {}, {""}, "[]"},
-      // --jq gets the whole array.
-      {{5, 2, "cursor"}, {"--jq", "length"}, {"", "cursor=c2", "cursor=c4"}, "5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.list.form) + " " + std::to_string(c.list.count));

@@ -7,6 +7,7 @@
 
 #include "fake_service/fake_service.h"
 #include "support/command_test.h"
+#include "support/system_words.h"
 
 namespace plovrin {
 namespace {
@@ -225,8 +226,8 @@ TEST_F(ImportsCommand, MistakesAreCaughtBeforeTheSignInCheck) {
   const std::vector<Case> cases = {
       {{"upload", "IMDb", path}, "the source is one of goodreads, imdb, letterboxd, got \"IMDb\""},
       {{"upload", "imdb", folder.path("missing.csv")},
-       "cannot read " + folder.path("missing.csv") + ": open " + folder.path("missing.csv") +
-           ": No such file or directory"},
+       "cannot read " + folder.path("missing.csv") + ": open " + folder.path("missing.csv") + ": " +
+           noSuchFileWords()},
       {{"view", "k2m9x4", "--destination", "movie"}, "--destination looks like key=value, got \"movie\""},
       {{"start", "k2m9x4", "--destination", "=films"}, "--destination looks like key=value, got \"=films\""},
       // Import ids go into the request's path.

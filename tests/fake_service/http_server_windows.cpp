@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/service_error.h"
 #include "http_server.h"
 
 namespace plovrin {
@@ -102,67 +103,6 @@ std::vector<RecordedPart> parseMultipart(std::string_view body, const std::strin
     at = next + 2;
   }
   return parts;
-}
-
-const char* reasonOf(int status) {
-  switch (status) {
-    case 100:
-      return "Continue";
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 202:
-      return "Accepted";
-    case 204:
-      return "No Content";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 303:
-      return "See Other";
-    case 304:
-      return "Not Modified";
-    case 307:
-      return "Temporary Redirect";
-    case 308:
-      return "Permanent Redirect";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 409:
-      return "Conflict";
-    case 410:
-      return "Gone";
-    case 413:
-      return "Payload Too Large";
-    case 415:
-      return "Unsupported Media Type";
-    case 422:
-      return "Unprocessable Content";
-    case 428:
-      return "Precondition Required";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    case 504:
-      return "Gateway Timeout";
-    default:
-      return "Status";
-  }
 }
 
 bool sendAll(SOCKET connection, std::string_view bytes) {
@@ -328,7 +268,8 @@ struct HttpServer::Impl {
 
       const bool closeAfter = equalFold(headerOf(request.headers, "Connection"), "close");
       const FakeReply reply = answer(request);
-      std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonOf(reply.status) + "\r\n";
+      std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " +
+                        std::string(api::statusText(reply.status)) + "\r\n";
       for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
       if (!reply.contentType.empty()) out += "Content-Type: " + reply.contentType + "\r\n";
       const bool noBody = reply.status == 204 || reply.status == 304 || reply.status < 200;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,15 +152,23 @@ TEST(WinHttpTransport, ARedirectComesBackUnfollowed) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST(WinHttpTransport, SequentialExchangesShareOneConnection) {
-  ScriptedServer server([](const std::string&) { return okReply("{}"); });
-  auto transport = newWinHttpTransport();
-  for (int i = 0; i < 3; ++i) {
-    auto reply = transport->send(Context::background(), {.method = "GET", .url = server.url("/v1/me")});
-    ASSERT_TRUE(reply) << reply.error().message();
+// Sequential exchanges share one connection, and each reply tells whether its connection was new
+// (for the request trace); a server that closes each connection makes every one new.
+TEST(WinHttpTransport, SequentialExchangesShareOneConnectionAndSaySo) {
+  for (const bool serverCloses : {false, true}) {
+    SCOPED_TRACE(serverCloses ? "the server closes each connection" : "kept alive");
+    ScriptedServer server([serverCloses](const std::string&) {
+      return okReply("{}", serverCloses ? "Connection: close\r\n" : "");
+    });
+    auto transport = newWinHttpTransport();
+    for (int i = 0; i < 3; ++i) {
+      auto reply = transport->send(Context::background(), {.method = "GET", .url = server.url("/v1/me")});
+      ASSERT_TRUE(reply) << reply.error().message();
+      EXPECT_EQ(reply->reusedConnection, std::optional<bool>(!serverCloses && i > 0)) << "exchange " << i;
+    }
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.connectionCount(), serverCloses ? 3 : 1);
   }
-  EXPECT_EQ(server.requests().size(), 3u);
-  EXPECT_EQ(server.connectionCount(), 1);
 }
 
 TEST(WinHttpTransport, ABodyOverTheLimitEndsTheExchange) {

@@ -51,6 +51,19 @@ TEST_F(JqOutput, PrintsEachResultTextsAsTheyAreAndTheRestAsJSON) {
   }
 }
 
+TEST_F(JqOutput, FiltersTheOneArrayOfEveryPageOfAPIPaginate) {
+  service.on("GET", "/v1/topics", [](const RecordedRequest& request) {
+    return FakeService::json(200,
+                             request.queryValue("cursor") == "c2"
+                                 ? R"({"data": [{"id": "t3"}], "meta": {"nextCursor": null}})"
+                                 : R"({"data": [{"id": "t1"}, {"id": "t2"}], "meta": {"nextCursor": "c2"}})");
+  });
+  auto result = run({"api", "topics", "--paginate", "--jq", "length"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out, "3\n");
+  EXPECT_EQ(service.count(), 2u);
+}
+
 TEST_F(JqOutput, MistakesAreUsageErrorsBeforeAnyRequest) {
   struct Case {
     std::vector<std::string> args;

@@ -1,12 +1,11 @@
 // Opening libraries at run time as a machine without one, or with an older one, shows it: an
 // error that names the library, the file and what is missing, never a crash.
-#include "api/shared_library.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "api/curl_library.h"
+#include "api/shared_library.h"
 
 namespace plovrin::api {
 namespace {

@@ -1,0 +1,76 @@
+# What the Linux build adds to the libraries of src/CMakeLists.txt (which includes this file): the
+# libraries it takes from the system, the program with its manual pages, and the checks of its
+# start-up.
+
+target_link_libraries(plovrin_support PUBLIC "$<IF:${PLOVRIN_SELF_CONTAINED},fmt::fmt-header-only,fmt::fmt>")
+if(UTF8PROC_STATIC_LIBRARY)
+  target_link_libraries(plovrin_support PUBLIC
+                        "$<IF:${PLOVRIN_SELF_CONTAINED},${UTF8PROC_STATIC_LIBRARY},PkgConfig::UTF8PROC>")
+  target_include_directories(plovrin_support PUBLIC ${UTF8PROC_INCLUDE_DIRS})
+else()
+  target_link_libraries(plovrin_support PUBLIC PkgConfig::UTF8PROC)
+endif()
+
+# One side of the platform layer per target: posix.cpp here, windows.cpp for Windows.
+set_source_files_properties(platform/windows.cpp PROPERTIES HEADER_FILE_ONLY ON)
+
+# libcurl, libarchive and libcrypto are opened on first use (api/shared_library.h), so that commands
+# which never need them start without loading them: the program takes only their headers.
+target_link_libraries(plovrin_api PUBLIC ${CMAKE_DL_LIBS})
+target_include_directories(plovrin_api SYSTEM PUBLIC
+  $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+# WinHTTP is the Windows side of the transport.
+set_source_files_properties(api/transport_winhttp.cpp PROPERTIES HEADER_FILE_ONLY ON)
+
+# Reading release archives and checking them: libarchive and OpenSSL's libcrypto.
+target_include_directories(plovrin_update SYSTEM PUBLIC
+  $<TARGET_PROPERTY:LibArchive::LibArchive,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:OpenSSL::Crypto,INTERFACE_INCLUDE_DIRECTORIES>)
+
+# --jq: libjq is opened on first use like libcurl (cmd/jq_filter_posix.cpp); only its headers are taken.
+find_path(JQ_INCLUDE_DIR jq.h REQUIRED)
+target_include_directories(plovrin_cmd SYSTEM PRIVATE ${JQ_INCLUDE_DIR})
+
+add_executable(plovrin main.cpp)
+target_link_libraries(plovrin PRIVATE plovrin_cmd)
+install(TARGETS plovrin RUNTIME DESTINATION bin)
+
+# The manual pages, one per command, written from the command tree into <build>/man/man1 and
+# installed beside the program, so that `man plovrin-rate` works after `cmake --install`.
+add_executable(plovrin-man-pages man_pages.cpp)
+target_link_libraries(plovrin-man-pages PRIVATE plovrin_cmd)
+set(PLOVRIN_MAN_DIR ${PROJECT_BINARY_DIR}/man/man1)
+add_custom_command(OUTPUT ${PLOVRIN_MAN_DIR}/plovrin.1
+                   COMMAND plovrin-man-pages ${PLOVRIN_MAN_DIR}
+                   DEPENDS plovrin-man-pages COMMENT "Writing the manual pages")
+add_custom_target(man_pages ALL DEPENDS ${PLOVRIN_MAN_DIR}/plovrin.1)
+install(DIRECTORY ${PLOVRIN_MAN_DIR}/ DESTINATION share/man/man1 FILES_MATCHING PATTERN "*.1")
+
+# What scripts/bench holds plovrin's start-up to: a hello world built with the same flags.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/startup_reference.cpp
+     CONTENT "#include <iostream>\nint main() { std::cout << \"hello world\\n\"; }\n")
+add_executable(startup_reference EXCLUDE_FROM_ALL ${CMAKE_CURRENT_BINARY_DIR}/startup_reference.cpp)
+
+# The tests of self-update and of the commands write release archives with libarchive
+# (update/archive_testing.h).
+list(APPEND _test_links_update LibArchive::LibArchive)
+list(APPEND _test_links_cmd LibArchive::LibArchive)
+
+function(plovrin_register_tests)
+  foreach(_binary ${ARGN})
+    gtest_discover_tests(${_binary} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endforeach()
+  # Commands that need no service start without the libraries that only requests and self-update
+  # use: the loader lists every file it loads, and none of theirs may be among them.
+  set(_startup_version "version")
+  set(_startup_help "--help")
+  set(_startup_completion "__complete topics \"\"")
+  set(_startup_version_flag "--version")
+  foreach(_name version version_flag help completion)
+    add_test(NAME startup_loads_no_network_library_${_name}
+             COMMAND sh -c "LD_DEBUG=files \"$0\" ${_startup_${_name}}" $<TARGET_FILE:plovrin>)
+    set_tests_properties(startup_loads_no_network_library_${_name} PROPERTIES
+      ENVIRONMENT "PLOVRIN_CONFIG=${CMAKE_CURRENT_BINARY_DIR}/no-config-here.json"
+      FAIL_REGULAR_EXPRESSION "file=lib(curl|archive|crypto|ssl|gnutls|jq|onig)")
+  endforeach()
+endfunction()

@@ -1,0 +1,10 @@
+#include <cerrno>
+#include <cstring>
+
+#include "support/system_words.h"
+
+namespace plovrin {
+
+std::string noSuchFileWords() { return std::strerror(ENOENT); }
+
+}  // namespace plovrin
