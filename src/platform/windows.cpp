@@ -188,32 +188,33 @@ Status openBrowser(const std::string& address) {
   return ok();
 }
 
-Result<std::string> userConfigDir(const Environment& env) {
-  if (auto appData = env("APPDATA"); !appData.empty()) return appData;
-  auto* knownFolder = systemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+namespace {
+
+// A folder of the user's that Windows knows by its id; the environment variable that names it comes
+// first, as it does for every Windows program.
+Result<std::string> knownFolder(const Environment& env, const char* variable, const KNOWNFOLDERID& id,
+                                std::string_view description) {
+  if (auto named = env(variable); !named.empty()) return named;
+  auto* find = systemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
   auto* freeMemory = systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
   PWSTR path = nullptr;
-  if (!knownFolder || !freeMemory || knownFolder(FOLDERID_RoamingAppData, 0, nullptr, &path) != S_OK) {
+  if (!find || !freeMemory || find(id, 0, nullptr, &path) != S_OK) {
     if (freeMemory) freeMemory(path);
-    return Error("the roaming application data folder is unknown");
+    return Error(fmt::format("the {} folder is unknown", description));
   }
   std::string result = narrow(path);
   freeMemory(path);
   return result;
 }
 
+}  // namespace
+
+Result<std::string> userConfigDir(const Environment& env) {
+  return knownFolder(env, "APPDATA", FOLDERID_RoamingAppData, "roaming application data");
+}
+
 Result<std::string> userCacheDir(const Environment& env) {
-  if (auto localAppData = env("LOCALAPPDATA"); !localAppData.empty()) return localAppData;
-  auto* knownFolder = systemFunction<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
-  auto* freeMemory = systemFunction<decltype(CoTaskMemFree)>(L"ole32.dll", "CoTaskMemFree");
-  PWSTR path = nullptr;
-  if (!knownFolder || !freeMemory || knownFolder(FOLDERID_LocalAppData, 0, nullptr, &path) != S_OK) {
-    if (freeMemory) freeMemory(path);
-    return Error("the local application data folder is unknown");
-  }
-  std::string result = narrow(path);
-  freeMemory(path);
-  return result;
+  return knownFolder(env, "LOCALAPPDATA", FOLDERID_LocalAppData, "local application data");
 }
 
 Result<std::string> executablePath() {
