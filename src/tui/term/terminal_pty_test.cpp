@@ -3,14 +3,9 @@
 // hidden cursor and bracketed paste are given back whichever way the program ends. The only
 // waits are bounded waits for output.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-#include <utmp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/pty_child.h"
 #include "tui/term/program.h"
 #include "tui/term/system_terminal.h"
 
@@ -64,102 +60,6 @@ int runTinyProgram(bool askBackground) {
   return Program(*terminal).run(model) ? 0 : 3;
 }
 
-class PtyChild {
- public:
-  explicit PtyChild(bool askBackground = false) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-    ::tcgetattr(slave_, &original_);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(master_);
-      ::login_tty(::dup(slave_));  // the pty becomes the child's controlling terminal and stdio
-      ::close(slave_);
-      ::_exit(runTinyProgram(askBackground));
-    }
-  }
-  ~PtyChild() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(master_);
-    ::close(slave_);
-  }
-
-  // Reads output until `text` appears after what earlier waits consumed; false after 10 s.
-  bool waitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    for (;;) {
-      if (const auto at = output_.find(text, seen_); at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
-    }
-  }
-
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Waits (bounded) for the child to end and reads what it wrote last.
-  std::optional<int> end() {
-    for (int i = 0; i < 1000; ++i) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        ended_ = true;
-        while (readSome(0)) {
-        }
-        return status;
-      }
-      readSome(10);  // keeps the pty from filling up while waiting
-    }
-    return std::nullopt;
-  }
-
-  pid_t pid() const { return pid_; }
-  int master() const { return master_; }
-  const std::string& output() const { return output_; }
-
-  // The terminal's mode now is the one it had before the program ran.
-  bool modeRestored() {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now.c_lflag == original_.c_lflag && now.c_iflag == original_.c_iflag &&
-           now.c_oflag == original_.c_oflag;
-  }
-  bool rawNow() {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0;
-  }
-
- private:
-  bool readSome(int milliseconds) {
-    pollfd ready{master_, POLLIN, 0};
-    if (::poll(&ready, 1, milliseconds) <= 0) return false;
-    char buffer[4096];
-    const ssize_t count = ::read(master_, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(count));
-    return true;
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  termios original_{};
-  std::string output_;
-  std::size_t seen_ = 0;
-};
-
 // Each mode the program set is unset after the last time it was set.
 void expectScreenGivenBack(const std::string& output, const char* way) {
   for (const auto& [on, off] : {std::pair{"\x1b[?1049h", "\x1b[?1049l"}, std::pair{"\x1b[?25l", "\x1b[?25h"},
@@ -171,7 +71,7 @@ void expectScreenGivenBack(const std::string& output, const char* way) {
 }
 
 TEST(TerminalOnPty, QuitGivesTheTerminalBack) {
-  PtyChild child;
+  PtyChild child([] { return runTinyProgram(false); });
   ASSERT_TRUE(child.waitFor("ready 80x24"));
   EXPECT_TRUE(child.rawNow());
   child.type("hq");
@@ -201,7 +101,7 @@ TEST(TerminalOnPty, SignalsExceptionsAndCrashesGiveTheTerminalBack) {
        [](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == SIGABRT; }},
   };
   for (const auto& way : ways) {
-    PtyChild child;
+    PtyChild child([] { return runTinyProgram(false); });
     ASSERT_TRUE(child.waitFor("ready 80x24")) << way.what;
     way.end(child);
     const auto status = child.end();
@@ -213,7 +113,7 @@ TEST(TerminalOnPty, SignalsExceptionsAndCrashesGiveTheTerminalBack) {
 }
 
 TEST(TerminalOnPty, AResizeReachesTheModel) {
-  PtyChild child;
+  PtyChild child([] { return runTinyProgram(false); });
   ASSERT_TRUE(child.waitFor("ready 80x24"));
   winsize size{};
   size.ws_row = 30;
@@ -225,7 +125,7 @@ TEST(TerminalOnPty, AResizeReachesTheModel) {
 }
 
 TEST(TerminalOnPty, CtrlZGivesTheTerminalBackThenRedrawsEverything) {
-  PtyChild child;
+  PtyChild child([] { return runTinyProgram(false); });
   ASSERT_TRUE(child.waitFor("ready 80x24"));
   child.type("\x1a");
   // A child alone in its session cannot be stopped (its process group is orphaned), so it goes
@@ -241,7 +141,7 @@ TEST(TerminalOnPty, CtrlZGivesTheTerminalBackThenRedrawsEverything) {
 }
 
 TEST(TerminalOnPty, TheBackgroundAnswerIsReadAndKeysTypedMeanwhileAreKept) {
-  PtyChild child(true);
+  PtyChild child([] { return runTinyProgram(true); });
   ASSERT_TRUE(child.waitFor("\x1b]11;?"));
   child.type("k\x1b]11;rgb:ffff/ffff/ffff\x07\x1b[?62;22c");
   ASSERT_TRUE(child.waitFor("keys:k bg:light."));
@@ -251,7 +151,7 @@ TEST(TerminalOnPty, TheBackgroundAnswerIsReadAndKeysTypedMeanwhileAreKept) {
 }
 
 TEST(TerminalOnPty, ATerminalThatAnswersOnlyAttributesIsNotWaitedFor) {
-  PtyChild child(true);
+  PtyChild child([] { return runTinyProgram(true); });
   ASSERT_TRUE(child.waitFor("\x1b]11;?"));
   const auto start = std::chrono::steady_clock::now();
   child.type("\x1b[?1;2c");
