@@ -205,8 +205,9 @@ class Session {
 
   // Whether the request went over a connection an earlier exchange had opened, for the request
   // trace. Windows 10 1903 and later say so of the request itself; elsewhere (Wine) a connection is
-  // known by its two ends, and the session remembers those it has used: a new connection never
-  // has the ends of one this process still knows, as the closed one's are held back for minutes.
+  // known by its two ends, and the session remembers those it has used. The system hands out local
+  // ports in turn, so a new connection all but never has the ends of one used earlier in the same
+  // run; if it did, the trace alone would call it reused.
   std::optional<bool> reusedConnection(HINTERNET request) {
     WINHTTP_REQUEST_STATS stats{};
     stats.cStats = WinHttpRequestStatLast;
