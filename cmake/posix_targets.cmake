@@ -57,9 +57,24 @@ list(APPEND _test_links_update LibArchive::LibArchive)
 list(APPEND _test_links_cmd LibArchive::LibArchive)
 
 function(plovrin_register_tests)
+  # The tiers of the tests are CTest labels (`ctest -L command`): the command tests, which run the
+  # program's entry point against the fake service, and the unit tests of the libraries.
   foreach(_binary ${ARGN})
-    gtest_discover_tests(${_binary} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    set(_label unit)
+    if(_binary STREQUAL "cmd_tests")
+      set(_label command)
+    endif()
+    gtest_discover_tests(${_binary} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 120 LABELS ${_label})
   endforeach()
+  # The program as three releases, for the self-update scenario (tests/e2e/e2e.sh update), which
+  # packs them with scripts/release.
+  set(_releases)
+  foreach(_version 0.7.0 0.7.1 0.7.2)
+    plovrin_update_test_release(_release main.cpp ${_version})
+    list(APPEND _releases ${_release})
+  endforeach()
+  add_custom_target(update_test_releases ALL DEPENDS ${_releases})
   # Commands that need no service start without the libraries that only requests and self-update
   # use: the loader lists every file it loads, and none of theirs may be among them.
   set(_startup_version "version")
@@ -71,6 +86,6 @@ function(plovrin_register_tests)
              COMMAND sh -c "LD_DEBUG=files \"$0\" ${_startup_${_name}}" $<TARGET_FILE:plovrin>)
     set_tests_properties(startup_loads_no_network_library_${_name} PROPERTIES
       ENVIRONMENT "PLOVRIN_CONFIG=${CMAKE_CURRENT_BINARY_DIR}/no-config-here.json"
-      FAIL_REGULAR_EXPRESSION "file=lib(curl|archive|crypto|ssl|gnutls|jq|onig)")
+      FAIL_REGULAR_EXPRESSION "file=lib(curl|archive|crypto|ssl|gnutls|jq|onig)" LABELS startup)
   endforeach()
 endfunction()

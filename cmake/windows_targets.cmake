@@ -77,18 +77,11 @@ function(plovrin_register_tests)
   set_target_properties(file_manager_stand_in PROPERTIES OUTPUT_NAME explorer
                                                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/stand-in)
   target_link_options(file_manager_stand_in PRIVATE -municode)
-  # plovrin.exe as two releases, for the self-update of scripts/test-windows: this build's objects
-  # with another version text. Each one's own definition of build::kVersion comes before the
-  # libraries, so the linker never takes the one of plovrin_version.
+  # plovrin.exe as two releases, for the self-update of scripts/test-windows.
   set(_releases)
   foreach(_version 0.98.0 0.99.0)
-    plovrin_version_source(_source ${_version})
-    add_executable(plovrin-${_version} main_windows.cpp ${_source})
-    target_link_libraries(plovrin-${_version} PRIVATE plovrin_cmd)
-    target_link_options(plovrin-${_version} PRIVATE -municode)
-    set_target_properties(plovrin-${_version} PROPERTIES OUTPUT_NAME plovrin
-                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/update-test/${_version})
-    list(APPEND _releases plovrin-${_version})
+    plovrin_update_test_release(_release main_windows.cpp ${_version} -municode)
+    list(APPEND _releases ${_release})
   endforeach()
   add_custom_target(windows_unit_tests DEPENDS ${_binaries} file_manager_stand_in ${_releases})
   list(JOIN _lines "\n" _text)

@@ -33,7 +33,7 @@ Status readWholeNumber(const Json& meta, std::string_view name, int& into) {
   return ok();
 }
 
-Status requireObject(const Json& body) {
+Status requireListObject(const Json& body) {
   if (!body.is_object()) return errorf("expected a JSON object, got {}", body.type_name());
   return ok();
 }
@@ -162,7 +162,7 @@ Status readListReply(Client& client, const Context& ctx, std::string_view path, 
   PLOVRIN_TRY(auto response, client.Do(ctx, "GET", path, query));
   // One parse of the body serves both the items and the page information.
   return response.Decode([&](const Json& body) -> Status {
-    PLOVRIN_CHECK(requireObject(body));
+    PLOVRIN_CHECK(requireListObject(body));
     for (const auto& name : names) {
       if (const Json* member = presentMember(body, name)) {
         if (auto read = items(*member); !read) return json_codec::atMember(read.error(), name);
@@ -176,7 +176,7 @@ Status readListReply(Client& client, const Context& ctx, std::string_view path, 
 Status readCursorReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
                        const Decoder& items, std::string& next) {
   return client.get(ctx, path, query, [&](const Json& body) -> Status {
-    PLOVRIN_CHECK(requireObject(body));
+    PLOVRIN_CHECK(requireListObject(body));
     if (const Json* data = presentMember(body, "data")) {
       if (auto read = items(*data); !read) return json_codec::atMember(read.error(), "data");
     }

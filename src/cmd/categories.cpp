@@ -21,24 +21,24 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* createLongHelp =
+constexpr const char* categoriesCreateLongHelp =
     "Create a category. Words after create make up its name. It is rated on a scale from 1 to 10\n"
     "unless --scale says otherwise; with dimensions (--dimension name=weight, repeated), a rating\n"
     "scores each dimension and the overall score is their weighted average.";
 
-constexpr const char* editLongHelp =
+constexpr const char* categoriesEditLongHelp =
     "Change a category. Only what is given changes. --dimension replaces the scale's dimensions with\n"
     "the ones given; a dimension that keeps its name keeps the scores rated so far.";
 
 // ---- list ------------------------------------------------------------------------------------
 
-struct listOptions {
+struct categoriesListOptions {
   api::ListQuery query;
   paging flags;
   std::string space;
 };
 
-Status listCategories(App& app, const cli::Command& command, const listOptions& options) {
+Status listCategories(App& app, const cli::Command& command, const categoriesListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.flags));
   const Context& ctx = command.context();
   std::string spaceID;
@@ -67,12 +67,12 @@ Status listCategories(App& app, const cli::Command& command, const listOptions& 
   });
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newCategoriesListCommand(App& app) {
   auto command = subcommand("list", "List your categories, or a space's",
                             "  plovrin categories list\n"
                             "  plovrin categories list --space \"Book club\" -q",
                             cli::noArgs());
-  auto options = std::make_shared<listOptions>();
+  auto options = std::make_shared<categoriesListOptions>();
   listFlags(*command, options->query, options->flags);
   auto& flags = command->flags();
   flags.addString("sort", 0, &options->query.Sort, "", "order: name, updated, recent, topics, visibility");
@@ -114,7 +114,7 @@ Status viewCategory(App& app, const cli::Command& command, const std::string& gi
   return app.emit(toJson(category), {category.ID}, [&] { return printCategory(app, category); });
 }
 
-std::unique_ptr<cli::Command> newViewCommand(App& app) {
+std::unique_ptr<cli::Command> newCategoriesViewCommand(App& app) {
   auto command =
       subcommand("view <category>", "Show a category: its scale, visibility and weighted dimensions",
                  "  plovrin categories view films", cli::exactArgs(1));
@@ -318,7 +318,7 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
   return app.done(report);
 }
 
-std::unique_ptr<cli::Command> newCreateCommand(App& app) {
+std::unique_ptr<cli::Command> newCategoriesCreateCommand(App& app) {
   auto command = subcommand(
       "create <name>", "Create a category with its rating scale and, if you like, weighted dimensions",
       "  plovrin categories create Films\n"
@@ -326,7 +326,7 @@ std::unique_ptr<cli::Command> newCreateCommand(App& app) {
       "  plovrin categories create Films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1\n"
       "  plovrin categories create Books --space \"Book club\" -q",
       cli::minimumArgs(1));
-  command->longHelp = createLongHelp;
+  command->longHelp = categoriesCreateLongHelp;
   auto flags = std::make_shared<categoryFlags>();
   flags->create = true;
   flags->add(app, *command);
@@ -336,13 +336,13 @@ std::unique_ptr<cli::Command> newCreateCommand(App& app) {
   return command;
 }
 
-std::unique_ptr<cli::Command> newEditCommand(App& app) {
+std::unique_ptr<cli::Command> newCategoriesEditCommand(App& app) {
   auto command = subcommand(
       "edit <category>", "Change a category: its name, scale, visibility or dimensions",
       "  plovrin categories edit films --name Movies --visibility everyone\n"
       "  plovrin categories edit films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1",
       cli::exactArgs(1));
-  command->longHelp = editLongHelp;
+  command->longHelp = categoriesEditLongHelp;
   auto flags = std::make_shared<categoryFlags>();
   flags->add(app, *command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
@@ -364,7 +364,7 @@ Status deleteCategory(App& app, const cli::Command& command, const std::string& 
   return app.done(report);
 }
 
-std::unique_ptr<cli::Command> newDeleteCommand(App& app) {
+std::unique_ptr<cli::Command> newCategoriesDeleteCommand(App& app) {
   auto command = subcommand("delete <category>", "Move a category and its topics to the trash",
                             "  plovrin categories delete \"Old list\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
@@ -408,11 +408,11 @@ std::unique_ptr<cli::Command> newDuplicatesCommand(App& app) {
 
 std::unique_ptr<cli::Command> newCategoriesCommand(App& app) {
   auto command = group("categories", "Your categories, their rating scales and dimensions", {"category"});
-  command->add(newListCommand(app));
-  command->add(newViewCommand(app));
-  command->add(newCreateCommand(app));
-  command->add(newEditCommand(app));
-  command->add(newDeleteCommand(app));
+  command->add(newCategoriesListCommand(app));
+  command->add(newCategoriesViewCommand(app));
+  command->add(newCategoriesCreateCommand(app));
+  command->add(newCategoriesEditCommand(app));
+  command->add(newCategoriesDeleteCommand(app));
   command->add(newDuplicatesCommand(app));
   return command;
 }

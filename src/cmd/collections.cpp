@@ -24,13 +24,13 @@ namespace {
 
 // ---- list ------------------------------------------------------------------------------------
 
-struct listOptions {
+struct collectionsListOptions {
   api::ListQuery query;
   paging flags;
   std::string space;
 };
 
-Status listCollections(App& app, const cli::Command& command, const listOptions& options) {
+Status listCollections(App& app, const cli::Command& command, const collectionsListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.flags));
   const Context& ctx = command.context();
   std::string spaceID;
@@ -59,12 +59,12 @@ Status listCollections(App& app, const cli::Command& command, const listOptions&
   });
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsListCommand(App& app) {
   auto command = subcommand("list", "List your collections, or a space's",
                             "  plovrin collections list\n"
                             "  plovrin collections list --space \"Film Club\" -q",
                             cli::noArgs());
-  auto options = std::make_shared<listOptions>();
+  auto options = std::make_shared<collectionsListOptions>();
   listFlags(*command, options->query, options->flags);
   auto& flags = command->flags();
   flags.addString("sort", 0, &options->query.Sort, "", "order: name, updated, recent, topics, visibility");
@@ -115,7 +115,7 @@ Status viewCollection(App& app, const cli::Command& command, const std::string& 
   return app.emit(toJson(collection), ids, [&] { return printCollection(app, collection); });
 }
 
-std::unique_ptr<cli::Command> newViewCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsViewCommand(App& app) {
   auto command = subcommand(
       "view <collection>", "Show a collection's topics, in its order, with your latest score (-q: their ids)",
       "  plovrin collections view Favourites", cli::exactArgs(1));
@@ -128,12 +128,12 @@ std::unique_ptr<cli::Command> newViewCommand(App& app) {
 
 // ---- create and edit -------------------------------------------------------------------------
 
-constexpr const char* createLongHelp =
+constexpr const char* collectionsCreateLongHelp =
     "Create a collection. Words after create make up its name. A hand-picked collection holds the\n"
     "topics put in it (plovrin collections add); with --smart it gathers topics on its own from the\n"
     "rules given (--category, --status, --kind, --min-score, ...), and topics can still be added by hand.";
 
-constexpr const char* editLongHelp =
+constexpr const char* collectionsEditLongHelp =
     "Change a collection. Only what is given changes; rules given replace those parts of a smart "
     "collection's rules.";
 
@@ -172,14 +172,14 @@ Status saveCollection(App& app, const cli::Command& command, const collectionFla
   return app.done(report);
 }
 
-std::unique_ptr<cli::Command> newCreateCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsCreateCommand(App& app) {
   auto command = subcommand(
       "create <name>", "Create a collection: hand-picked, or smart (filled by rules)",
       "  plovrin collections create Favourites --visibility friends\n"
       "  plovrin collections create Best of 2026 --smart --min-score 8 --year 2026 --sort-rules score_desc\n"
       "  plovrin collections create Reading list --smart --kind book --status planned -q",
       cli::minimumArgs(1));
-  command->longHelp = createLongHelp;
+  command->longHelp = collectionsCreateLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->create = true;
   flags->registerFlags(app, *command);
@@ -189,13 +189,13 @@ std::unique_ptr<cli::Command> newCreateCommand(App& app) {
   return command;
 }
 
-std::unique_ptr<cli::Command> newEditCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsEditCommand(App& app) {
   auto command =
       subcommand("edit <collection>", "Change a collection: its name, order, layout, visibility or rules",
                  "  plovrin collections edit Favourites --sort rating_desc --layout tiers\n"
                  "  plovrin collections edit \"Best of 2026\" --min-score 9 --year 2025",
                  cli::exactArgs(1));
-  command->longHelp = editLongHelp;
+  command->longHelp = collectionsEditLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->registerFlags(app, *command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
@@ -217,7 +217,7 @@ Status deleteCollection(App& app, const cli::Command& command, const std::string
   return app.done(report);
 }
 
-std::unique_ptr<cli::Command> newDeleteCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsDeleteCommand(App& app) {
   auto command =
       subcommand("delete <collection>", "Move a collection to the trash; its topics stay where they are",
                  "  plovrin collections delete \"Up next\"", cli::exactArgs(1));
@@ -244,7 +244,7 @@ Status addToCollection(App& app, const cli::Command& command, const cli::Args& a
   return app.done(report);
 }
 
-std::unique_ptr<cli::Command> newAddCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsAddCommand(App& app) {
   auto command = subcommand("add <collection> <category> <topic>", "Put a topic in a collection",
                             "  plovrin collections add Favourites films arrival", cli::exactArgs(3));
   command->longHelp =
@@ -266,7 +266,7 @@ Status removeFromCollection(App& app, const cli::Command& command, const cli::Ar
   return app.done(report);
 }
 
-std::unique_ptr<cli::Command> newRemoveCommand(App& app) {
+std::unique_ptr<cli::Command> newCollectionsRemoveCommand(App& app) {
   auto command = subcommand("remove <collection> <topic>",
                             "Take a topic out of a collection; the topic and its ratings stay",
                             "  plovrin collections remove Favourites \"Past Lives\"", cli::exactArgs(2));
@@ -331,13 +331,13 @@ Result<std::string> collectionTopic(const api::CollectionDetail& collection, std
 std::unique_ptr<cli::Command> newCollectionsCommand(App& app) {
   auto command =
       group("collections", "Your collections: hand-picked or rule-fed lists of topics", {"collection"});
-  command->add(newListCommand(app));
-  command->add(newViewCommand(app));
-  command->add(newCreateCommand(app));
-  command->add(newEditCommand(app));
-  command->add(newDeleteCommand(app));
-  command->add(newAddCommand(app));
-  command->add(newRemoveCommand(app));
+  command->add(newCollectionsListCommand(app));
+  command->add(newCollectionsViewCommand(app));
+  command->add(newCollectionsCreateCommand(app));
+  command->add(newCollectionsEditCommand(app));
+  command->add(newCollectionsDeleteCommand(app));
+  command->add(newCollectionsAddCommand(app));
+  command->add(newCollectionsRemoveCommand(app));
   command->add(newOrderCommand(app));
   command->add(newTiersCommand(app));
   return command;

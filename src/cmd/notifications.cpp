@@ -24,12 +24,12 @@ Status checkNotificationIDs(const cli::Args& ids) {
 
 // ---- list ------------------------------------------------------------------------------------
 
-struct listOptions {
+struct notificationsListOptions {
   paging flags;
   bool unreadOnly = false;
 };
 
-Status listNotifications(App& app, const cli::Command& command, const listOptions& options) {
+Status listNotifications(App& app, const cli::Command& command, const notificationsListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.flags));
   api::Client& client = *app.Client;
   int unread = 0;
@@ -58,13 +58,13 @@ Status listNotifications(App& app, const cli::Command& command, const listOption
   });
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newNotificationsListCommand(App& app) {
   auto command =
       subcommand("list", "List your notifications, newest first",
                  "  plovrin notifications list\n"
                  "  plovrin notifications list --unread -q | xargs -n 1 plovrin notifications read",
                  cli::noArgs());
-  auto options = std::make_shared<listOptions>();
+  auto options = std::make_shared<notificationsListOptions>();
   command->flags().addBool("unread", 'u', &options->unreadOnly, false, "only the unread ones");
   options->flags.registerFlags(*command, false);
   app.quietFlag(*command);
@@ -147,7 +147,7 @@ std::unique_ptr<cli::Command> newOpenCommand(App& app) {
 
 std::unique_ptr<cli::Command> newNotificationsCommand(App& app) {
   auto command = group("notifications", "Your notifications", {"notification", "inbox"});
-  command->add(newListCommand(app));
+  command->add(newNotificationsListCommand(app));
   command->add(newReadCommand(app));
   command->add(newUnreadCommand(app));
   command->add(newOpenCommand(app));

@@ -63,7 +63,7 @@ Status listReactions(App& app, const cli::Command& command, const cli::Args& arg
   });
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newReactionsListCommand(App& app) {
   auto command = subcommand("list <rating|note> <id>", "List who reacted to a rating or a note",
                             "  plovrin reactions list rating r4t8k2m\n"
                             "  plovrin reactions list note n7k2p9qx --json",
@@ -99,7 +99,7 @@ Status removeReaction(App& app, const cli::Command& command, const cli::Args& ar
   return reportReaction(app, summary, "Reaction taken back.");
 }
 
-std::unique_ptr<cli::Command> newAddCommand(App& app) {
+std::unique_ptr<cli::Command> newReactionsAddCommand(App& app) {
   auto command = subcommand("add <rating|note> <id> <agree|love|curious|surprised|funny>",
                             "React to a rating or a note (again to swap your reaction)",
                             "  plovrin reactions add rating r4t8k2m love", cli::exactArgs(3));
@@ -107,7 +107,7 @@ std::unique_ptr<cli::Command> newAddCommand(App& app) {
   return command;
 }
 
-std::unique_ptr<cli::Command> newRemoveCommand(App& app) {
+std::unique_ptr<cli::Command> newReactionsRemoveCommand(App& app) {
   auto command = subcommand("remove <rating|note> <id>", "Take your reaction back",
                             "  plovrin reactions remove rating r4t8k2m", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) {
@@ -161,9 +161,9 @@ std::unique_ptr<cli::Command> newReactionsCommand(App& app) {
   auto reactions =
       group("reactions", "Reactions on ratings and notes: who reacted, and yours", {"reaction", "react"});
   reactions->longHelp = kReactionsLongHelp;
-  reactions->add(newListCommand(app));
-  reactions->add(newAddCommand(app));
-  reactions->add(newRemoveCommand(app));
+  reactions->add(newReactionsListCommand(app));
+  reactions->add(newReactionsAddCommand(app));
+  reactions->add(newReactionsRemoveCommand(app));
   reactions->add(newPlanCommand(app));
   return reactions;
 }

@@ -15,7 +15,7 @@
 namespace plovrin {
 namespace {
 
-std::string dateOf(const std::optional<std::string>& dateTime) {
+std::string recommendedDateOf(const std::optional<std::string>& dateTime) {
   return dateTime ? std::string(firstChars(*dateTime, 10)) : std::string();
 }
 
@@ -28,7 +28,7 @@ Status printSent(App& app, const std::vector<api::SentRecommendation>& sent) {
     std::vector<std::vector<std::string>> rows;
     for (const auto& recommendation : sent) {
       rows.push_back({recommendation.ID, "@" + recommendation.Recipient.Username, recommendation.Topic.Name,
-                      recommendation.Outcome, dateOf(recommendation.CreatedAt)});
+                      recommendation.Outcome, recommendedDateOf(recommendation.CreatedAt)});
     }
     return app.table({"ID", "TO", "TOPIC", "OUTCOME", "SENT"}, rows, 0, 0, 0);
   });
@@ -53,7 +53,7 @@ Status listRecommendations(App& app, const cli::Command& command, bool sent) {
   return sent ? printSent(app, inbox.Sent) : printReceived(app, inbox.Received);
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newRecommendationsListCommand(App& app) {
   auto command =
       subcommand("list", "List what friends recommended to you (or, with --sent, what you recommended)",
                  "  plovrin recommendations list\n"
@@ -157,7 +157,7 @@ std::unique_ptr<cli::Command> newDismissCommand(App& app) {
 std::unique_ptr<cli::Command> newRecommendationsCommand(App& app) {
   auto recommendations =
       group("recommendations", "Topics friends sent you, and those you sent", {"recommendation", "recs"});
-  recommendations->add(newListCommand(app));
+  recommendations->add(newRecommendationsListCommand(app));
   recommendations->add(newSendCommand(app));
   recommendations->add(newAcceptCommand(app));
   recommendations->add(newDismissCommand(app));

@@ -26,12 +26,12 @@ constexpr const char* spacesLongHelp =
 
 // ---- list and view ---------------------------------------------------------------------------
 
-struct listOptions {
+struct spacesListOptions {
   api::ListQuery query;
   paging flags;
 };
 
-Status listSpaces(App& app, const cli::Command& command, const listOptions& options) {
+Status listSpaces(App& app, const cli::Command& command, const spacesListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.flags));
   api::Client& client = *app.Client;
   PLOVRIN_TRY(auto found, pages(command.context(), options.flags, [&](const Context& ctx, int page) {
@@ -54,12 +54,12 @@ Status listSpaces(App& app, const cli::Command& command, const listOptions& opti
   });
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newSpacesListCommand(App& app) {
   auto command = subcommand("list", "List the spaces you belong to",
                             "  plovrin spaces list\n"
                             "  plovrin spaces list --sort members -q",
                             cli::noArgs());
-  auto options = std::make_shared<listOptions>();
+  auto options = std::make_shared<spacesListOptions>();
   listFlags(*command, options->query, options->flags);
   command->flags().addString("sort", 0, &options->query.Sort, "", "order: name, updated, members");
   app.quietFlag(*command);
@@ -83,7 +83,7 @@ void printSpace(App& app, const api::Space& space) {
                          countOf(space.CollectionsCount, "collection"), audience(space.Visibility));
 }
 
-std::unique_ptr<cli::Command> newViewCommand(App& app) {
+std::unique_ptr<cli::Command> newSpacesViewCommand(App& app) {
   auto command =
       subcommand("view <space>", "Show a space", "  plovrin spaces view \"Film Club\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
@@ -248,8 +248,8 @@ std::unique_ptr<cli::Command> newSpacesCommand(App& app) {
   auto command =
       group("spaces", "Spaces you share with others: their members, invitations and feed", {"space"});
   command->longHelp = spacesLongHelp;
-  command->add(newListCommand(app));
-  command->add(newViewCommand(app));
+  command->add(newSpacesListCommand(app));
+  command->add(newSpacesViewCommand(app));
   command->add(newSaveCommand(app, true));
   command->add(newSaveCommand(app, false));
   command->add(spaceAction(

@@ -18,12 +18,12 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* kAddLongHelp =
+constexpr const char* kTopicsAddLongHelp =
     "Add a topic to a category. Words after the category make up the name. With --rate (or --dim on a\n"
     "scale with dimensions) it is rated in the same step. It starts as visible as its category,\n"
     "unless --visibility says otherwise. --cover takes an image file, an http(s) address or - for stdin.";
 
-constexpr const char* kEditLongHelp =
+constexpr const char* kTopicsEditLongHelp =
     "Change a topic. Only what is given changes. Its cover is changed with `topics cover`.";
 
 constexpr const char* kVisibilityHelp =
@@ -32,7 +32,7 @@ constexpr const char* kVisibilityHelp =
 
 // ---- list -----------------------------------------------------------------------------------
 
-struct listOptions {
+struct topicsListOptions {
   api::ListQuery query;
   paging pages;
 };
@@ -42,7 +42,7 @@ std::vector<std::string> topicRow(const api::Topic& topic) {
   return {topic.ID, topic.Name, std::move(score), ui::orNone(topic.Status)};
 }
 
-Status listTopics(App& app, cli::Command& command, const cli::Args& args, const listOptions& options) {
+Status listTopics(App& app, cli::Command& command, const cli::Args& args, const topicsListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.pages));
   const Context& ctx = command.context();
   PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
@@ -67,7 +67,7 @@ Status listTopics(App& app, cli::Command& command, const cli::Args& args, const 
 
 std::unique_ptr<cli::Command> newTopicsListCommand(App& app) {
   auto command = std::make_unique<cli::Command>();
-  auto options = std::make_shared<listOptions>();
+  auto options = std::make_shared<topicsListOptions>();
   command->use = "list <category>";
   command->shortHelp = "List the topics of a category with your latest score";
   command->example =
@@ -167,7 +167,7 @@ std::unique_ptr<cli::Command> newTopicsAddCommand(App& app) {
   command->use = "add <category> <name>";
   command->aliases = {"create"};
   command->shortHelp = "Add a topic to a category, and rate it at once with --rate";
-  command->longHelp = kAddLongHelp;
+  command->longHelp = kTopicsAddLongHelp;
   command->example =
       "  plovrin topics add films Past Lives\n"
       "  plovrin topics add films \"Perfect Days\" --rate 9 --note \"Quiet and kind\"\n"
@@ -234,7 +234,7 @@ std::unique_ptr<cli::Command> newTopicsEditCommand(App& app) {
   auto options = std::make_shared<editOptions>();
   command->use = "edit <category> <topic>";
   command->shortHelp = "Change a topic's name, description or visibility";
-  command->longHelp = kEditLongHelp;
+  command->longHelp = kTopicsEditLongHelp;
   command->example =
       "  plovrin topics edit films \"Past Lives\" --name \"Past Lives (2023)\"\n"
       "  cat review.md | plovrin topics edit films \"Past Lives\" --description -";

@@ -32,12 +32,12 @@ Result<std::vector<std::string>> trashItemIDs(App& app, const cli::Args& args) {
 
 // ---- list ------------------------------------------------------------------------------------
 
-struct listOptions {
+struct trashListOptions {
   paging flags;
   std::string type;
 };
 
-Status listTrash(App& app, const cli::Command& command, const listOptions& options) {
+Status listTrash(App& app, const cli::Command& command, const trashListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.flags));
   api::Client& client = *app.Client;
   PLOVRIN_TRY(auto found, pages(command.context(), options.flags, [&](const Context& ctx, int page) {
@@ -58,10 +58,10 @@ Status listTrash(App& app, const cli::Command& command, const listOptions& optio
   });
 }
 
-std::unique_ptr<cli::Command> newListCommand(App& app) {
+std::unique_ptr<cli::Command> newTrashListCommand(App& app) {
   auto command =
       subcommand("list", "List what is in the trash", "  plovrin trash list --type topic", cli::noArgs());
-  auto options = std::make_shared<listOptions>();
+  auto options = std::make_shared<trashListOptions>();
   command->flags().addString("type", 't', &options->type, "",
                              "only one kind: topic, category, collection or rating");
   options->flags.registerFlags(*command, false);
@@ -148,7 +148,7 @@ std::unique_ptr<cli::Command> newEmptyCommand(App& app) {
 
 std::unique_ptr<cli::Command> newTrashCommand(App& app) {
   auto trash = group("trash", "What you deleted, until it is restored or purged");
-  trash->add(newListCommand(app));
+  trash->add(newTrashListCommand(app));
   trash->add(newRestoreCommand(app));
   trash->add(newPurgeCommand(app));
   trash->add(newEmptyCommand(app));

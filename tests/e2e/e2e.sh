@@ -370,10 +370,15 @@ trash)
   ;;
 
 update)
-  # Releases built by the project's own release script: a 0.7.0 plovrin in a folder of its own
-  # updates itself to 0.7.1, then to 0.7.2. RELEASE_BUILD_DIR keeps the release build between runs.
+  # Releases packed by the project's own release script from the program linked under each version
+  # (UPDATE_TEST_RELEASES/<version>/plovrin) and this build's manual pages (MAN_PAGES): a 0.7.0
+  # plovrin in a folder of its own updates itself to 0.7.1, then to 0.7.2.
   source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
-  release() { "$source_dir/scripts/release" "$1" "$2" >/dev/null || fail "scripts/release $1"; }
+  : "${UPDATE_TEST_RELEASES:?the folder of the programs linked as releases}" "${MAN_PAGES:?the manual pages}"
+  release() {
+    RELEASE_EXECUTABLE="$UPDATE_TEST_RELEASES/$1/plovrin" RELEASE_MAN_DIR="$MAN_PAGES" \
+      "$source_dir/scripts/release" "$1" "$2" >/dev/null || fail "scripts/release $1"
+  }
   release 0.7.0 "$work/first"
   mkdir -p "$work/bin" "$work/releases"
   # Installed as the program alone: the archive's manual pages belong in a share/ folder.

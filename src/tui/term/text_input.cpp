@@ -9,13 +9,13 @@ namespace plovrin::term {
 
 namespace {
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool isControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 std::u32string printableRunes(std::string_view text) {
   std::u32string runes;
   for (std::size_t at = 0; at < text.size();) {
     const Rune rune = decodeRune(text, at);
-    if (!isControl(rune.value)) runes += rune.value;
+    if (!isControlCharacter(rune.value)) runes += rune.value;
     at += rune.size;
   }
   return runes;

@@ -8,7 +8,7 @@ namespace plovrin::term {
 
 namespace {
 
-constexpr char esc = '\x1b';
+constexpr char kEscape = '\x1b';
 constexpr std::size_t tabStop = 8;
 
 // One piece of a line.
@@ -43,7 +43,7 @@ Token escapeAt(std::string_view text, std::size_t at) {
     // Strings (OSC, DCS, APC, PM, SOS) run to BEL or ESC \; an unended one runs to the line's end.
     for (std::size_t i = at + 2; i < text.size(); ++i) {
       if (text[i] == '\a') return {Token::dropped, text.substr(at, i + 1 - at)};
-      if (text[i] == esc && i + 1 < text.size() && text[i + 1] == '\\')
+      if (text[i] == kEscape && i + 1 < text.size() && text[i + 1] == '\\')
         return {Token::dropped, text.substr(at, i + 2 - at)};
     }
     return {Token::dropped, text.substr(at)};
@@ -55,7 +55,7 @@ Token escapeAt(std::string_view text, std::size_t at) {
 
 Token tokenAt(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte == esc) return escapeAt(text, at);
+  if (byte == kEscape) return escapeAt(text, at);
   if (byte == '\t') return {Token::tab, text.substr(at, 1)};
   if (byte < 0x20 || byte == 0x7F) return {Token::dropped, text.substr(at, 1)};
   if (byte < 0x80) return {Token::character, text.substr(at, 1), 1};
@@ -79,7 +79,7 @@ constexpr std::size_t maxSgrState = 256;
 
 void keepLatest(std::string& sgrState) {
   if (sgrState.size() <= maxSgrState) return;
-  const std::size_t from = sgrState.find(esc, sgrState.size() - maxSgrState);
+  const std::size_t from = sgrState.find(kEscape, sgrState.size() - maxSgrState);
   sgrState.erase(0, from == std::string::npos ? sgrState.size() : from);
 }
 
@@ -144,7 +144,7 @@ std::string stripEscapes(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte != esc) {
+    if (byte != kEscape) {
       out += text[at++];
       continue;
     }
