@@ -19,3 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests and try_run results run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+
+# LLVM's archiver writes the libraries in under a second each, where MinGW's ar took close to a
+# minute for the largest (a unity build's objects hold many thousands of template symbols).
+find_program(PLOVRIN_LLVM_AR NAMES llvm-ar-14 llvm-ar)
+find_program(PLOVRIN_LLVM_RANLIB NAMES llvm-ranlib-14 llvm-ranlib)
+if(PLOVRIN_LLVM_AR AND PLOVRIN_LLVM_RANLIB)
+  set(CMAKE_AR ${PLOVRIN_LLVM_AR})
+  set(CMAKE_RANLIB ${PLOVRIN_LLVM_RANLIB})
+endif()
+
