@@ -202,6 +202,14 @@ Result<std::string> Story(Client& client, const Context& ctx, const std::string&
   PLOVRIN_TRY(
       auto response,
       client.Download(ctx, "stories/" + escapePathSegment(kind) + "/" + escapePathSegment(subject), query));
+  // Whatever else came (a web page of a proxy, say) would otherwise be saved under a .png name.
+  constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+  if (!std::string_view(response.Body).starts_with(kPngSignature)) {
+    std::string type = response.Header.get("Content-Type").substr(0, 80);
+    if (type.empty()) type = "no content type";
+    return errorf("the service sent no PNG image for the story but {} of {}", type,
+                  describeBytes(response.Body.size()));
+  }
   return std::move(response.Body);
 }
 

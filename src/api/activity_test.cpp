@@ -62,6 +62,8 @@ TEST_F(ActivityTest, RoutesQueriesAndBodies) {
       {"story kind escaped too", [](Client& c) { return done(Story(c, ctx, "..", "2025", "", false)); },
        "GET", "/v1/stories/%2E%2E/2025", "", ""},
   };
+  // A story is a picture: nothing else is taken for one.
+  service.onPrefix("GET", "/v1/stories/", FakeReply{200, std::string("\x89PNG\r\n\x1a\n", 8), "image/png"});
   expectRoutes(service, *client, cases);
 }
 

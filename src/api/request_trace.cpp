@@ -53,7 +53,8 @@ std::string shownBody(const std::string& body, const std::string& contentType, S
   } else if (type.find("json") != std::string::npos || type.empty()) {
     shown = scrubber.jsonBody(body);
   } else if (type.rfind("text/", 0) == 0) {
-    shown = scrubber.text(body);
+    // JSON sent as text is still JSON, with secret members: read as such whenever it parses.
+    shown = scrubber.jsonBody(body);
   } else {
     return fmt::format("({} bytes of {})", body.size(), contentType);
   }

@@ -200,6 +200,14 @@ TEST_F(TransportTest, SecureOnlyRefusesPlainHttpAwayFromThisMachine) {
   auto first = send("http://downloads.example/plovrin.tar.gz");
   ASSERT_FALSE(first);
   EXPECT_EQ(first.error().message(), "Get \"http://downloads.example/plovrin.tar.gz\": not an https address");
+  // Only this machine's addresses are loopback, never a name that merely looks like one: the name
+  // is refused before anything is sent.
+  for (std::string host : {"127.example.invalid", "127.0.0.1.example.invalid", "localhost.example.invalid",
+                           "app.localhost", "127.0.0.256", "127.1", "0x7f.0.0.1"}) {
+    auto named = send("http://" + host + "/plovrin.tar.gz");
+    ASSERT_FALSE(named) << host;
+    EXPECT_EQ(named.error().message(), "Get \"http://" + host + "/plovrin.tar.gz\": not an https address");
+  }
   auto hop = send(service.url() + "/v1/away");
   ASSERT_FALSE(hop);
   EXPECT_NE(

@@ -175,8 +175,34 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether the text is an IPv4 address in dotted-decimal form (four numbers of 0 to 255) whose first
+// number is 127. Other forms ("127.1", hexadecimal parts) are left to be names, which are never
+// taken for loopback.
+bool isLoopbackIPv4(std::string_view host) {
+  int parts = 0;
+  while (true) {
+    const size_t dot = host.find('.');
+    const std::string_view part = host.substr(0, dot);
+    if (part.empty() || part.size() > 3) return false;
+    int value = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value > 255 || (parts == 0 && value != 127)) return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    host.remove_prefix(dot + 1);
+  }
+  return parts == 4;
+}
+
+}  // namespace
+
 bool isLoopbackHost(std::string_view host) {
-  return host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") || host == "::1";
+  return host == "localhost" || host == "::1" || isLoopbackIPv4(host);
 }
 
 Origin originOf(std::string_view url) {

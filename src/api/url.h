@@ -40,7 +40,8 @@ struct Origin {
 // The origin of an absolute address; an empty scheme when it is not one.
 Origin originOf(std::string_view url);
 
-// Whether a host (as originOf gives it) is this machine: localhost, 127.x.y.z or ::1.
+// Whether a host (as originOf gives it) is this machine: localhost, or the address literal ::1 or
+// 127.x.y.z in dotted-decimal form. A name is never loopback by its look ("127.example.invalid").
 bool isLoopbackHost(std::string_view host);
 
 // Resolves a Location reference against the address it was received from (RFC 3986, section 5),

@@ -126,7 +126,39 @@ Result<Json> followPages(App& app, const Context& ctx, const std::string& path, 
   return items;
 }
 
+// Whether a path given to `api` stays under the API's prefix once its dot segments are resolved, as
+// the transport (libcurl squashes them) or the server would resolve them. "%2E" counts as a dot, as
+// servers decode it before resolving. Everything from a "?" or "#" on is not part of the path.
+bool staysUnderTheAPI(std::string_view path) {
+  path = path.substr(0, path.find_first_of("?#"));
+  int depth = 0;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view raw = path.substr(start, slash - start);
+    std::string segment;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw.substr(i, 3) == "%2E" || raw.substr(i, 3) == "%2e") {
+        segment += '.';
+        i += 2;
+      } else {
+        segment += raw[i];
+      }
+    }
+    if (segment == "..") {
+      if (--depth < 0) return false;
+    } else if (!segment.empty() && segment != ".") {
+      ++depth;
+    }
+    start = slash + 1;
+  }
+  return true;
+}
+
 Status runAPI(App& app, cli::Command& command, const std::string& path, const apiOptions& options) {
+  if (!staysUnderTheAPI(path)) {
+    return usageErrorf("the path {} leaves the API (/v1/); give a path under it", cli::goQuote(path));
+  }
   std::string method = options.method;
   std::transform(method.begin(), method.end(), method.begin(),
                  [](unsigned char c) { return std::toupper(c); });

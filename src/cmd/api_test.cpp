@@ -91,6 +91,28 @@ TEST_F(APICommand, RepliesWithoutJSON) {
   EXPECT_NE(page.err.find("is --host the API"), std::string::npos) << page.err;
 }
 
+TEST_F(APICommand, APathThatClimbsOutOfTheAPIIsRefusedBeforeAnyRequest) {
+  for (std::string path :
+       {"../../oauth/token", "..", "/../oauth/token", "me/../../oauth/token", "%2E%2E/oauth/token", "%2e./x",
+        ".%2e/x", "./../x", "a/b/../../../x", "../x?y=z"}) {
+    auto result = api({path, "-X", "POST"});
+    EXPECT_EQ(result.code, 2) << path;
+    EXPECT_EQ(result.err,
+              "Error: the path \"" + path + "\" leaves the API (/v1/); give a path under it\n" + kUsageHint)
+        << path;
+  }
+  EXPECT_EQ(service.count(), 0u);
+
+  // Names that only look like dot segments, and dots in the query, are sent as given.
+  service.on("GET", "/v1/a/.../b", FakeService::json(200, "{}"));
+  service.on("GET", "/v1/..a/b..", FakeService::json(200, "{}"));
+  service.on("GET", "/v1/me", FakeService::json(200, "{}"));
+  for (std::string path : {"a/.../b", "..a/b..", "me?next=../../x"}) {
+    auto result = api({path});
+    EXPECT_EQ(result.code, 0) << path << ": " << result.err;
+  }
+}
+
 TEST_F(APICommand, AFieldWithoutEqualsFailsBeforeAnyRequest) {
   auto result = api({"me", "-f", "oops"});
   EXPECT_EQ(result.code, 1);

@@ -46,7 +46,7 @@ bool fresh(std::int64_t fetched, nameCache::time_point now) {
 json readLists(const std::string& path, const std::string& host, const std::string& user) {
   if (path.empty()) return json::object();
   bool missing = false;
-  auto text = platform::readFile(path, &missing, kMaxCacheBytes);
+  auto text = platform::readOwnFile(path, &missing, kMaxCacheBytes);
   if (!text || missing) return json::object();
   json file = json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!file.is_object() || file.value("host", json()) != host || file.value("user", json()) != user)

@@ -7,6 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "support/command_test.h"
 
@@ -226,6 +233,33 @@ TEST_F(NameCompletion, ASlowServiceIsGivenUpWithinTheBudget) {
   EXPECT_LT(took, std::chrono::seconds(2));
   EXPECT_TRUE(cacheFiles().empty());
 }
+
+#ifndef _WIN32
+// A FIFO planted under the cache's name would hold a reader that waits for a writer; so would a
+// device. The cache is read only when it is a regular file of the user's, and is fetched anew.
+TEST_F(NameCompletion, ACacheThatIsNoRegularFileIsPassedOverAtOnce) {
+  categories();
+  ASSERT_EQ(complete({"rate", ""}).code, 0);
+  auto files = cacheFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string cache = files[0].string();
+  std::filesystem::remove(cache);
+  ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+  // Were the FIFO waited on, this writer would end the wait after five seconds.
+  std::thread writer([&cache] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    if (int fd = ::open(cache.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto result = complete({"rate", ""});
+  const auto took = std::chrono::steady_clock::now() - start;
+  writer.join();
+  EXPECT_EQ(result.code, 0);
+  EXPECT_NE(result.out.find("Films"), std::string::npos) << result.out;
+  EXPECT_EQ(service.count(), 4u) << "fetched anew";
+  EXPECT_LT(took, std::chrono::seconds(2));
+}
+#endif
 
 }  // namespace
 }  // namespace plovrin

@@ -121,6 +121,21 @@ Status App::save(const std::string& path, std::string_view bytes) {
     Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return flushOut();
   }
+  // A device or a FIFO named by -o is written into, as a shell's > would; it is never replaced by a
+  // file of the same name (as root, -o /dev/null would otherwise replace the system's).
+  switch (platform::pathKind(path)) {
+    case platform::PathKind::stream:
+      PLOVRIN_CHECK(platform::writeIntoStream(path, bytes));
+      Err << "Wrote to " << path << ".\n";
+      return ok();
+    case platform::PathKind::folder:
+      return errorf("{} is a folder; give the name of a file to save to", path);
+    case platform::PathKind::other:
+      return errorf("{} is not a file, a device or a FIFO; nothing was saved", path);
+    case platform::PathKind::missing:
+    case platform::PathKind::regular:
+      break;
+  }
   PLOVRIN_CHECK(platform::replaceFile(path, bytes, 0644, 0));
   Err << "Saved " << path << ".\n";
   return ok();

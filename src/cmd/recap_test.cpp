@@ -216,6 +216,19 @@ TEST_F(Stories, AFailedDownloadLeavesNoFile) {
   EXPECT_FALSE(std::ifstream(path).good());
 }
 
+TEST_F(Stories, AReplyThatIsNoPictureIsRefusedAndNothingIsSaved) {
+  service.onSequence("GET", "/v1/stories/ratings/r1",
+                     {FakeReply{200, "<html>Sign in to the hotel's network</html>", "text/html"},
+                      FakeReply{200, "", "image/png"}, FakeReply{200, "\x89PNG", "image/png"}});
+  const std::string path = folder.path("arrival.png");
+  for (std::string said : {"text/html of 43 bytes", "image/png of 0 bytes", "image/png of 4 bytes"}) {
+    auto result = run({"stories", "rating", "r1", "-o", path});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "Error: the service sent no PNG image for the story but " + said + "\n");
+    EXPECT_FALSE(std::ifstream(path).good());
+  }
+}
+
 TEST_F(Stories, ChecksThatNeedNoServiceComeFirst) {
   const struct {
     std::vector<std::string> args;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -117,6 +118,42 @@ TEST_F(RequestTrace, ASignInAndARenewalShowEveryExchangeAndNoSecret) {
   ASSERT_EQ(renewalLines.size(), 3u);
   EXPECT_NE(renewalLines.front().find(", new connection"), std::string::npos) << renewalLines.front();
   EXPECT_NE(renewalLines.back().find(", reused connection"), std::string::npos) << renewalLines.back();
+}
+
+// A token endpoint that names its JSON as text or a web page still hands out tokens: the trace reads
+// any body that parses as JSON as JSON, whatever its declared type.
+TEST_F(RequestTrace, TokensInAReplyOfAnyDeclaredTypeAreRedacted) {
+  const std::vector<std::string> types = {"text/plain", "text/html; charset=utf-8"};
+  std::vector<FakeReply> grants;
+  for (size_t i = 0; i < types.size(); ++i) {
+    grants.push_back(FakeReply{200,
+                               fmt::format(R"({{"access_token": "{}-{}", "refresh_token": "{}-{}"}})",
+                                           kSecondAccess, i, kSecondRefresh, i),
+                               types[i]});
+  }
+  service.onSequence("POST", "/oauth/token", grants);
+  // The refusal echoes the kept refresh token before the run has sent it anywhere.
+  service.on("GET", "/v1/me", [](const RecordedRequest& request) {
+    if (request.header("Authorization").starts_with(std::string("Bearer ") + kSecondAccess)) {
+      return FakeService::json(200, kAccount);
+    }
+    return FakeService::json(401, fmt::format(R"({{"message": "Unauthenticated; try {}"}})", kFirstRefresh));
+  });
+  for (size_t i = 0; i < types.size(); ++i) {
+    SCOPED_TRACE(types[i]);
+    // A kept sign-in whose token has expired, renewed by the run.
+    std::ofstream(configPath()) << fmt::format(
+        R"({{"host": "{}", "token": "{}", "refreshToken": "{}", "username": "mara"}})", service.url(),
+        kFirstAccess, kFirstRefresh);
+    auto run = runKept({"api", "me"}, traced("api,body"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (std::string secret :
+         {std::string(kFirstAccess), std::string(kFirstRefresh), fmt::format("{}-{}", kSecondAccess, i),
+          fmt::format("{}-{}", kSecondRefresh, i)}) {
+      EXPECT_EQ(run.err.find(secret), std::string::npos) << secret << " in\n" << run.err;
+    }
+    EXPECT_NE(run.err.find(R"("access_token":"[redacted]")"), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(RequestTrace, SecretsTheCommandSendsAreRedactedWhereverTheyGo) {

@@ -114,8 +114,10 @@ std::shared_ptr<api::Transport> App::newTransport() const {
   auto transport = api::newDefaultTransport();
   auto trace = api::traceOptionsOf(Env("PLOVRIN_DEBUG"));
   if (!trace) return transport;
+  // The trace hides what it sees travel as a secret; every token the run holds is hidden too, wherever
+  // it shows (a reply that echoes the kept refresh token before it was ever sent).
   auto toErr = [this](const std::string& line) {
-    Err << line << '\n';
+    Err << redact(line) << '\n';
     Err.flush();
   };
   return api::newTracingTransport(std::move(transport), toErr, *trace);

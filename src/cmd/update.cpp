@@ -93,7 +93,7 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
   if (checksum != file->SHA256) {
     return errorf("{} does not match its published checksum; nothing was changed", file->Name);
   }
-  PLOVRIN_TRY(auto program, update::unpack(file->Name, *bytes));
+  PLOVRIN_TRY(auto program, update::unpack(file->Name, *bytes, platform, ctx));
   if (!ExecutablePath) return Error("find the running plovrin: not known here");
   auto path = ExecutablePath();
   if (!path) return wrap("find the running plovrin: ", path.error());

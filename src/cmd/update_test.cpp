@@ -156,6 +156,19 @@ TEST_F(Update, FailuresLeaveTheProgramAsItWas) {
        archiveName + " holds a plovrin that is not a program for this platform"},
       {makeArchive({{"plovrin", "#!/bin/sh\n"}}, false), "",
        archiveName + " holds a plovrin that is not a program for this platform"},
+      // The right magic bytes, and nothing that would run here after them.
+      {makeArchive({{"plovrin", std::string("\x7f") + "ELF junk after the magic bytes"}}, false), "",
+       archiveName + " holds a plovrin that is not a program for this platform"},
+      {makeArchive({{"plovrin", update::testing::Elf{.machine = 183}.bytes()}}, false), "",
+       archiveName + " holds a plovrin that is not a program for this platform"},
+      {makeArchive({{"plovrin",
+                     "\x7f"
+                     "ELF"},
+                    {"plovrin", newProgram}},
+                   false),
+       "", archiveName + " holds more than one plovrin"},
+      // A ZIP of a Windows program, listed for this platform.
+      {makeArchive({{"plovrin.exe", update::testing::peProgram}}, true), "", ""},
   };
   for (const auto& c : cases) {
     publish(c.archive, c.checksum);

@@ -70,4 +70,23 @@ struct FileTooLarge : ErrorDetail {};
 Result<std::string> readFile(const std::string& path, bool* missing = nullptr,
                              std::size_t maxBytes = static_cast<std::size_t>(-1));
 
+// What a path names now, followed through symbolic links.
+enum class PathKind {
+  missing,
+  regular,
+  folder,
+  stream,  // a character device or a FIFO: written into as a shell's > would, never replaced
+  other,   // a socket, a block device: neither replaced nor written
+};
+PathKind pathKind(const std::string& path);
+
+// Writes the bytes into an existing character device or FIFO, as a shell's > does, without making
+// or replacing anything.
+Status writeIntoStream(const std::string& path, std::string_view bytes);
+
+// Reads a whole file that the program keeps for itself (a cache), as readFile does, but only when it
+// is a regular file of this user's: it is opened so that a FIFO or a device found under its name
+// cannot make the read wait, and anything else is an error.
+Result<std::string> readOwnFile(const std::string& path, bool* missing, std::size_t maxBytes);
+
 }  // namespace plovrin::platform

@@ -209,16 +209,22 @@ void cancelOnInterrupt(const Context& ctx) {
   }).detach();
 }
 
-Result<std::string> readFile(const std::string& path, bool* missing, size_t maxBytes) {
+namespace {
+
+// Opens a file for reading; `missing` is set (and -1 returned with no error) when it does not exist.
+Result<int> openForReading(const std::string& path, bool* missing, int extraFlags) {
   if (missing) *missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT && missing) {
-      *missing = true;
-      return std::string();
-    }
-    return systemError("open", path, errno);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
+  if (fd >= 0) return fd;
+  if (errno == ENOENT && missing) {
+    *missing = true;
+    return -1;
   }
+  return systemError("open", path, errno);
+}
+
+// Reads what is left of an open file and closes it.
+Result<std::string> readToEnd(int fd, const std::string& path, size_t maxBytes) {
   std::string content;
   char buffer[65536];
   for (;;) {
@@ -239,6 +245,58 @@ Result<std::string> readFile(const std::string& path, bool* missing, size_t maxB
   }
   ::close(fd);
   return content;
+}
+
+}  // namespace
+
+Result<std::string> readFile(const std::string& path, bool* missing, size_t maxBytes) {
+  PLOVRIN_TRY(int fd, openForReading(path, missing, 0));
+  if (fd < 0) return std::string();
+  return readToEnd(fd, path, maxBytes);
+}
+
+PathKind pathKind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? PathKind::missing : PathKind::other;
+  if (S_ISREG(info.st_mode)) return PathKind::regular;
+  if (S_ISDIR(info.st_mode)) return PathKind::folder;
+  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) return PathKind::stream;
+  return PathKind::other;
+}
+
+Status writeIntoStream(const std::string& path, std::string_view bytes) {
+  // No O_CREAT: should the device or FIFO be gone by now, nothing is made in its place.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return systemError("open", path, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    ::close(fd);
+    return Error(fmt::format("{} is no longer a device or a FIFO", path));
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return systemError("write", path, err);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::close(fd) != 0) return systemError("close", path, errno);
+  return ok();
+}
+
+Result<std::string> readOwnFile(const std::string& path, bool* missing, size_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
+  PLOVRIN_TRY(int fd, openForReading(path, missing, O_NONBLOCK | O_NOCTTY));
+  if (fd < 0) return std::string();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    ::close(fd);
+    return Error(fmt::format("{} is not a regular file of this user's", path));
+  }
+  return readToEnd(fd, path, maxBytes);
 }
 
 }  // namespace plovrin::platform

@@ -320,6 +320,27 @@ Result<std::string> readFile(const std::string& path, bool* missing, std::size_t
   return content;
 }
 
+PathKind pathKind(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathKind::missing : PathKind::other;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::folder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::other;
+  return PathKind::regular;
+}
+
+// pathKind names nothing a stream on Windows.
+Status writeIntoStream(const std::string& path, std::string_view) {
+  return Error(fmt::format("{} is not a file", path));
+}
+
+// Windows has no FIFO or device that a file name in the user's own folders could stand for.
+Result<std::string> readOwnFile(const std::string& path, bool* missing, std::size_t maxBytes) {
+  return readFile(path, missing, maxBytes);
+}
+
 namespace {
 
 // The console control handler has no parameter of ours: the context it cancels lives here.

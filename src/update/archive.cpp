@@ -1,8 +1,11 @@
 #include "update/archive.h"
 
 #include <memory>
+#include <optional>
 
+#include "api/transport.h"
 #include "update/archive_library.h"
+#include "update/program_format.h"
 
 namespace plovrin::update {
 namespace {
@@ -14,19 +17,12 @@ std::string reasonOf(const ArchiveLibrary& lib, archive* reader) {
   return text != nullptr ? text : "not a readable archive";
 }
 
-// The magic bytes of the executable each archive form carries.
-bool looksLikeProgram(std::string_view bytes, bool zip) {
-  if (zip) return bytes.starts_with("MZ");
-  return bytes.starts_with(
-      "\x7f"
-      "ELF");
-}
-
 }  // namespace
 
-Result<std::string> unpack(std::string_view name, std::string_view bytes, std::size_t maxBytes) {
-  const bool zip = name.ends_with(".zip");
-  const std::string wanted = zip ? "plovrin.exe" : "plovrin";
+Result<std::string> unpack(std::string_view name, std::string_view bytes, std::string_view platform,
+                           const Context& ctx, std::size_t maxBytes) {
+  const bool zip = usesZip(platform);
+  const std::string wanted = programName(platform);
   PLOVRIN_TRY(const ArchiveLibrary* lib, archiveLibrary());
   ArchiveHandle reader(lib->readNew(), lib->readFree);
   if (!reader) return errorf("open {}: out of memory", name);
@@ -39,31 +35,44 @@ Result<std::string> unpack(std::string_view name, std::string_view bytes, std::s
   if (lib->openMemory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
     return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
   }
+  auto notAProgram = [&] {
+    return errorf("{} holds a {} that is not a program for this platform", name, wanted);
+  };
+  // Every entry is read, in pieces, those of other names too (skipping one would unpack it just
+  // the same, out of reach of Ctrl+C and of the bound on all bytes unpacked).
+  std::optional<std::string> program;
+  std::size_t unpacked = 0;
   archive_entry* entry = nullptr;
   while (true) {
     int status = lib->nextHeader(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN) return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
     const char* path = lib->entryPathname(entry);
-    if (path == nullptr || wanted != path) continue;
-    auto notAProgram = [&] {
-      return errorf("{} holds a {} that is not a program for this platform", name, wanted);
-    };
-    if (lib->entryFiletype(entry) != AE_IFREG) return notAProgram();
-    // The size a header claims is not trusted: the content is read in pieces up to the bound.
+    const bool isProgram = path != nullptr && wanted == path;
+    if (isProgram && program) return errorf("{} holds more than one {}", name, wanted);
+    if (isProgram && lib->entryFiletype(entry) != AE_IFREG) return notAProgram();
+    // The size a header claims is not trusted: the content is read in pieces up to the bounds.
     std::string content;
     char buffer[64 * 1024];
     while (true) {
+      if (ctx.cancelled()) return cancelledError();
       la_ssize_t got = lib->readData(reader.get(), buffer, sizeof buffer);
       if (got < 0) return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
       if (got == 0) break;
+      unpacked += static_cast<std::size_t>(got);
+      // The program and its manual pages are well within twice the program's bound.
+      if (unpacked > 2 * maxBytes) {
+        return errorf("{} unpacks to more than {}; it is no release", name, api::describeBytes(2 * maxBytes));
+      }
+      if (!isProgram) continue;
       if (content.size() + static_cast<std::size_t>(got) > maxBytes) return notAProgram();
       content.append(buffer, static_cast<std::size_t>(got));
     }
-    if (content.empty() || !looksLikeProgram(content, zip)) return notAProgram();
-    return content;
+    if (isProgram) program = std::move(content);
   }
-  return zip ? errorf("{} holds no plovrin.exe", name) : errorf("{} holds no plovrin binary", name);
+  if (!program) return errorf("{} holds no {}", name, zip ? "plovrin.exe" : "plovrin binary");
+  if (!isProgramFor(*program, platform)) return notAProgram();
+  return std::move(*program);
 }
 
 }  // namespace plovrin::update

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "update/program_testing.h"
+
 namespace plovrin::update::testing {
 
 struct ArchiveEntry {
@@ -51,13 +53,5 @@ inline std::string makeArchive(const std::vector<ArchiveEntry>& entries, bool zi
   archive_write_close(writer.get());
   return std::string(buffer.data(), used);
 }
-
-// The start of a program of each platform, enough for the magic bytes.
-inline const std::string elfProgram = std::string(
-                                          "\x7f"
-                                          "ELF\x02\x01\x01",
-                                          7) +
-                                      std::string(100, 'x');
-inline const std::string peProgram = std::string("MZ\x90\x00", 4) + std::string(100, 'y');
 
 }  // namespace plovrin::update::testing

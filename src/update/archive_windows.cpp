@@ -12,19 +12,12 @@
 #include <variant>
 
 #include "update/archive.h"
+#include "update/program_format.h"
 
 namespace plovrin::update {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-
-// The magic bytes of the executable each archive form carries.
-bool looksLikeProgram(std::string_view bytes, bool zip) {
-  if (zip) return bytes.starts_with("MZ");
-  return bytes.starts_with(
-      "\x7f"
-      "ELF");
-}
 
 std::uint32_t le16(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
@@ -38,7 +31,7 @@ std::uint64_t le64(std::string_view bytes, std::size_t at) {
 
 // Why an archive could not be read, and what became of the entry looked for.
 struct Failure {
-  enum Kind { unreadable, notAProgram } kind;
+  enum Kind { unreadable, notAProgram, twoPrograms } kind;
   std::string reason;  // for unreadable
 };
 
@@ -47,6 +40,7 @@ using Read = std::variant<T, Failure>;
 
 Failure unreadable(std::string reason) { return {Failure::unreadable, std::move(reason)}; }
 Failure notAProgram() { return {Failure::notAProgram, {}}; }
+Failure twoPrograms() { return {Failure::twoPrograms, {}}; }
 
 // ZIP.
 
@@ -137,6 +131,7 @@ Read<std::optional<std::string>> readZip(std::string_view bytes, std::size_t max
     directory = le64(bytes, record + 48);
   }
   std::size_t at = directory;
+  std::optional<std::string> found;
   for (std::uint64_t i = 0; i < entries; ++i) {
     if (at > bytes.size() || bytes.size() - at < 46 || le32(bytes, at) != 0x02014b50)
       return unreadable("the ZIP central directory is damaged");
@@ -159,6 +154,7 @@ Read<std::optional<std::string>> readZip(std::string_view bytes, std::size_t max
     if (entry.name.ends_with('/')) entry.regularFile = false;
     at += 46 + nameLength + extraLength + commentLength;
     if (entry.name != "plovrin.exe") continue;
+    if (found) return twoPrograms();
 
     if (!entry.regularFile) return notAProgram();
     const std::uint64_t local = entry.localHeader;
@@ -176,9 +172,9 @@ Read<std::optional<std::string>> readZip(std::string_view bytes, std::size_t max
       sum = crc32(sum, reinterpret_cast<const Bytef*>(program.data() + from), static_cast<uInt>(piece));
     }
     if (sum != entry.crc || program.size() != entry.size) return unreadable("the entry fails its CRC check");
-    return std::optional(std::move(program));
+    found = std::move(program);
   }
-  return std::optional<std::string>();
+  return found;
 }
 
 // gzip-compressed tar.
@@ -315,21 +311,26 @@ Read<std::optional<std::string>> readTarGz(std::string_view bytes, std::size_t m
 
 }  // namespace
 
-Result<std::string> unpack(std::string_view name, std::string_view bytes, std::size_t maxBytes) {
-  const bool zip = name.ends_with(".zip");
-  const std::string wanted = zip ? "plovrin.exe" : "plovrin";
+Result<std::string> unpack(std::string_view name, std::string_view bytes, std::string_view platform,
+                           const Context& ctx, std::size_t maxBytes) {
+  // A ZIP's entry is found through its directory and only that one is inflated, within the bound, in
+  // well under a second; the context is looked at before.
+  if (ctx.cancelled()) return cancelledError();
+  const bool zip = usesZip(platform);
+  const std::string wanted = programName(platform);
   auto read = zip ? readZip(bytes, maxBytes) : readTarGz(bytes, maxBytes);
   const auto notAProgramError = [&] {
     return errorf("{} holds a {} that is not a program for this platform", name, wanted);
   };
   if (const auto* failure = std::get_if<Failure>(&read)) {
     if (failure->kind == Failure::notAProgram) return notAProgramError();
+    if (failure->kind == Failure::twoPrograms) return errorf("{} holds more than one {}", name, wanted);
     return errorf("open {}: {}", name, failure->reason);
   }
   auto& content = std::get<std::optional<std::string>>(read);
   if (!content)
     return zip ? errorf("{} holds no plovrin.exe", name) : errorf("{} holds no plovrin binary", name);
-  if (content->empty() || !looksLikeProgram(*content, zip)) return notAProgramError();
+  if (!isProgramFor(*content, platform)) return notAProgramError();
   return std::move(*content);
 }
 

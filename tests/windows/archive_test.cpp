@@ -10,15 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "update/program_testing.h"
+
 namespace plovrin::update {
 namespace {
 
-const std::string peProgram = std::string("MZ\x90\0\x03\0\0\0", 8) + "This program cannot be run in DOS mode";
-const std::string elfProgram = std::string(
-                                   "\x7f"
-                                   "ELF\x02\x01\x01\0",
-                                   8) +
-                               "a Linux program";
+using update::testing::elfProgram;
+using update::testing::peProgram;
+
+// The platform whose releases take the archive's form: ZIP for Windows, a tar for Linux.
+Result<std::string> unpack(const std::string& name, std::string_view bytes,
+                           std::size_t maxBytes = kMaxExecutableBytes) {
+  const std::string platform = name.ends_with(".zip") ? "windows-amd64" : "linux-amd64";
+  return update::unpack(name, bytes, platform, Context::background(), maxBytes);
+}
 
 void put16(std::string& out, std::uint32_t value) {
   out += static_cast<char>(value & 0xFF);
@@ -180,6 +185,10 @@ TEST(UnpackWindows, RefusesWhatIsNotTheProgram) {
        "p.tar.gz holds a plovrin that is not a program for this platform"},
       {"p.tar.gz", makeTarGz({{"plovrin", "#!/bin/sh\n"}}),
        "p.tar.gz holds a plovrin that is not a program for this platform"},
+      {"p.zip", makeZip({{"plovrin.exe", std::string("MZ") + std::string(300, 'j')}}),
+       "p.zip holds a plovrin.exe that is not a program for this platform"},
+      {"p.zip", makeZip({{"plovrin.exe", peProgram}, {"plovrin.exe", peProgram}}),
+       "p.zip holds more than one plovrin.exe"},
   };
   for (const auto& c : cases) {
     auto got = unpack(c.name, c.bytes);
