@@ -52,12 +52,13 @@ struct Env {
   // The rows of a list window: 15 until the size is known, else height - 9, at least 2.
   int rows() const;
 
-  // Runs operation(ctx, client) in the background with a context that is never cancelled and
-  // answers with a Done for `to`. The operation sees only what it captured and the client.
+  // Runs operation(ctx, client) in the background and answers with a Done for `to`. The context is
+  // the program's, cancelled when it ends, so that quitting never waits for a request in flight.
+  // The operation sees only what it captured and the client.
   template <class Operation>
   term::Cmd fetch(ScreenId to, Operation operation, std::uint64_t request = 0) const {
-    return [client = client, to, request, operation = std::move(operation)]() -> term::Msg {
-      auto got = operation(Context::background(), *client);
+    return [client = client, to, request, operation = std::move(operation)](const Context& ctx) -> term::Msg {
+      auto got = operation(ctx, *client);
       if (!got) return Done{to, {}, got.error(), request};
       return Done{to, std::any(std::move(*got)), std::nullopt, request};
     };

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "api/client.h"
 #include "fake_service/fake_service.h"
@@ -88,6 +90,35 @@ TEST(InteractiveModeOnPty, ShowsHomeOpensTheLibraryAndQuitsWithQ) {
   ASSERT_NE(enteredAt, std::string::npos);
   EXPECT_NE(child.output().find("\x1b[?1049l", enteredAt), std::string::npos) << "alternate screen left";
   EXPECT_EQ(child.output().find("\x1b[38;"), std::string::npos) << "NO_COLOR: no colours";
+}
+
+TEST(InteractiveModeOnPty, QuittingDoesNotWaitForARequestInFlight) {
+  ModeOnPty child;
+  FakeService service;
+  service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"name": "Mara"}})"));
+  service.on("GET", "/v1/notifications", FakeService::json(200, R"({"data": [], "unreadCount": 0})"));
+  FakeReply slow = FakeService::json(200, R"({"data": [{"id": "f", "name": "Films"}]})");
+  slow.delay = std::chrono::seconds(5);
+  service.on("GET", "/v1/categories", slow);
+  child.connect(service);
+
+  ASSERT_TRUE(child.waitFor("Hi Mara.")) << child.output();
+  child.type("l");
+  // The request is recorded as it arrives, before its reply's delay.
+  const auto askedBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (service.count("GET", "/v1/categories") == 0 && std::chrono::steady_clock::now() < askedBy) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(service.count("GET", "/v1/categories"), 1u);
+  const auto quitAt = std::chrono::steady_clock::now();
+  child.type("q");
+  const auto status = child.end();
+  const auto took = std::chrono::steady_clock::now() - quitAt;
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  // Far from the five seconds the reply takes.
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_TRUE(child.modeRestored());
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 //
 // While entered, it owns the signals that concern a full-screen program: SIGWINCH (resized),
 // SIGINT, SIGTERM, SIGHUP (terminate), SIGTSTP (suspend), SIGCONT (resumed). A crash (SIGABRT,
-// SIGSEGV, SIGBUS, SIGFPE, SIGILL) gives the terminal back in the signal handler itself before
-// the crash goes on. Only one may be entered at a time. Signals are taken in whatever thread
-// they arrive, so a signal the program keeps blocked (platform::cancelOnInterrupt blocks SIGINT)
-// never reaches it.
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL) and every other signal whose default action ends the process
+// (SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, ...) give the terminal back in the signal handler itself
+// before the process ends as it would have. Only one may be entered at a time. Signals are taken
+// in whatever thread they arrive, so a signal the program keeps blocked
+// (platform::cancelOnInterrupt blocks SIGINT) never reaches it.
 #pragma once
 
 #include <memory>

@@ -25,7 +25,12 @@ constexpr std::string_view enterSequence = "\x1b[?1049h\x1b[?25l\x1b[?2004h";
 constexpr std::string_view leaveSequence = "\x1b[?2004l\x1b[?25h\x1b[?1049l";
 
 constexpr std::array<int, 6> eventSignals = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> crashSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default action ends the process: a crash, or a signal nobody here
+// handles (SIGQUIT, a timer, a limit). Each gives the terminal back, then ends the process as it
+// would have. One the program ignores stays ignored.
+constexpr std::array<int, 15> crashSignals = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,
+                                              SIGQUIT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2,
+                                              SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 // What the signal handlers reach. Set before the handlers are installed, cleared after they are
 // removed; only async-signal-safe calls use them.
@@ -238,8 +243,11 @@ class PosixTerminal final : public Terminal {
     for (std::size_t i = 0; i < eventSignals.size(); ++i)
       ::sigaction(eventSignals[i], &action, &previous_[i]);
     action.sa_handler = onCrashSignal;
-    for (std::size_t i = 0; i < crashSignals.size(); ++i)
+    for (std::size_t i = 0; i < crashSignals.size(); ++i) {
       ::sigaction(crashSignals[i], &action, &previousCrashActions[i]);
+      if (previousCrashActions[i].sa_handler == SIG_IGN)
+        ::sigaction(crashSignals[i], &previousCrashActions[i], nullptr);
+    }
     // The program may have blocked some of them for a watcher thread of its own (SIGINT, for
     // cancelling a request): while the terminal is ours they come here, so that it is restored.
     sigset_t events;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -84,11 +85,11 @@ TEST(TerminalOnPty, QuitGivesTheTerminalBack) {
 
 TEST(TerminalOnPty, SignalsExceptionsAndCrashesGiveTheTerminalBack) {
   struct Way {
-    const char* what;
+    std::string what;
     std::function<void(PtyChild&)> end;
     std::function<bool(int)> ended;
   };
-  const std::vector<Way> ways = {
+  std::vector<Way> ways = {
       {"SIGTERM", [](PtyChild& c) { ::kill(c.pid(), SIGTERM); },
        [](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == SIGTERM; }},
       {"SIGHUP", [](PtyChild& c) { ::kill(c.pid(), SIGHUP); },
@@ -100,6 +101,11 @@ TEST(TerminalOnPty, SignalsExceptionsAndCrashesGiveTheTerminalBack) {
       {"abort in update", [](PtyChild& c) { c.type("a"); },
        [](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == SIGABRT; }},
   };
+  // Every other signal that ends a process unless it is handled.
+  for (int signal : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    ways.push_back({strsignal(signal), [signal](PtyChild& c) { ::kill(c.pid(), signal); },
+                    [signal](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == signal; }});
+  }
   for (const auto& way : ways) {
     PtyChild child([] { return runTinyProgram(false); });
     ASSERT_TRUE(child.waitFor("ready 80x24")) << way.what;
@@ -108,7 +114,7 @@ TEST(TerminalOnPty, SignalsExceptionsAndCrashesGiveTheTerminalBack) {
     ASSERT_TRUE(status) << way.what;
     EXPECT_TRUE(way.ended(*status)) << way.what << ": status " << *status;
     EXPECT_TRUE(child.modeRestored()) << way.what;
-    expectScreenGivenBack(child.output(), way.what);
+    expectScreenGivenBack(child.output(), way.what.c_str());
   }
 }
 
