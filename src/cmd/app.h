@@ -17,8 +17,10 @@
 
 #include "api/client.h"
 #include "cli/command.h"
+#include "cmd/jq_filter.h"
 #include "cmd/tui_options.h"
 #include "config/config.h"
+#include "platform/child_process.h"
 #include "platform/platform.h"
 #include "support/context.h"
 #include "support/json.h"
@@ -28,7 +30,6 @@
 
 namespace plovrin {
 
-class JqFilter;      // cmd/jq_filter.h
 struct paging;       // cmd/paging.h
 struct topicIDs;     // cmd/resolve.h
 struct openedTopic;  // cmd/resolve.h
@@ -79,6 +80,8 @@ class App {
   std::function<bool()> ErrorIsTerminal;  // progress is shown on stderr only on a terminal
   // Where the running plovrin is; an update replaces that file.
   std::function<Result<std::string>()> ExecutablePath;
+  // Starts another program; an update asks the new plovrin for its version before the swap.
+  platform::ProgramRunner RunProgram;
   std::function<Status(const tui::Options&)> RunTUI;
   // Called once, on the thread of the first request the run sends, before it goes out; empty
   // in tests. The program starts its Ctrl+C watcher here, so that commands that never talk to
@@ -101,6 +104,7 @@ class App {
   std::string jq;             // --jq
   // The compiled --jq expression; set by the root's checks when --jq is given.
   std::unique_ptr<JqFilter> jqFilter;
+  JqLimits jqLimits;  // what a run of it may take
 
   // ---- The frame (root.cpp) ---------------------------------------------------------------
   // Settles host and token, reads the configuration file unless stateless, makes the Client.

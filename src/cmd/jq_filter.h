@@ -5,7 +5,9 @@
 //
 // libjq is opened on first use (api/shared_library.h): commands without --jq never load it or the
 // regular-expression library it brings. jq_filter_posix.cpp opens it; the Windows build has no
-// libjq, and jq_filter_windows.cpp answers every expression with an error.
+// libjq, and jq_filter_windows.cpp answers every expression with an error. libjq can neither be
+// interrupted nor bounded from outside (it aborts the process when memory runs out), so each run
+// happens in a child process the program watches, stops and measures.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/context.h"
 #include "support/json.h"
 #include "support/result.h"
 
@@ -26,13 +29,18 @@ class JqFilter {
   virtual Result<std::vector<Json>> run(const Json& input) = 0;
 };
 
-// The most results (or bytes of results) one run gathers: an expression such as `repeat(1)` must
+// What one run may take: an expression such as `repeat(1)`, `[range(1e12)]` or `def f: [f]; f` must
 // end with an error rather than fill the memory.
-inline constexpr std::size_t kMaxJqResults = 100000;
-inline constexpr std::size_t kMaxJqResultBytes = 64 * 1024 * 1024;
+struct JqLimits {
+  std::size_t maxResults = 100000;                    // results gathered
+  std::size_t maxResultBytes = 64 * 1024 * 1024;      // their size as JSON text
+  std::size_t maxMemoryBytes = std::size_t{1} << 30;  // the memory the filter works in
+};
 
 // The compiled expression. A mistake in it is a usage error (exit 2) "invalid --jq expression: "
-// and jq's message; a libjq that cannot be loaded fails with the loader's reason (exit 1).
-Result<std::unique_ptr<JqFilter>> compileJqFilter(const std::string& expression);
+// and jq's message; a libjq that cannot be loaded fails with the loader's reason (exit 1). Each run
+// ends at once, cancelled, when `ctx` is (the first Ctrl+C).
+Result<std::unique_ptr<JqFilter>> compileJqFilter(const std::string& expression, const Context& ctx,
+                                                  const JqLimits& limits = {});
 
 }  // namespace plovrin

@@ -3,7 +3,7 @@
 
 namespace plovrin {
 
-Result<std::unique_ptr<JqFilter>> compileJqFilter(const std::string&) {
+Result<std::unique_ptr<JqFilter>> compileJqFilter(const std::string&, const Context&, const JqLimits&) {
   return exitError(ExitCode::usage,
                    Error("--jq is not available in this build of plovrin; pipe --json into jq instead"));
 }

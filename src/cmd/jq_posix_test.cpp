@@ -2,7 +2,10 @@
 // request, and jq's own errors at run time.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "build_info.h"
+#include "cmd/jq_filter.h"
 #include "support/command_test.h"
 
 namespace plovrin {
@@ -112,6 +115,38 @@ TEST_F(JqOutput, ErrorsAtRunTimeFailWithJqsMessageAndPrintNothing) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
   }
+}
+
+TEST_F(JqOutput, AnExpressionThatWouldFillTheMemoryIsStopped) {
+  service.on("GET", "/v1/me", FakeService::json(200, kMe));
+  RunOptions options;
+  options.setup = [](App& app) { app.jqLimits.maxMemoryBytes = 64 << 20; };
+  for (std::string expression : {"[range(1e12)]", "def f: [f]; f"}) {
+    SCOPED_TRACE(expression);
+    auto result = run({"api", "me", "--jq", expression}, options);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: jq: the expression needs more than 64 MiB of memory\n");
+  }
+  // The filter works on after a run that was stopped.
+  auto after = run({"api", "me", "--jq", ".data.username"}, options);
+  EXPECT_EQ(after.out, "mara\n");
+}
+
+TEST(JqFilterRun, EndsAtOnceWhenCancelled) {
+  Context ctx = Context::background();
+  auto filter = compileJqFilter("last(range(1e12))", ctx);
+  ASSERT_TRUE(filter) << filter.error().message();
+  std::thread cancel([ctx] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ctx.cancel();
+  });
+  auto started = std::chrono::steady_clock::now();
+  auto results = (*filter)->run(Json::object());
+  cancel.join();
+  ASSERT_FALSE(results);
+  EXPECT_TRUE(errorAs<CancelledError>(results.error())) << results.error().message();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
 
 }  // namespace jq_test

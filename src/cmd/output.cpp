@@ -29,7 +29,7 @@ Status App::prepareJq(const cli::Command& command) {
   if (jq.empty()) return ok();
   const bool json = asJSON || std::find(onlyJSON_.begin(), onlyJSON_.end(), &command) != onlyJSON_.end();
   if (!json) return usageErrorf("--jq filters the JSON output; add --json");
-  PLOVRIN_TRY(jqFilter, compileJqFilter(jq));
+  PLOVRIN_TRY(jqFilter, compileJqFilter(jq, command.context(), jqLimits));
   return ok();
 }
 

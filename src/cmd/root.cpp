@@ -18,6 +18,7 @@
 #include "cmd/jq_filter.h"
 #include "cmd/name_completion.h"
 #include "cmd/root_help.h"
+#include "platform/child_process.h"
 #include "platform/platform.h"
 #include "tui/run.h"
 
@@ -375,6 +376,7 @@ int Execute(int argc, char** argv) {
   app.OutputIsTerminal = platform::stdoutIsTerminal;
   app.ErrorIsTerminal = platform::stderrIsTerminal;
   app.ExecutablePath = platform::executablePath;
+  app.RunProgram = platform::runProgram;
   app.RunTUI = [&app, watchInterrupts](const tui::Options& options) {
     watchInterrupts();
     return tui::Run(options, app.Env);

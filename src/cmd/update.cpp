@@ -13,6 +13,7 @@
 #include "update/archive.h"
 #include "update/checksum.h"
 #include "update/download.h"
+#include "update/program_check.h"
 #include "update/release.h"
 #include "update/replace.h"
 #include "update/version.h"
@@ -33,38 +34,46 @@ std::string mebibytes(std::size_t bytes) {
   return fmt::format("{:.1f} MiB", static_cast<double>(bytes) / (1 << 20));
 }
 
-// "\r12.3 MiB of 40.0 MiB (5.1 MiB/s)", redrawn in place on a terminal.
-class downloadProgress {
+// One line of progress on stderr, redrawn in place on a terminal ("\r...\x1b[K").
+class ProgressLine {
  public:
-  explicit downloadProgress(std::ostream& err) : err_(err), started_(std::chrono::steady_clock::now()) {}
+  explicit ProgressLine(std::ostream& err) : err_(err) {}
 
-  void operator()(std::size_t received, std::size_t total) {
+  // Draws `text()` unless the line was drawn less than a tenth of a second ago (plenty for people,
+  // and cheap) and this is not the last state.
+  template <class Text>
+  void update(bool last, Text text) {
     auto now = std::chrono::steady_clock::now();
-    // A line every tenth of a second is plenty for people, and cheap.
-    if (now - shown_ < std::chrono::milliseconds(100) && received != total) return;
+    if (drawn_ && now - shown_ < std::chrono::milliseconds(100) && !last) return;
     shown_ = now;
-    double seconds = std::chrono::duration<double>(now - started_).count();
-    std::string rate = seconds > 0 ? mebibytes(static_cast<std::size_t>(received / seconds)) + "/s" : "";
-    std::string line =
-        total > 0 ? fmt::format("{} of {}", mebibytes(received), mebibytes(total)) : mebibytes(received);
     ui::ExactOutput exact(err_);
-    err_ << fmt::format("\r{} ({})\x1b[K", line, rate) << std::flush;
+    err_ << '\r' << text() << "\x1b[K" << std::flush;
     drawn_ = true;
   }
 
-  // Ends the progress line, so what follows starts on a line of its own.
+  // Ends the line, so what follows starts on a line of its own.
   void finish() {
     if (!drawn_) return;
     ui::ExactOutput exact(err_);
     err_ << '\n';
+    drawn_ = false;
   }
 
  private:
   std::ostream& err_;
-  std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point shown_{};
   bool drawn_ = false;
 };
+
+// "12.3 MiB of 40.0 MiB (5.1 MiB/s)" as a download goes.
+std::string downloadState(std::size_t received, std::size_t total,
+                          std::chrono::steady_clock::time_point since) {
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  std::string rate = seconds > 0 ? mebibytes(static_cast<std::size_t>(received / seconds)) + "/s" : "";
+  std::string line =
+      total > 0 ? fmt::format("{} of {}", mebibytes(received), mebibytes(total)) : mebibytes(received);
+  return fmt::format("{} ({})", line, rate);
+}
 
 }  // namespace
 
@@ -81,11 +90,12 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
   Err << "Downloading " << file->Name << '\n';
 
   auto transport = newTransport();
-  std::optional<downloadProgress> progress;
+  std::optional<ProgressLine> progress;
   if (ErrorIsTerminal && ErrorIsTerminal()) progress.emplace(Err);
-  auto bytes =
-      update::downloadRelease(ctx, *transport, file->URL, [&progress](std::size_t got, std::size_t total) {
-        if (progress) (*progress)(got, total);
+  const auto started = std::chrono::steady_clock::now();
+  auto bytes = update::downloadRelease(
+      ctx, *transport, file->URL, [&progress, started](std::size_t got, std::size_t total) {
+        if (progress) progress->update(got == total, [&] { return downloadState(got, total, started); });
       });
   if (progress) progress->finish();
   if (!bytes) return bytes.error();
@@ -93,11 +103,22 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
   if (checksum != file->SHA256) {
     return errorf("{} does not match its published checksum; nothing was changed", file->Name);
   }
-  PLOVRIN_TRY(auto program, update::unpack(file->Name, *bytes, platform, ctx));
+  auto program = update::unpack(
+      file->Name, *bytes, platform, ctx, update::kMaxExecutableBytes, [&progress](std::size_t unpacked) {
+        if (progress) {
+          progress->update(false, [&] { return "Unpacked " + mebibytes(unpacked); });
+        }
+      });
+  if (progress) progress->finish();
+  if (!program) return program.error();
   if (!ExecutablePath) return Error("find the running plovrin: not known here");
   auto path = ExecutablePath();
   if (!path) return wrap("find the running plovrin: ", path.error());
-  return update::replaceExecutableAt(*path, program);
+  return update::replaceExecutableAt(*path, *program, [&](const std::string& fresh) -> Status {
+    auto checked = update::checkProgramRuns(ctx, fresh, release.Version, RunProgram);
+    if (!checked && !ctx.cancelled()) return errorf("{}; nothing was changed", checked.error().message());
+    return checked;
+  });
 }
 
 Status App::update(const Context& ctx, bool checkOnly) {

@@ -16,6 +16,7 @@
 #include "support/runner.h"
 #include "update/archive_testing.h"
 #include "update/checksum.h"
+#include "update/program_testing.h"
 
 namespace plovrin {
 namespace {
@@ -35,6 +36,22 @@ std::string fileContent(const std::string& path) {
 struct Update : CommandTest {
   std::string executable = folder.path("plovrin");
   std::string newProgram = elfProgram + "0.7.1";
+
+  // Stands in for starting the new program with --version: what it answers, and what it was asked.
+  std::function<Result<platform::ProgramRun>()> answer = [] {
+    return Result<platform::ProgramRun>(platform::ProgramRun{0, "plovrin 0.7.1\n"});
+  };
+  std::vector<std::string> asked;
+  std::string askedProgram;
+  platform::ProgramRunner runner() {
+    return [this](const Context&, const std::string& path, const std::vector<std::string>& arguments,
+                  std::chrono::milliseconds, std::size_t) {
+      askedProgram = fileContent(path);
+      asked = arguments;
+      EXPECT_EQ(fileContent(executable), "the 0.7.0 program") << "asked before the swap";
+      return answer();
+    };
+  }
 
   void SetUp() override {
     std::ofstream(executable, std::ios::binary) << "the 0.7.0 program";
@@ -64,6 +81,7 @@ struct Update : CommandTest {
     options.setup = [this, version](App& app) {
       app.Version = version;
       app.ExecutablePath = [this]() -> Result<std::string> { return executable; };
+      app.RunProgram = runner();
     };
     return run(args, options);
   }
@@ -84,6 +102,8 @@ TEST_F(Update, InstallsTheNewerReleaseAndKeepsTheOldBeside) {
   EXPECT_EQ(fileContent(executable), newProgram);
   EXPECT_EQ(fileContent(executable + ".old"), "the 0.7.0 program");
   EXPECT_FALSE(service.last().hasHeader("Authorization")) << "the download carries no token";
+  EXPECT_EQ(askedProgram, newProgram) << "the new program says its version before it is put in place";
+  EXPECT_EQ(asked, std::vector<std::string>{"--version"});
 }
 
 TEST_F(Update, ShowsProgressOnATerminal) {
@@ -93,12 +113,43 @@ TEST_F(Update, ShowsProgressOnATerminal) {
   options.setup = [this](App& app) {
     app.Version = "0.7.0";
     app.ExecutablePath = [this]() -> Result<std::string> { return executable; };
+    app.RunProgram = runner();
   };
   auto result = run({"update"}, options);
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.err.find(" of "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("MiB/s)"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("\rUnpacked 0.0 MiB\x1b[K\n"), std::string::npos) << result.err;
   EXPECT_TRUE(result.err.ends_with("\n"));
+}
+
+TEST_F(Update, ANewProgramThatDoesNotAnswerAsTheReleaseIsRefused) {
+  publish(makeArchive({{"plovrin", newProgram}}, false));
+  using Answer = Result<platform::ProgramRun>;
+  const struct {
+    Answer answer;
+    std::string message;
+  } cases[] = {
+      {Answer(Error("run plovrin.new: Exec format error")),
+       "the new plovrin does not run here: run plovrin.new: Exec format error"},
+      {Answer(Error("plovrin.new did not finish within 20 s")),
+       "the new plovrin does not run here: plovrin.new did not finish within 20 s"},
+      {Answer(platform::ProgramRun{127, "error while loading shared libraries"}),
+       "the new plovrin does not run here: it ended with exit code 127"},
+      {Answer(platform::ProgramRun{0, "plovrin 0.7.0\n"}),
+       "the new program does not say it is plovrin 0.7.1 (it says \"plovrin 0.7.0\")"},
+      {Answer(platform::ProgramRun{0, "\x1b]0;owned\x07hello\r\nplovrin 0.7.1\n"}),
+       "the new program does not say it is plovrin 0.7.1 (it says \"?]0;owned?hello\")"},
+      {Answer(platform::ProgramRun{0, ""}),
+       "the new program does not say it is plovrin 0.7.1 (it says \"\")"},
+  };
+  for (const auto& c : cases) {
+    answer = [&c] { return c.answer; };
+    auto result = update({});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "Downloading " + archiveName + "\nError: " + c.message + "; nothing was changed\n");
+    expectUnchanged();
+  }
 }
 
 TEST_F(Update, CheckSaysWhatThereIsAndChangesNothing) {

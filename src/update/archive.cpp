@@ -20,7 +20,7 @@ std::string reasonOf(const ArchiveLibrary& lib, archive* reader) {
 }  // namespace
 
 Result<std::string> unpack(std::string_view name, std::string_view bytes, std::string_view platform,
-                           const Context& ctx, std::size_t maxBytes) {
+                           const Context& ctx, std::size_t maxBytes, const UnpackProgress& progress) {
   const bool zip = usesZip(platform);
   const std::string wanted = programName(platform);
   PLOVRIN_TRY(const ArchiveLibrary* lib, archiveLibrary());
@@ -60,6 +60,7 @@ Result<std::string> unpack(std::string_view name, std::string_view bytes, std::s
       if (got < 0) return errorf("open {}: {}", name, reasonOf(*lib, reader.get()));
       if (got == 0) break;
       unpacked += static_cast<std::size_t>(got);
+      if (progress) progress(unpacked);
       // The program and its manual pages are well within twice the program's bound.
       if (unpacked > 2 * maxBytes) {
         return errorf("{} unpacks to more than {}; it is no release", name, api::describeBytes(2 * maxBytes));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,11 @@ inline std::string programName(std::string_view platform) {
 // more than one ..." with two, "<name> unpacks to more than ..." past twice maxBytes in all, and
 // "<name> holds a plovrin that is not a program for this platform" when the entry is empty, larger
 // than maxBytes, or not an executable the platform runs (update/program_format.h). A cancelled
-// context ends the unpacking between two reads.
+// context ends the unpacking between two reads. `progress`, when given, is told the bytes unpacked so
+// far after each read.
+using UnpackProgress = std::function<void(std::size_t unpacked)>;
 Result<std::string> unpack(std::string_view name, std::string_view bytes, std::string_view platform,
-                           const Context& ctx, std::size_t maxBytes = kMaxExecutableBytes);
+                           const Context& ctx, std::size_t maxBytes = kMaxExecutableBytes,
+                           const UnpackProgress& progress = {});
 
 }  // namespace plovrin::update

@@ -31,7 +31,7 @@ std::uint64_t le64(std::string_view bytes, std::size_t at) {
 
 // Why an archive could not be read, and what became of the entry looked for.
 struct Failure {
-  enum Kind { unreadable, notAProgram, twoPrograms } kind;
+  enum Kind { unreadable, notAProgram, twoPrograms, cancelled } kind;
   std::string reason;  // for unreadable
 };
 
@@ -41,6 +41,7 @@ using Read = std::variant<T, Failure>;
 Failure unreadable(std::string reason) { return {Failure::unreadable, std::move(reason)}; }
 Failure notAProgram() { return {Failure::notAProgram, {}}; }
 Failure twoPrograms() { return {Failure::twoPrograms, {}}; }
+Failure cancelled() { return {Failure::cancelled, {}}; }
 
 // ZIP.
 
@@ -75,7 +76,14 @@ void readZip64Extra(std::string_view extra, ZipEntry& entry) {
   }
 }
 
-Read<std::string> inflateZipEntry(std::string_view data, const ZipEntry& entry, std::size_t maxBytes) {
+// What the reading is watched by: Ctrl+C, and the progress line.
+struct Watch {
+  const Context& ctx;
+  const UnpackProgress& progress;
+};
+
+Read<std::string> inflateZipEntry(std::string_view data, const ZipEntry& entry, std::size_t maxBytes,
+                                  const Watch& watch) {
   if (entry.method == 0) {
     if (entry.size > maxBytes) return notAProgram();
     return std::string(data.substr(0, entry.compressedSize));
@@ -100,6 +108,11 @@ Read<std::string> inflateZipEntry(std::string_view data, const ZipEntry& entry, 
       return notAProgram();
     }
     out.append(buffer, got);
+    if (watch.progress) watch.progress(out.size());
+    if (watch.ctx.cancelled()) {
+      inflateEnd(&stream);
+      return cancelled();
+    }
     if (got == 0 && status == Z_OK && stream.avail_in == 0) break;
   }
   inflateEnd(&stream);
@@ -107,7 +120,7 @@ Read<std::string> inflateZipEntry(std::string_view data, const ZipEntry& entry, 
   return out;
 }
 
-Read<std::optional<std::string>> readZip(std::string_view bytes, std::size_t maxBytes) {
+Read<std::optional<std::string>> readZip(std::string_view bytes, std::size_t maxBytes, const Watch& watch) {
   // The end record is within the last 22 + 65535 (its comment) bytes.
   constexpr std::size_t kEndRecord = 22;
   if (bytes.size() < kEndRecord) return unreadable("not a ZIP archive");
@@ -163,7 +176,7 @@ Read<std::optional<std::string>> readZip(std::string_view bytes, std::size_t max
     const std::uint64_t dataStart = local + 30 + le16(bytes, local + 26) + le16(bytes, local + 28);
     if (dataStart > bytes.size() || bytes.size() - dataStart < entry.compressedSize)
       return unreadable("the entry runs past the end of the archive");
-    auto content = inflateZipEntry(bytes.substr(dataStart, entry.compressedSize), entry, maxBytes);
+    auto content = inflateZipEntry(bytes.substr(dataStart, entry.compressedSize), entry, maxBytes, watch);
     if (auto* failure = std::get_if<Failure>(&content)) return *failure;
     auto& program = std::get<std::string>(content);
     uLong sum = crc32(0, Z_NULL, 0);
@@ -312,18 +325,19 @@ Read<std::optional<std::string>> readTarGz(std::string_view bytes, std::size_t m
 }  // namespace
 
 Result<std::string> unpack(std::string_view name, std::string_view bytes, std::string_view platform,
-                           const Context& ctx, std::size_t maxBytes) {
-  // A ZIP's entry is found through its directory and only that one is inflated, within the bound, in
-  // well under a second; the context is looked at before.
+                           const Context& ctx, std::size_t maxBytes, const UnpackProgress& progress) {
+  // A ZIP's entry is found through its directory and only that one is inflated, within the bound; the
+  // context is looked at before and between its pieces.
   if (ctx.cancelled()) return cancelledError();
   const bool zip = usesZip(platform);
   const std::string wanted = programName(platform);
-  auto read = zip ? readZip(bytes, maxBytes) : readTarGz(bytes, maxBytes);
+  auto read = zip ? readZip(bytes, maxBytes, Watch{ctx, progress}) : readTarGz(bytes, maxBytes);
   const auto notAProgramError = [&] {
     return errorf("{} holds a {} that is not a program for this platform", name, wanted);
   };
   if (const auto* failure = std::get_if<Failure>(&read)) {
     if (failure->kind == Failure::notAProgram) return notAProgramError();
+    if (failure->kind == Failure::cancelled) return cancelledError();
     if (failure->kind == Failure::twoPrograms) return errorf("{} holds more than one {}", name, wanted);
     return errorf("open {}: {}", name, failure->reason);
   }

@@ -25,7 +25,7 @@ bool permissionRefused(const std::error_code& code) {
 
 }  // namespace
 
-Status replaceExecutableAt(const std::string& given, std::string_view bytes) {
+Status replaceExecutableAt(const std::string& given, std::string_view bytes, const CheckBeforeSwap& check) {
   std::error_code code;
   std::string path = given;
   if (auto resolved = fs::canonical(given, code); !code) path = resolved.string();
@@ -40,6 +40,12 @@ Status replaceExecutableAt(const std::string& given, std::string_view bytes) {
   if (auto written = platform::replaceFile(fresh, bytes, mode, 0); !written) {
     if (errorAs<platform::PermissionDenied>(written.error())) return noPermission(path);
     return written.error();
+  }
+  if (check) {
+    if (auto checked = check(fresh); !checked) {
+      fs::remove(fresh, code);
+      return checked.error();
+    }
   }
   fs::remove(old, code);
   if (fs::rename(path, old, code); code) {
@@ -56,12 +62,6 @@ Status replaceExecutableAt(const std::string& given, std::string_view bytes) {
     return failed;
   }
   return ok();
-}
-
-Status replaceExecutable(std::string_view bytes) {
-  auto path = platform::executablePath();
-  if (!path) return wrap("find the running plovrin: ", path.error());
-  return replaceExecutableAt(*path, bytes);
 }
 
 }  // namespace plovrin::update

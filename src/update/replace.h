@@ -4,6 +4,7 @@
 // last step fails the old one is moved back, so an update never leaves the user without a program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,13 +12,15 @@
 
 namespace plovrin::update {
 
+// Looks at the new file, written whole beside the old one, before it takes the old one's name; a
+// failure leaves everything as it was.
+using CheckBeforeSwap = std::function<Status(const std::string& newPath)>;
+
 // Replaces the executable at `path` (symbolic links resolved) with `bytes`, keeping its
 // permissions. A file system that refuses for lack of permission gives "no permission to replace
-// <path>; run the update as the user who installed it".
-Status replaceExecutableAt(const std::string& path, std::string_view bytes);
-
-// The same for the running executable ("find the running plovrin: <reason>" when the platform
-// cannot say where it is).
-Status replaceExecutable(std::string_view bytes);
+// <path>; run the update as the user who installed it". `check`, when given, runs between the
+// writing of the new file and the swap, and its failure is returned with nothing changed.
+Status replaceExecutableAt(const std::string& path, std::string_view bytes,
+                           const CheckBeforeSwap& check = {});
 
 }  // namespace plovrin::update

@@ -70,6 +70,32 @@ p() {
   set -e
 }
 
+# Runs plovrin in the background, sends it Ctrl+C after a second, and checks that it ends within 3 s
+# with the shell's code for an interrupt.
+interrupt_after_a_second() {
+  # With job control on, the background run gets Ctrl+C as a foreground program would (a
+  # script's background jobs otherwise start with it ignored).
+  set -m
+  "$plovrin" "$@" >"$work/out" 2>"$work/err" &
+  local interrupted=$!
+  set +m
+  sleep 1
+  kill -INT "$interrupted"
+  for _ in $(seq 1 60); do
+    kill -0 "$interrupted" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$interrupted" 2>/dev/null; then
+    kill -KILL "$interrupted"
+    fail "plovrin $* still ran 3 s after Ctrl+C"
+  fi
+  set +e
+  wait "$interrupted"
+  code=$?
+  set -e
+  expect_code 130 "$@", interrupted
+}
+
 expect_code() { [[ "$code" == "$1" ]] || fail "exit code $code, expected $1 (plovrin ${*:2})"; }
 expect_out() { grep -qF -- "$1" "$work/out" || fail "stdout lacks: $1"; }
 expect_err() { grep -qF -- "$1" "$work/err" || fail "stderr lacks: $1"; }
@@ -693,27 +719,13 @@ faults)
   # shell's code for an interrupt, printing no error for what the user asked.
   stop_sandbox
   start_sandbox --db "$db" --listen "127.0.0.1:$port" --faults seed=1,delay=1:20s
-  # With job control on, the background run gets Ctrl+C as a foreground program would (a
-  # script's background jobs otherwise start with it ignored).
-  set -m
-  "$plovrin" categories list >"$work/out" 2>"$work/err" &
-  interrupted=$!
-  set +m
-  sleep 1
-  kill -INT "$interrupted"
-  for _ in $(seq 1 60); do
-    kill -0 "$interrupted" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$interrupted" 2>/dev/null; then
-    kill -KILL "$interrupted"
-    fail "categories list still ran 3 s after Ctrl+C"
-  fi
-  set +e
-  wait "$interrupted"
-  code=$?
-  set -e
-  expect_code 130 categories list, interrupted
+  interrupt_after_a_second categories list
+  [[ ! -s "$work/err" ]] || fail "an interrupted run printed: $(cat "$work/err")"
+
+  # Ctrl+C while --jq runs an expression that would never end: it ends at once too.
+  stop_sandbox
+  start_sandbox --db "$db" --listen "127.0.0.1:$port"
+  interrupt_after_a_second api me --jq 'last(range(1e12))'
   [[ ! -s "$work/err" ]] || fail "an interrupted run printed: $(cat "$work/err")"
   ;;
 
