@@ -11,16 +11,11 @@ else()
   target_link_libraries(plovrin_support PUBLIC PkgConfig::UTF8PROC)
 endif()
 
-# One side of the platform layer per target: posix.cpp here, windows.cpp for Windows.
-set_source_files_properties(platform/windows.cpp PROPERTIES HEADER_FILE_ONLY ON)
-
-# libcurl, libarchive and libcrypto are opened on first use (api/shared_library.h), so that commands
-# which never need them start without loading them: the program takes only their headers.
-target_link_libraries(plovrin_api PUBLIC ${CMAKE_DL_LIBS})
+# libcurl, libarchive and libcrypto are opened on first use (platform/shared_library.h), so that
+# commands which never need them start without loading them: the program takes only their headers.
+target_link_libraries(plovrin_platform PUBLIC ${CMAKE_DL_LIBS})
 target_include_directories(plovrin_api SYSTEM PUBLIC
   $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
-# WinHTTP is the Windows side of the transport.
-set_source_files_properties(api/transport_winhttp.cpp PROPERTIES HEADER_FILE_ONLY ON)
 
 # Reading release archives and checking them: libarchive and OpenSSL's libcrypto.
 target_include_directories(plovrin_update SYSTEM PUBLIC

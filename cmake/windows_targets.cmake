@@ -6,18 +6,13 @@
 target_sources(plovrin_support PRIVATE ${PLOVRIN_UNICODE_TABLES})
 target_link_libraries(plovrin_support PUBLIC fmt::fmt)
 
-set_source_files_properties(platform/posix.cpp PROPERTIES HEADER_FILE_ONLY ON)
 # FOLDERID_RoamingAppData is data, from the uuid library; the shell itself is opened when needed.
 target_link_libraries(plovrin_platform PUBLIC uuid)
 
-# HTTP through WinHTTP (api/transport_winhttp.cpp). WinHTTP and BCrypt are opened on first use
-# (api/shared_library_windows.cpp), as libcurl and libcrypto are on Linux: version, help and
-# completion load neither.
-set_source_files_properties(api/transport_curl.cpp api/curl_library.cpp PROPERTIES HEADER_FILE_ONLY ON)
-
-# SHA-256 through BCrypt, release archives read with zlib (update/*_windows.cpp).
-set_source_files_properties(update/archive.cpp update/archive_library.cpp update/checksum.cpp
-                            update/crypto_library.cpp PROPERTIES HEADER_FILE_ONLY ON)
+# HTTP through WinHTTP (api/transport_winhttp_windows.cpp). WinHTTP and BCrypt are opened on first
+# use (platform/shared_library_windows.cpp), as libcurl and libcrypto are on Linux: version, help and
+# completion load neither. SHA-256 through BCrypt, release archives read with zlib
+# (update/*_windows.cpp).
 target_link_libraries(plovrin_update PUBLIC ZLIB::ZLIB)
 
 # wmain takes the arguments as Windows gives them, in UTF-16 (main_windows.cpp).
@@ -25,23 +20,14 @@ add_executable(plovrin main_windows.cpp)
 target_link_libraries(plovrin PRIVATE plovrin_cmd)
 target_link_options(plovrin PRIVATE -municode)
 
-# Test files that cannot apply on Windows, by name:
-# - completion_test: the completion scripts are run by bash, which Windows has not.
-# - terminal_pty_test, run_pty_test: they drive the terminal through a pseudo-terminal; the Windows
-#   console is tested in tests/windows.
-# - archive_test, libraries_test, replace_test, update_test (of cmd): their release archives are
-#   written with libarchive, and they load libcurl, libarchive and libcrypto, none of which is built
-#   for MinGW; Windows reads its ZIP releases with zlib (tests/windows/archive_test.cpp), and
-#   scripts/test-windows updates plovrin.exe end to end from a release the sandbox offers.
-# - transport_curl_test: libcurl's side of the transport; WinHTTP is tested in
-#   tests/windows/transport_test.cpp.
-# Files ending in _posix_test.cpp are left out by their name (src/CMakeLists.txt): the XDG
-# configuration folder and owner-only mode bits (Windows keeps the configuration under the user's
-# roaming application data, private to the user by its access list: tests/windows/platform_test.cpp),
-# the POSIX loader of shared libraries, and --jq through libjq (not built for MinGW:
-# jq_windows_test.cpp).
-set(_tests_not_built completion_test terminal_pty_test run_pty_test archive_test replace_test libraries_test
-                     update_test transport_curl_test)
+# The tests of one side alone end in _posix_test.cpp (src/CMakeLists.txt leaves them out here): the
+# completion scripts run by bash; the terminal driven through a pseudo-terminal (the Windows console
+# is tested in tests/windows); release archives written with libarchive and libcurl, libarchive and
+# libcrypto loaded (Windows reads its ZIP releases with zlib, tests/windows/archive_test.cpp, and
+# scripts/test-windows updates plovrin.exe end to end from a release the sandbox offers); libcurl's
+# side of the transport (WinHTTP: tests/windows/transport_test.cpp); the XDG configuration folder
+# and owner-only mode bits (tests/windows/platform_test.cpp); the POSIX loader of shared libraries;
+# --jq through libjq (not built for MinGW: jq_windows_test.cpp).
 
 # Single tests that cannot apply on Windows, as a GoogleTest filter per binary:
 # - ConcurrentSavesNeverLeaveAFileThatFailsToLoad: Windows cannot replace a file that anyone holds

@@ -15,17 +15,9 @@
 #include <vector>
 
 #include "cmd/app.h"
+#include "platform/win32.h"
 
 namespace {
-
-std::string utf8Of(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(size) - 1);
-  return out;
-}
 
 // The console's settings as the program found them, given back when it ends: the console belongs
 // to whoever started the program.
@@ -95,7 +87,7 @@ int wmain(int argc, wchar_t** wideArgv) {
 
   std::vector<std::string> args;
   args.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) args.push_back(utf8Of(wideArgv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(plovrin::platform::narrow(wideArgv[i]));
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -8,8 +8,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "api/client_testing.h"
 #include "api/service_error.h"
+#include "support/client_testing.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "api/client_testing.h"
 #include "api/record_reply.h"
 #include "build_info.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "api/client_testing.h"
 #include "api/library_wire.h"
 #include "api/service_error.h"
+#include "support/client_testing.h"
 #include "support/json_text.h"
 #include "support/record_codec.h"
 

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/client_testing.h"
 #include "api/list_decode.h"
+#include "support/client_testing.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {

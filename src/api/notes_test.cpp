@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/client_testing.h"
+#include "support/client_testing.h"
 #include "support/json_text.h"
 #include "support/record_codec.h"
 

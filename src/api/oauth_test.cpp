@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "api/client.h"
-#include "api/client_testing.h"
 #include "api/record_reply.h"
 #include "build_info.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace {

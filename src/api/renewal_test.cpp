@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "api/client.h"
-#include "api/client_testing.h"
 #include "api/oauth.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/client_testing.h"
+#include "support/client_testing.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "api/client_testing.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "api/client_testing.h"
 #include "api/oauth.h"
 #include "build_info.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace {

@@ -1,7 +1,8 @@
 // The transport: one HTTP exchange, nothing more. The Client builds requests, follows redirects
 // and reads replies above it; a transport only sends a request and returns the reply or the
-// failure. libcurl serves every platform for now (transport_curl.cpp); a WinHTTP transport can
-// stand behind the same interface, and tests wrap a transport to count or fail requests.
+// failure. libcurl serves Linux (transport_curl_posix.cpp) and WinHTTP Windows
+// (transport_winhttp_windows.cpp), behind the same interface; tests wrap a transport to count or
+// fail requests.
 #pragma once
 
 #include <chrono>

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "api/client.h"
-#include "api/client_testing.h"
 #include "api/lists.h"
 #include "api/record_reply.h"
 #include "api/redirects.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace {

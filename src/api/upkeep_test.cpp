@@ -6,11 +6,11 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "api/client_testing.h"
 #include "api/feedback.h"
 #include "api/service_error.h"
 #include "api/steam.h"
 #include "api/trash.h"
+#include "support/client_testing.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {

@@ -1,12 +1,12 @@
-#include "api/shared_library.h"
 #include "api/winhttp_library.h"
+#include "platform/shared_library.h"
 
 namespace plovrin::api {
 
 Result<const WinHttpLibrary*> winHttpLibrary() {
   static WinHttpLibrary table;
   static const Result<const WinHttpLibrary*> loaded = []() -> Result<const WinHttpLibrary*> {
-    PLOVRIN_TRY(SharedLibrary library, SharedLibrary::open("WinHTTP", {"winhttp.dll"}));
+    PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("WinHTTP", {"winhttp.dll"}));
     PLOVRIN_CHECK(library.find("WinHttpOpen", table.open));
     PLOVRIN_CHECK(library.find("WinHttpConnect", table.connect));
     PLOVRIN_CHECK(library.find("WinHttpOpenRequest", table.openRequest));

@@ -18,7 +18,6 @@
 #include "api/client.h"
 #include "cli/command.h"
 #include "cmd/jq_filter.h"
-#include "cmd/tui_options.h"
 #include "config/config.h"
 #include "platform/child_process.h"
 #include "platform/platform.h"
@@ -26,6 +25,7 @@
 #include "support/json.h"
 #include "support/record.h"
 #include "support/result.h"
+#include "tui/options.h"
 #include "ui/visible_text.h"
 
 namespace plovrin {
@@ -105,6 +105,9 @@ class App {
   // The compiled --jq expression; set by the root's checks when --jq is given.
   std::unique_ptr<JqFilter> jqFilter;
   JqLimits jqLimits;  // what a run of it may take
+  // What a completion may spend on the service (cmd/name_completion.h's completionBudget); tests
+  // on a busy machine give their fake service more.
+  std::chrono::milliseconds completionTime{300};
 
   // ---- The frame (root.cpp) ---------------------------------------------------------------
   // Settles host and token, reads the configuration file unless stateless, makes the Client.

@@ -3,7 +3,7 @@
 // runs once over the whole value the command would have printed (a list's one array, a view's
 // object, `api`'s reply).
 //
-// libjq is opened on first use (api/shared_library.h): commands without --jq never load it or the
+// libjq is opened on first use (platform/shared_library.h): commands without --jq never load it or the
 // regular-expression library it brings. jq_filter_posix.cpp opens it; the Windows build has no
 // libjq, and jq_filter_windows.cpp answers every expression with an error. libjq can neither be
 // interrupted nor bounded from outside (it aborts the process when memory runs out), so each run

@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "api/shared_library.h"
 #include "api/transport.h"
 #include "cmd/jq_filter.h"
+#include "platform/shared_library.h"
 
 // libjq's headers are C without extern "C", and jv.h defines jv_is_valid in the header itself, which
 // an unoptimised build keeps, unused, with its call to jv_get_kind. The program never links libjq, so
@@ -64,7 +64,7 @@ struct JqLibrary {
 };
 
 Result<JqLibrary> openJqLibrary() {
-  PLOVRIN_TRY(api::SharedLibrary library, api::SharedLibrary::open("libjq", {"libjq.so.1"}));
+  PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("libjq", {"libjq.so.1"}));
   JqLibrary jq;
   PLOVRIN_CHECK(library.find("jq_init", jq.init));
   PLOVRIN_CHECK(library.find("jq_teardown", jq.teardown));

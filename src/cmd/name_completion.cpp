@@ -116,7 +116,7 @@ class nameSource {
         token_(config.Token),
         cache_(app.Env, host_, config.Username),
         now_(app.Now()),
-        deadline_(std::chrono::steady_clock::now() + completionBudget) {}
+        deadline_(std::chrono::steady_clock::now() + app.completionTime) {}
 
   std::vector<named> categories() {
     return listed("categories", [this] { return pages(searcherOf(api::CategorySearcher(client()))); });
@@ -172,7 +172,7 @@ class nameSource {
       // No refresh token: a completion never renews the sign-in, it only goes without.
       options.Token = token_;
       options.Locale = app_.Env("PLOVRIN_LOCALE");
-      options.Timeout = completionBudget;
+      options.Timeout = app_.completionTime;
       options.Transport = std::make_shared<deadlineTransport>(api::newDefaultTransport(), deadline_);
       client_ = std::make_unique<api::Client>(std::move(options));
     }

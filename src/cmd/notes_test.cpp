@@ -1,7 +1,7 @@
 // The notes group: the timeline table, cursor paging, and writing, changing and deleting notes.
 #include <gtest/gtest.h>
 
-#include "cmd/library_testing.h"
+#include "support/library_testing.h"
 
 namespace plovrin {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cmd/library_testing.h"
 #include "cmd/rating_flags.h"
+#include "support/library_testing.h"
 
 namespace plovrin {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "cmd/library_testing.h"
+#include "support/library_testing.h"
 
 namespace plovrin {
 namespace {

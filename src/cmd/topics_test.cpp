@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cmd/library_testing.h"
 #include "cmd/topic_print.h"
+#include "support/library_testing.h"
 
 namespace plovrin {
 namespace {

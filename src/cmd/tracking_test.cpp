@@ -1,7 +1,7 @@
 // Tracking: `topics status`, `topics progress` and the `tracking` list.
 #include <gtest/gtest.h>
 
-#include "cmd/library_testing.h"
+#include "support/library_testing.h"
 
 namespace plovrin {
 namespace {

@@ -1,6 +1,7 @@
 // The operating system, behind one interface: console tests, the browser, the user's
 // configuration folder, the running executable, the environment and safe file replacement.
-// posix.cpp implements it here; a Windows build supplies windows.cpp with the same functions.
+// system_posix.cpp implements it here; a Windows build supplies system_windows.cpp with the same
+// functions.
 #pragma once
 
 #include <cstddef>

@@ -58,16 +58,20 @@ inline Status ok() { return {}; }
 }  // namespace plovrin
 
 #define PLOVRIN_TRY_CONCAT_(a, b) a##b
-#define PLOVRIN_TRY_NAME_(line) PLOVRIN_TRY_CONCAT_(plovrin_try_, line)
+#define PLOVRIN_TRY_NAME_(count) PLOVRIN_TRY_CONCAT_(plovrin_try_, count)
 
 // Declares a variable holding the value of a Result-valued expression, or returns the error from
 // the enclosing function:
 //   PLOVRIN_TRY(auto account, client.Me(ctx));
 //   PLOVRIN_TRY(const std::string id, app.categoryID(ctx, name));
-#define PLOVRIN_TRY(declaration, expr)                                          \
-  auto PLOVRIN_TRY_NAME_(__LINE__) = (expr);                                    \
-  if (!PLOVRIN_TRY_NAME_(__LINE__)) return PLOVRIN_TRY_NAME_(__LINE__).error(); \
-  declaration = std::move(*PLOVRIN_TRY_NAME_(__LINE__))
+//
+// It declares a variable for the rest of the block, so it cannot be one statement; used as the
+// only statement of an if or a loop without braces it does not compile (tests/compile).
+#define PLOVRIN_TRY(declaration, expr) PLOVRIN_TRY_WITH_(PLOVRIN_TRY_NAME_(__COUNTER__), declaration, expr)
+#define PLOVRIN_TRY_WITH_(held, declaration, expr) \
+  auto held = (expr);                              \
+  if (!held) return held.error();                  \
+  declaration = std::move(*held)
 
 // Returns the error of a Result-valued expression from the enclosing function.
 #define PLOVRIN_CHECK(expr)                              \

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/tui_testing.h"
 #include "tui/search_screen.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin::tui {
 namespace add_screen_test {

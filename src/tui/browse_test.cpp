@@ -2,8 +2,8 @@
 // menu's keys, a category's topics with their scores, and a topic with its rating history.
 #include <gtest/gtest.h>
 
+#include "support/tui_testing.h"
 #include "tui/home_screen.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin::tui {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/tui_testing.h"
 #include "tui/collection_screen.h"
 #include "tui/collections_screen.h"
 #include "tui/notifications_screen.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin::tui {
 namespace lists_screens_test {

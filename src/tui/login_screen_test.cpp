@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tui_testing.h"
 #include "tui/home_screen.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin::tui {
 namespace {

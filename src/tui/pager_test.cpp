@@ -8,7 +8,7 @@
 
 #include "api/library_records.h"
 #include "api/service_error.h"
-#include "tui/tui_testing.h"
+#include "support/tui_testing.h"
 
 namespace plovrin::tui {
 namespace {

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "support/tui_testing.h"
 #include "tui/topic_screen.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin::tui {
 namespace rate_screen_test {

@@ -1,9 +1,9 @@
 // Runs the interactive mode on the process's own terminal: what `plovrin ui` calls.
 #pragma once
 
-#include "cmd/tui_options.h"
 #include "platform/platform.h"
 #include "support/result.h"
+#include "tui/options.h"
 
 namespace plovrin::tui {
 

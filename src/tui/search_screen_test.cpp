@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tui/tui_testing.h"
+#include "support/tui_testing.h"
 
 namespace plovrin::tui {
 namespace search_screen_test {

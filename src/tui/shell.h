@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/tui_options.h"
 #include "tui/env.h"
+#include "tui/options.h"
 #include "tui/screen.h"
 #include "tui/term/model.h"
 

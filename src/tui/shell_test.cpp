@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "api/service_error.h"
+#include "support/tui_testing.h"
 #include "tui/frame.h"
 #include "tui/home_screen.h"
 #include "tui/login_screen.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin::tui {
 namespace {

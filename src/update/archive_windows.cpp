@@ -1,4 +1,4 @@
-// Release archives read with zlib, for the Windows build (archive.cpp reads them with libarchive):
+// Release archives read with zlib, for the Windows build (archive_posix.cpp reads them with libarchive):
 // a ZIP through its central directory, a gzip-compressed tar as a stream of 512-byte blocks. Every
 // size an archive states is checked against the bytes there are and the bound before it is used.
 

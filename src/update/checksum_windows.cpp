@@ -1,4 +1,4 @@
-// SHA-256 through Windows' own cryptography (BCrypt); checksum.cpp is the side that loads libcrypto.
+// SHA-256 through Windows' own cryptography (BCrypt); checksum_posix.cpp is the side that loads libcrypto.
 // bcrypt.dll is opened by the first checksum, as only self-update needs one.
 
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "api/shared_library.h"
+#include "platform/shared_library.h"
 #include "update/checksum.h"
 
 namespace plovrin::update {
@@ -27,7 +27,7 @@ struct BCryptLibrary {
 Result<const BCryptLibrary*> bcryptLibrary() {
   static BCryptLibrary table;
   static const Result<const BCryptLibrary*> loaded = []() -> Result<const BCryptLibrary*> {
-    PLOVRIN_TRY(api::SharedLibrary library, api::SharedLibrary::open("BCrypt", {"bcrypt.dll"}));
+    PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("BCrypt", {"bcrypt.dll"}));
     PLOVRIN_CHECK(library.find("BCryptOpenAlgorithmProvider", table.openAlgorithmProvider));
     PLOVRIN_CHECK(library.find("BCryptCloseAlgorithmProvider", table.closeAlgorithmProvider));
     PLOVRIN_CHECK(library.find("BCryptCreateHash", table.createHash));

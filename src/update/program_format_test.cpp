@@ -8,7 +8,7 @@
 
 #include "build_info.h"
 #include "platform/platform.h"
-#include "update/program_testing.h"
+#include "support/program_testing.h"
 
 namespace plovrin::update {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fake_service/fake_service.h"
+#include "support/tui_testing.h"
 #include "tui/term/renderer.h"
-#include "tui/tui_testing.h"
 
 namespace plovrin {
 namespace {

@@ -1,4 +1,4 @@
-// The Windows side of the platform layer (platform/windows.cpp), on the real file system and
+// The Windows side of the platform layer (platform/system_windows.cpp), on the real file system and
 // environment: UTF-8 paths and values through the UTF-16 API, file replacement, reading with a
 // bound, and the folders and paths the system gives.
 

@@ -1,4 +1,4 @@
-// The WinHTTP transport (api/transport_winhttp.cpp) against a scripted HTTP server on 127.0.0.1:
+// The WinHTTP transport (api/transport_winhttp_windows.cpp) against a scripted HTTP server on 127.0.0.1:
 // requests go out as given, redirects come back unfollowed, connections are kept alive, and the
 // limits, the deadline and cancellation end an exchange.
 

@@ -1,5 +1,3 @@
-#include "update/replace.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "support/locked_folder.h"
 #include "support/temp_folder.h"
+#include "update/replace.h"
 
 namespace plovrin::update {
 namespace {

@@ -1,11 +1,10 @@
 #include "api/curl_library.h"
-
-#include "api/shared_library.h"
+#include "platform/shared_library.h"
 
 namespace plovrin::api {
 
 Result<CurlLibrary> openCurlLibrary(const std::vector<std::string>& files) {
-  PLOVRIN_TRY(SharedLibrary library, SharedLibrary::open("libcurl", files));
+  PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("libcurl", files));
   CurlLibrary curl;
   PLOVRIN_CHECK(library.find("curl_global_init", curl.globalInit));
   PLOVRIN_CHECK(library.find("curl_easy_init", curl.easyInit));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "update/program_testing.h"
+#include "support/program_testing.h"
 
 namespace plovrin::update::testing {
 

@@ -1,13 +1,13 @@
 // Names completed from the service: `__complete` through the program against a fake service, with
 // the kept sign-in, the cache in front of the service, the budget and the quiet failures.
-#include "cmd/name_completion.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "cmd/name_completion.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -35,12 +35,17 @@ struct NameCompletion : CommandTest {
   }
 
   // A completion with the kept sign-in and a cache folder of the test's own, `later` after the
-  // fixture's fixed clock.
-  RunResult complete(std::vector<std::string> words, std::chrono::seconds later = std::chrono::seconds(0)) {
+  // fixture's fixed clock. The fake service answers at once, but a machine busy with other tests
+  // may take longer than the real budget over three requests: only the budget's own test has it.
+  RunResult complete(std::vector<std::string> words, std::chrono::seconds later = std::chrono::seconds(0),
+                     std::chrono::milliseconds budget = std::chrono::seconds(30)) {
     words.insert(words.begin(), "__complete");
     RunOptions options;
     cacheIn(options);
-    options.setup = [later](App& app) { app.Now = [later] { return localNoon(2026, 12, 3) + later; }; };
+    options.setup = [later, budget](App& app) {
+      app.Now = [later] { return localNoon(2026, 12, 3) + later; };
+      app.completionTime = budget;
+    };
     return runKept(words, std::move(options));
   }
   std::string cacheHome() const { return folder.path("cache"); }
@@ -224,7 +229,7 @@ TEST_F(NameCompletion, ASlowServiceIsGivenUpWithinTheBudget) {
   slow.delay = std::chrono::seconds(5);
   service.on("GET", "/v1/categories", slow);
   const auto start = std::chrono::steady_clock::now();
-  auto result = complete({"rate", ""});
+  auto result = complete({"rate", ""}, std::chrono::seconds(0), completionBudget);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
@@ -251,7 +256,7 @@ TEST_F(NameCompletion, ACacheThatIsNoRegularFileIsPassedOverAtOnce) {
     if (int fd = ::open(cache.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
   });
   const auto start = std::chrono::steady_clock::now();
-  auto result = complete({"rate", ""});
+  auto result = complete({"rate", ""}, std::chrono::seconds(0), completionBudget);
   const auto took = std::chrono::steady_clock::now() - start;
   writer.join();
   EXPECT_EQ(result.code, 0);

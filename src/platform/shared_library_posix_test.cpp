@@ -4,10 +4,9 @@
 
 #include <cstring>
 
-#include "api/curl_library.h"
-#include "api/shared_library.h"
+#include "platform/shared_library.h"
 
-namespace plovrin::api {
+namespace plovrin::platform {
 namespace {
 
 TEST(SharedLibrary, AFileThatDoesNotLoadIsNamedWithTheReason) {
@@ -50,13 +49,5 @@ TEST(SharedLibrary, AMissingFunctionNamesTheLibraryTheFileAndTheFunction) {
   EXPECT_EQ(function, nullptr);
 }
 
-TEST(CurlLibrary, ALibraryWithoutCurlsFunctionsIsRefused) {
-  auto curl = openCurlLibrary({"libc.so.6"});
-  ASSERT_FALSE(curl);
-  EXPECT_EQ(
-      curl.error().message(),
-      "load libcurl: libc.so.6 has no function curl_global_init (a newer version of libcurl is needed)");
-}
-
 }  // namespace
-}  // namespace plovrin::api
+}  // namespace plovrin::platform

@@ -4,14 +4,13 @@
 // exchange that takes that pair. Sequential requests of one run therefore share one connection,
 // and concurrent requests take different pairs (a handle is never used by two threads at once).
 // libcurl itself is opened by the first exchange (api/curl_library.h).
-#include "api/transport_curl.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <mutex>
 #include <vector>
 
+#include "api/transport_curl.h"
 #include "api/url.h"
 #include "support/unicode.h"
 

@@ -1,7 +1,6 @@
-#include "update/checksum.h"
-
 #include <fmt/format.h>
 
+#include "update/checksum.h"
 #include "update/crypto_library.h"
 
 namespace plovrin::update {

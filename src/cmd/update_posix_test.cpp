@@ -11,12 +11,12 @@
 #include "build_info.h"
 #include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "support/archive_testing.h"
 #include "support/command_test.h"
 #include "support/locked_folder.h"
+#include "support/program_testing.h"
 #include "support/runner.h"
-#include "update/archive_testing.h"
 #include "update/checksum.h"
-#include "update/program_testing.h"
 
 namespace plovrin {
 namespace {

@@ -1,8 +1,8 @@
 #include <dlfcn.h>
 
-#include "api/shared_library.h"
+#include "platform/shared_library.h"
 
-namespace plovrin::api {
+namespace plovrin::platform {
 
 namespace {
 
@@ -38,4 +38,4 @@ Result<void*> SharedLibrary::find(const char* symbol) const {
   return address;
 }
 
-}  // namespace plovrin::api
+}  // namespace plovrin::platform

@@ -1,24 +1,13 @@
-// Windows side of api/shared_library.h. Libraries are looked for in the system folder only: a
+// Windows side of platform/shared_library.h. Libraries are looked for in the system folder only: a
 // program is often started from a downloads folder, where a planted "winhttp.dll" would otherwise be
 // found first.
 
 #include <windows.h>
 
-#include "api/shared_library.h"
+#include "platform/shared_library.h"
+#include "platform/win32.h"
 
-namespace plovrin::api {
-
-namespace {
-
-std::wstring wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-}  // namespace
+namespace plovrin::platform {
 
 Result<SharedLibrary> SharedLibrary::open(std::string name, const std::vector<std::string>& files) {
   if (files.empty()) return errorf("load {}: no file to load it from", name);
@@ -41,4 +30,4 @@ Result<void*> SharedLibrary::find(const char* symbol) const {
   return reinterpret_cast<void*>(address);
 }
 
-}  // namespace plovrin::api
+}  // namespace plovrin::platform

@@ -5,8 +5,6 @@
 // blocking calls on a worker thread while the calling thread waits, so that cancellation and the
 // deadline end the wait within 50 ms whether or not WinHTTP can stop the call in progress.
 
-#include "api/transport_winhttp.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -19,8 +17,10 @@
 #include <set>
 #include <thread>
 
+#include "api/transport_winhttp.h"
 #include "api/url.h"
 #include "api/winhttp_library.h"
+#include "platform/win32.h"
 #include "support/unicode.h"
 
 namespace plovrin::api {
@@ -28,28 +28,12 @@ namespace plovrin::api {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using platform::narrow;
+using platform::wide;
 constexpr auto kWatchInterval = std::chrono::milliseconds(50);
 
 // The functions of WinHTTP, which send() has loaded before anything here calls them.
 const WinHttpLibrary& http() { return **winHttpLibrary(); }
-
-std::wstring wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-std::string narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                      nullptr);
-  return out;
-}
 
 class InternetHandle {
  public:

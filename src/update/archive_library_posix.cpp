@@ -1,11 +1,10 @@
+#include "platform/shared_library.h"
 #include "update/archive_library.h"
-
-#include "api/shared_library.h"
 
 namespace plovrin::update {
 
 Result<ArchiveLibrary> openArchiveLibrary(const std::vector<std::string>& files) {
-  PLOVRIN_TRY(api::SharedLibrary library, api::SharedLibrary::open("libarchive", files));
+  PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("libarchive", files));
   ArchiveLibrary archive;
   PLOVRIN_CHECK(library.find("archive_read_new", archive.readNew));
   PLOVRIN_CHECK(library.find("archive_read_free", archive.readFree));

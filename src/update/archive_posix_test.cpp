@@ -1,8 +1,7 @@
-#include "update/archive.h"
-
 #include <gtest/gtest.h>
 
-#include "update/archive_testing.h"
+#include "support/archive_testing.h"
+#include "update/archive.h"
 
 namespace plovrin::update {
 namespace {

@@ -1,13 +1,12 @@
 // libcurl's side of the transport: what it takes from the environment, and a machine without
 // libcurl. The rest of the transport's behaviour is tested through the client (transport_test.cpp).
-#include "api/transport_curl.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "api/client.h"
-#include "api/client_testing.h"
+#include "api/transport_curl.h"
+#include "support/client_testing.h"
 
 namespace plovrin::api {
 namespace transport_curl_test {

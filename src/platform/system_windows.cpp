@@ -1,4 +1,4 @@
-// Windows side of the platform layer; posix.cpp is the other (the build picks one by its target).
+// Windows side of the platform layer; system_posix.cpp is the other (the build picks one by its target).
 // Every text crosses the Windows API as UTF-16 and is UTF-8 on the program's side. Console tests by
 // the console mode of the standard handles, the browser through rundll32's URL handler, roaming
 // application data for the configuration, and replacement by MoveFileEx. The shell's libraries are

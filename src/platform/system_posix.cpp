@@ -1,4 +1,4 @@
-// POSIX (Linux, macOS) side of the platform layer; windows.cpp is the other (the build picks one
+// POSIX (Linux, macOS) side of the platform layer; system_windows.cpp is the other (the build picks one
 // by its target).
 
 #include <dirent.h>

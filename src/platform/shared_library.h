@@ -11,7 +11,7 @@
 
 #include "support/result.h"
 
-namespace plovrin::api {
+namespace plovrin::platform {
 
 class SharedLibrary {
  public:
@@ -41,4 +41,4 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
-}  // namespace plovrin::api
+}  // namespace plovrin::platform

@@ -1,9 +1,8 @@
-#include "update/archive.h"
-
 #include <memory>
 #include <optional>
 
 #include "api/transport.h"
+#include "update/archive.h"
 #include "update/archive_library.h"
 #include "update/program_format.h"
 

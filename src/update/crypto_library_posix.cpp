@@ -1,11 +1,10 @@
+#include "platform/shared_library.h"
 #include "update/crypto_library.h"
-
-#include "api/shared_library.h"
 
 namespace plovrin::update {
 
 Result<CryptoLibrary> openCryptoLibrary(const std::vector<std::string>& files) {
-  PLOVRIN_TRY(api::SharedLibrary library, api::SharedLibrary::open("libcrypto", files));
+  PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("libcrypto", files));
   CryptoLibrary crypto;
   PLOVRIN_CHECK(library.find("EVP_Digest", crypto.digest));
   PLOVRIN_CHECK(library.find("EVP_sha256", crypto.sha256));
