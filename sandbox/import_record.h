@@ -37,6 +37,8 @@ struct ImportRecord {
 Result<ImportRecord> ownImport(const Call& call, const std::string& pid);
 // The caller's imports, newest first.
 Result<std::vector<ImportRecord>> importsOf(const Call& call);
+// Everyone's imports that are queued or running, oldest first.
+Result<std::vector<ImportRecord>> runningImports(Database& db);
 
 // The rows of an import as read from its file, in their order (without the raw fields).
 Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sandbox/accounts.h"
 #include "sandbox/ids.h"
 #include "sandbox/private_category.h"
 #include "sandbox/ratings.h"
@@ -171,33 +172,37 @@ Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const
   return RowOutcome{"skipped", fmt::format("{} has it already", category->name)};
 }
 
-Status advanceImport(const Call& call, ImportRecord& record) {
-  int64_t elapsed = std::max<int64_t>(0, call.now - record.startedAt.value_or(call.now));
-  int64_t due = std::min(record.total, elapsed * record.rowsPerSecond);
-  if (due > record.processed) {
-    PLOVRIN_TRY(auto entries, importEntries(call.db, record.id));
-    for (const auto& entry : entries) {
-      if (entry.position <= record.processed || entry.position > due) continue;
-      // Each row is taken at the moment the run reached it.
-      Call at = call;
-      at.now = *record.startedAt + (entry.position - 1) / record.rowsPerSecond;
-      PLOVRIN_TRY(auto result, takeEntry(at, record, entry));
-      PLOVRIN_CHECK(
-          call.db.exec("UPDATE import_rows SET outcome = ?, reason = ? WHERE import_id = ? AND "
-                       "position = ?",
-                       {result.outcome, result.reason, record.id, entry.position}));
-      if (result.outcome == "created") ++record.created;
-      if (result.outcome == "updated") ++record.updated;
-      if (result.outcome == "skipped") ++record.skipped;
-      if (result.outcome == "failed") ++record.failed;
-    }
-    record.processed = due;
+// The rows of the run that are due by `now`: as many as its pace gives the seconds since it
+// started.
+int64_t dueImportRows(const ImportRecord& record, int64_t now) {
+  int64_t elapsed = std::max<int64_t>(0, now - record.startedAt.value_or(now));
+  return std::min(record.total, elapsed * record.rowsPerSecond);
+}
+
+// Takes the rows after those processed up to `upTo`, and records how far the run is.
+Status advanceImport(const Call& call, ImportRecord& record, int64_t upTo) {
+  PLOVRIN_TRY(auto entries, importEntries(call.db, record.id));
+  for (const auto& entry : entries) {
+    if (entry.position <= record.processed || entry.position > upTo) continue;
+    // Each row is taken at the moment the run reached it.
+    Call at = call;
+    at.now = *record.startedAt + (entry.position - 1) / record.rowsPerSecond;
+    PLOVRIN_TRY(auto result, takeEntry(at, record, entry));
+    PLOVRIN_CHECK(
+        call.db.exec("UPDATE import_rows SET outcome = ?, reason = ? WHERE import_id = ? AND "
+                     "position = ?",
+                     {result.outcome, result.reason, record.id, entry.position}));
+    if (result.outcome == "created") ++record.created;
+    if (result.outcome == "updated") ++record.updated;
+    if (result.outcome == "skipped") ++record.skipped;
+    if (result.outcome == "failed") ++record.failed;
   }
+  record.processed = upTo;
   if (record.processed >= record.total) {
     record.status = "done";
     record.finishedAt = *record.startedAt + (record.total + record.rowsPerSecond - 1) / record.rowsPerSecond;
   } else {
-    record.status = record.processed > 0 ? "running" : "queued";
+    record.status = "running";
   }
   return call.db.exec(
       "UPDATE imports SET status = ?, processed = ?, created = ?, updated = ?, skipped = ?, failed = ?, "
@@ -280,12 +285,20 @@ Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<Top
   return std::optional<TopicRow>();
 }
 
-Status catchUpImports(const Call& call) {
-  PLOVRIN_TRY(auto records, importsOf(call));
+Result<bool> takeDueImportRows(Database& db, const Settings& settings) {
+  Call call(db, settings);
+  PLOVRIN_TRY(auto records, runningImports(db));
   for (auto& record : records) {
-    if (record.status == "queued" || record.status == "running") PLOVRIN_CHECK(advanceImport(call, record));
+    int64_t due = dueImportRows(record, call.now);
+    if (due <= record.processed) continue;
+    // The rows are taken as their owner would take them: into the categories the owner can see.
+    PLOVRIN_TRY(auto owner, userById(db, record.userId));
+    if (!owner) return errorf("the owner of the import {} is gone", record.pid);
+    call.user = *owner;
+    PLOVRIN_CHECK(advanceImport(call, record, due));
+    return true;
   }
-  return ok();
+  return false;
 }
 
 int64_t importPace(int64_t total) { return std::max<int64_t>(4, (total + 19) / 20); }

@@ -215,6 +215,24 @@ TEST_F(Imports, ARunTakesRowsAtAPaceThatListAndViewShow) {
   EXPECT_EQ(done["finishedAt"], "2026-01-01T00:00:03Z");
 }
 
+TEST_F(Imports, ARunMovesOnInTheBackgroundWithoutItsOwnerReadingIt) {
+  std::string films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
+  std::string id = uploaded("imdb", "imdb_ratings.csv");
+  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", {{"destinations", {{"movie", films}}}}).status, 200);
+
+  // Only the library is read: the first second's four rows, then the rest.
+  using Seen = std::map<std::string, std::pair<Json, Json>>;
+  sandbox.advance(1);
+  EXPECT_EQ(
+      topicsOf(sandbox, films),
+      (Seen{{"Arrival", {9, "finished"}}, {"Dune", {8, "finished"}}, {"Dune (1984)", {5, "finished"}}}));
+  sandbox.advance(2);
+  EXPECT_EQ(topicsOf(sandbox, films).size(), 4u);
+  Json listed = sandbox.get("/v1/imports").body["data"][0];
+  EXPECT_EQ(listed["status"], "done");
+  EXPECT_EQ(listed["finishedAt"], "2026-01-01T00:00:03Z");
+}
+
 TEST_F(Imports, RatingsArePutOnTheDestinationsScaleAndARemakeIsATopicOfItsOwn) {
   std::string films =
       createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}, {"rating_scale", 5}})["id"];
