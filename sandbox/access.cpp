@@ -131,4 +131,22 @@ Result<std::vector<TopicRow>> topicsIn(const Call& call, const CategoryRow& cate
   return topics;
 }
 
+Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryId,
+                                                   const std::vector<std::string>& foldedNames) {
+  if (foldedNames.empty()) return std::vector<TopicRow>();
+  // trim() with the blanks that trimmed() takes off: space, \t, \n, \v, \f and \r.
+  std::string sql =
+      "SELECT * FROM topics WHERE category_id = ? AND deleted_at IS NULL AND "
+      "folded(trim(name, char(32, 9, 10, 11, 12, 13))) IN (?";
+  std::vector<Param> params{categoryId, foldedNames.front()};
+  for (size_t i = 1; i < foldedNames.size(); ++i) {
+    sql += ", ?";
+    params.emplace_back(foldedNames[i]);
+  }
+  PLOVRIN_TRY(auto rows, db.query(sql + ") ORDER BY id", params));
+  std::vector<TopicRow> topics;
+  for (const auto& row : rows) topics.push_back(topicOf(row));
+  return topics;
+}
+
 }  // namespace plovrin::sandbox

@@ -57,6 +57,10 @@ std::string entryDescription(const ExportEntry& entry) {
   return year.empty() ? entry.creator : entry.creator + ", " + year;
 }
 
+// Rows taken in one transaction: the store's lock is let go between them, so that a large
+// import does not keep other requests waiting.
+constexpr int64_t kImportRowsPerTransaction = 5;
+
 struct RowOutcome {
   std::string outcome;  // created, updated, skipped, failed
   std::string reason;
@@ -108,15 +112,12 @@ Result<bool> takeReviewNote(const Call& call, const TopicRow& topic, const std::
   return true;
 }
 
-Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const std::vector<TopicRow>& topics,
-                           const ExportEntry& entry) {
+Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const ExportEntry& entry) {
   std::string name = entry.title;
   // Another title of this name that is known to be of another year (a remake) is kept apart.
-  for (const auto& topic : topics) {
-    if (folded(trimmed(topic.name)) == folded(name) && entry.year) {
-      name = fmt::format("{} ({})", entry.title, *entry.year);
-      break;
-    }
+  if (entry.year) {
+    PLOVRIN_TRY(auto namesakes, topicsWithFoldedName(call.db, category.id, {folded(name)}));
+    if (!namesakes.empty()) name = fmt::format("{} ({})", entry.title, *entry.year);
   }
   std::string description = entryDescription(entry);
   std::optional<std::string> text =
@@ -131,6 +132,14 @@ Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const 
   return TopicRow{id, pid, category.id, call.me().id, name, text, category.visibility, call.now, call.now};
 }
 
+// The names, trimmed and case-folded, that topicOfEntry matches a row by: its title, and the
+// "Title (Year)" of a remake.
+std::vector<std::string> entryNames(const ExportEntry& entry) {
+  std::vector<std::string> names{folded(trimmed(entry.title))};
+  if (entry.year) names.push_back(folded(fmt::format("{} ({})", entry.title, *entry.year)));
+  return names;
+}
+
 Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const ExportEntry& entry) {
   if (!entry.problem.empty()) return RowOutcome{"failed", entry.problem};
   auto destination = record.destinations.find(entry.kind);
@@ -142,14 +151,16 @@ Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const
     if (!errorAs<Refusal>(category.error())) return category.error();
     return RowOutcome{"failed", fmt::format("the category {} is gone", destination->second)};
   }
-  PLOVRIN_TRY(auto topics, topicsIn(call, *category));
-  PLOVRIN_TRY(auto existing, topicOfEntry(call.db, topics, entry));
+  // Only the topics of the names the row could have are read: a large import into a large
+  // category reads a few rows per row, not the whole category.
+  PLOVRIN_TRY(auto namesakes, topicsWithFoldedName(call.db, category->id, entryNames(entry)));
+  PLOVRIN_TRY(auto existing, topicOfEntry(call.db, namesakes, entry));
   bool made = !existing;
   TopicRow topic;
   if (existing) {
     topic = *existing;
   } else {
-    PLOVRIN_TRY(auto fresh, makeTopic(call, *category, topics, entry));
+    PLOVRIN_TRY(auto fresh, makeTopic(call, *category, entry));
     topic = fresh;
   }
   bool changed = made;
@@ -181,9 +192,8 @@ int64_t dueImportRows(const ImportRecord& record, int64_t now) {
 
 // Takes the rows after those processed up to `upTo`, and records how far the run is.
 Status advanceImport(const Call& call, ImportRecord& record, int64_t upTo) {
-  PLOVRIN_TRY(auto entries, importEntries(call.db, record.id));
+  PLOVRIN_TRY(auto entries, importEntries(call.db, record.id, record.processed, upTo));
   for (const auto& entry : entries) {
-    if (entry.position <= record.processed || entry.position > upTo) continue;
     // Each row is taken at the moment the run reached it.
     Call at = call;
     at.now = *record.startedAt + (entry.position - 1) / record.rowsPerSecond;
@@ -295,7 +305,7 @@ Result<bool> takeDueImportRows(Database& db, const Settings& settings) {
     PLOVRIN_TRY(auto owner, userById(db, record.userId));
     if (!owner) return errorf("the owner of the import {} is gone", record.pid);
     call.user = *owner;
-    PLOVRIN_CHECK(advanceImport(call, record, due));
+    PLOVRIN_CHECK(advanceImport(call, record, std::min(due, record.processed + kImportRowsPerTransaction)));
     return true;
   }
   return false;

@@ -70,30 +70,33 @@ void ImportWorker::run() {
   }
 }
 
+Result<bool> ImportWorker::takeRowsInOneTransaction() {
+  std::lock_guard<std::mutex> guard(store_.lock);
+  Database& db = *store_.db;
+  PLOVRIN_CHECK(db.begin());
+  Result<bool> taken = false;
+  try {
+    taken = takeDueImportRows(db, store_.settings);
+    if (taken) {
+      if (Status committed = db.commit(); !committed) taken = committed.error();
+    }
+  } catch (const std::exception& e) {
+    // A fault of the sandbox itself, as a request's would be: undone, and told.
+    taken = errorf("{}", e.what());
+  }
+  if (!taken) db.rollback();
+  return taken;
+}
+
 Status ImportWorker::takeDueRows() {
   for (;;) {
     {
       std::lock_guard<std::mutex> guard(mutex_);
       if (stopping_) return ok();
     }
-    std::lock_guard<std::mutex> guard(store_.lock);
-    Database& db = *store_.db;
-    PLOVRIN_CHECK(db.begin());
-    Result<bool> taken = false;
-    try {
-      taken = takeDueImportRows(db, store_.settings);
-      if (taken) {
-        if (Status committed = db.commit(); !committed) taken = committed.error();
-      }
-    } catch (const std::exception& e) {
-      // A fault of the sandbox itself, as a request's would be: undone, and told.
-      taken = errorf("{}", e.what());
-    }
-    if (!taken) {
-      db.rollback();
-      return taken.error();
-    }
-    if (!*taken) return ok();
+    PLOVRIN_TRY(auto took, takeRowsInOneTransaction());
+    if (!took) return ok();
+    if (store_.settings.afterImportRows) store_.settings.afterImportRows();
   }
 }
 

@@ -2,10 +2,12 @@
 // fall due, so that a run moves on whether or not anyone looks at it, and every read of the
 // library sees the rows taken in so far.
 //
-// It takes rows under the store's lock in their own transaction, as a request would, so it never
-// races with request handling. It looks for due rows a few times a second; catchUp() asks it for
-// a pass now and waits for it, which is how tests that move the sandbox's clock see the run at
-// that moment: only the worker's thread ever takes rows, so a run goes the same way whoever asks.
+// It takes a few rows at a time, each few under the store's lock in a transaction of their own,
+// as requests are handled: it never races with request handling, and requests are answered
+// between the transactions of a large run. It looks for due rows a few times a second;
+// catchUp() asks it for a pass now and waits for it, which is how tests that move the
+// sandbox's clock see the run at that moment. While it runs, only its thread takes rows, so a
+// run goes the same way whoever asks and whenever it looks.
 #pragma once
 
 #include <condition_variable>
@@ -35,8 +37,10 @@ class ImportWorker {
 
  private:
   void run();
-  // Takes due rows until none is left, one transaction at a time.
+  // Takes due rows until none is left, a few at a time, letting go of the store's lock between.
   Status takeDueRows();
+  // Takes a few due rows in one transaction under the store's lock; false when none is due.
+  Result<bool> takeRowsInOneTransaction();
 
   Store& store_;
   std::mutex mutex_;
