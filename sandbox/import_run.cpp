@@ -132,14 +132,6 @@ Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const 
   return TopicRow{id, pid, category.id, call.me().id, name, text, category.visibility, call.now, call.now};
 }
 
-// The names, trimmed and case-folded, that topicOfEntry matches a row by: its title, and the
-// "Title (Year)" of a remake.
-std::vector<std::string> entryNames(const ExportEntry& entry) {
-  std::vector<std::string> names{folded(trimmed(entry.title))};
-  if (entry.year) names.push_back(folded(fmt::format("{} ({})", entry.title, *entry.year)));
-  return names;
-}
-
 Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const ExportEntry& entry) {
   if (!entry.problem.empty()) return RowOutcome{"failed", entry.problem};
   auto destination = record.destinations.find(entry.kind);
@@ -153,7 +145,7 @@ Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const
   }
   // Only the topics of the names the row could have are read: a large import into a large
   // category reads a few rows per row, not the whole category.
-  PLOVRIN_TRY(auto namesakes, topicsWithFoldedName(call.db, category->id, entryNames(entry)));
+  PLOVRIN_TRY(auto namesakes, topicsWithFoldedName(call.db, category->id, importEntryNames(entry)));
   PLOVRIN_TRY(auto existing, topicOfEntry(call.db, namesakes, entry));
   bool made = !existing;
   TopicRow topic;
@@ -278,6 +270,12 @@ double scoreOnScale(double share, const Scale& scale) {
   double score = share * scale.max;
   score = scale.takesDecimals() ? std::round(score * 10) / 10 : std::round(score);
   return std::clamp(score, static_cast<double>(scale.min), static_cast<double>(scale.max));
+}
+
+std::vector<std::string> importEntryNames(const ExportEntry& entry) {
+  std::vector<std::string> names{folded(trimmed(entry.title))};
+  if (entry.year) names.push_back(folded(fmt::format("{} ({})", entry.title, *entry.year)));
+  return names;
 }
 
 Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<TopicRow>& topics,

@@ -44,6 +44,10 @@ double scoreOnScale(double share, const Scale& scale);
 Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<TopicRow>& topics,
                                              const ExportEntry& entry);
 
+// The names, trimmed and case-folded, that topicOfEntry matches a row by: its title, and the
+// "Title (Year)" of a remake.
+std::vector<std::string> importEntryNames(const ExportEntry& entry);
+
 // Takes a few rows that are due by now of one running import (the oldest with any), as its
 // owner, and gives whether it took any: false when no import has rows due. The caller holds the
 // store's lock and a transaction, and calls again until it gives false.

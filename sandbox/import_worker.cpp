@@ -13,6 +13,9 @@ namespace {
 // shows up at most this late.
 constexpr std::chrono::milliseconds kImportWorkerLook{250};
 
+// How long the worker waits for a request that is waiting for the lock to take it.
+constexpr std::chrono::milliseconds kImportWorkerGiveWay{1};
+
 }  // namespace
 
 void ImportWorker::start() {
@@ -71,6 +74,8 @@ void ImportWorker::run() {
 }
 
 Result<bool> ImportWorker::takeRowsInOneTransaction() {
+  // Requests go first: a large run takes its rows in the gaps between them.
+  while (store_.requestsWaiting.load() > 0) std::this_thread::sleep_for(kImportWorkerGiveWay);
   std::lock_guard<std::mutex> guard(store_.lock);
   Database& db = *store_.db;
   PLOVRIN_CHECK(db.begin());

@@ -291,22 +291,32 @@ TEST_F(Imports, ARowFindsItsTopicByFoldedNameByTitleAndYearAndByTheYearItCameWit
     EXPECT_EQ(upload.status, 201) << upload.text;
     return runToTheEnd(upload.body["import"]["id"], {{"destinations", {{"movie", films}}}})["import"];
   };
+  std::string renamed = addTopic(sandbox, films, {{"name", "Working title"}})["id"];
+  std::string cinema = createCategory(sandbox, {{"name", "Cinema"}, {"kind", "movie"}})["id"];
+  std::string paterson = addTopic(sandbox, cinema, {{"name", "Paterson"}})["id"];
   Json first = run(imdbFilms({{"Stalker", 1979, 9, "2025-01-01"}}));
   EXPECT_EQ(first["created"], 1);
+  // Names and categories that change after a run are found by the next one.
+  ASSERT_EQ(sandbox.put(topicPath(films, renamed), {{"name", "Tenet"}}).status, 200);
+  ASSERT_EQ(sandbox.put(topicPath(cinema, paterson, "/move"), {{"category_id", films}}).status, 200);
 
-  Json second = run(imdbFilms({{"été", 2020, 7, "2025-01-02"},         // the same name, folded
-                               {"Solaris", 2002, 6, "2025-01-03"},     // "Title (Year)"
-                               {"Heat", 1995, 8, "2025-01-04"},        // the one in the trash is no match
-                               {"Stalker", 1979, 10, "2025-01-05"},    // the year it was imported with
-                               {"Stalker", 2030, 5, "2025-01-06"}}));  // another year: a topic of its own
+  Json second = run(imdbFilms({{"été", 2020, 7, "2025-01-02"},       // the same name, folded
+                               {"Solaris", 2002, 6, "2025-01-03"},   // "Title (Year)"
+                               {"Heat", 1995, 8, "2025-01-04"},      // the one in the trash is no match
+                               {"Stalker", 1979, 10, "2025-01-05"},  // the year it was imported with
+                               {"Stalker", 2030, 5, "2025-01-06"},   // another year: a topic of its own
+                               {"Tenet", 2020, 6, "2025-01-07"},
+                               {"Paterson", 2016, 9, "2025-01-08"}}));
   EXPECT_EQ(second["created"], 2);
-  EXPECT_EQ(second["updated"], 3);
+  EXPECT_EQ(second["updated"], 5);
   using Seen = std::map<std::string, std::pair<Json, Json>>;
   EXPECT_EQ(topicsOf(sandbox, films), (Seen{{"ÉTÉ", {7, "finished"}},
                                             {"Solaris (2002)", {6, "finished"}},
                                             {"Heat", {8, "finished"}},
                                             {"Stalker", {10, "finished"}},
-                                            {"Stalker (2030)", {5, "finished"}}}));
+                                            {"Stalker (2030)", {5, "finished"}},
+                                            {"Tenet", {6, "finished"}},
+                                            {"Paterson", {9, "finished"}}}));
 }
 
 TEST_F(Imports, EveryWatchOfTheDiaryIsARatingOfItsDayAndReviewsComeAsNotesWhenAsked) {
