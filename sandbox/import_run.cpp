@@ -294,6 +294,8 @@ Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<Top
 }
 
 Result<bool> takeDueImportRows(Database& db, const Settings& settings) {
+  // A sandbox without imports runs none, not even those a run of it with imports started.
+  if (settings.importsOff) return false;
   Call call(db, settings);
   PLOVRIN_TRY(auto records, runningImports(db));
   for (auto& record : records) {
