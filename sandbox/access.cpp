@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "sandbox/topic_name_index.h"
+
 namespace plovrin::sandbox {
 
 namespace {
@@ -126,6 +128,24 @@ Result<std::vector<TopicRow>> topicsIn(const Call& call, const CategoryRow& cate
   PLOVRIN_TRY(auto rows,
               call.db.query("SELECT * FROM topics WHERE category_id = ? AND deleted_at IS NULL ORDER BY id",
                             {category.id}));
+  std::vector<TopicRow> topics;
+  for (const auto& row : rows) topics.push_back(topicOf(row));
+  return topics;
+}
+
+Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryId,
+                                                   const std::vector<std::string>& foldedNames) {
+  if (foldedNames.empty()) return std::vector<TopicRow>();
+  PLOVRIN_CHECK(ensureTopicNameIndex(db));
+  std::string sql =
+      "SELECT t.* FROM topic_names n JOIN topics t ON t.id = n.topic_id WHERE n.category_id = ? AND "
+      "t.deleted_at IS NULL AND n.name IN (?";
+  std::vector<Param> params{categoryId, foldedNames.front()};
+  for (size_t i = 1; i < foldedNames.size(); ++i) {
+    sql += ", ?";
+    params.emplace_back(foldedNames[i]);
+  }
+  PLOVRIN_TRY(auto rows, db.query(sql + ") ORDER BY t.id", params));
   std::vector<TopicRow> topics;
   for (const auto& row : rows) topics.push_back(topicOf(row));
   return topics;

@@ -77,5 +77,10 @@ const Words& visibilitiesFor(const CategoryRow& category);
 // A topic of the category, else 404.
 Result<TopicRow> visibleTopic(const Call& call, const CategoryRow& category, const std::string& pid);
 Result<std::vector<TopicRow>> topicsIn(const Call& call, const CategoryRow& category);
+// The topics of the category whose names, trimmed and case-folded as `folded(trimmed(name))`,
+// are one of `foldedNames`, in the order of topicsIn: found through the topic name index
+// (topic_name_index.h), without reading the others.
+Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryId,
+                                                   const std::vector<std::string>& foldedNames);
 
 }  // namespace plovrin::sandbox

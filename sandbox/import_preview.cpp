@@ -1,5 +1,7 @@
 #include "sandbox/import_preview.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -40,16 +42,27 @@ Result<Json> importPreview(const Call& call, const std::vector<ExportEntry>& ent
     for (const auto& entry : entries) {
       if (entry.problem.empty() && entry.kind == destination.kind) ofKind.push_back(&entry);
     }
-    std::vector<TopicRow> topics;
+    // The destination's topics by their folded names, folded once: a large file into a large
+    // category would otherwise fold every name of the category for each row.
+    std::map<std::string, std::vector<TopicRow>> topicsByName;
     if (destination.category) {
       PLOVRIN_TRY(auto found, topicsIn(call, *destination.category));
-      topics = std::move(found);
+      for (auto& topic : found) topicsByName[folded(trimmed(topic.name))].push_back(std::move(topic));
     }
     std::set<std::tuple<std::string, int>> titles;
     int64_t toCreate = 0, toUpdate = 0;
     for (const ExportEntry* entry : ofKind) {
       if (!titles.emplace(folded(entry->title), entry->year.value_or(0)).second) continue;
-      PLOVRIN_TRY(auto existing, topicOfEntry(call.db, topics, *entry));
+      std::vector<TopicRow> namesakes;
+      for (const auto& name : importEntryNames(*entry)) {
+        auto found = topicsByName.find(name);
+        if (found != topicsByName.end())
+          namesakes.insert(namesakes.end(), found->second.begin(), found->second.end());
+      }
+      // In the order they were added, as topicOfEntry takes the first that matches.
+      std::sort(namesakes.begin(), namesakes.end(),
+                [](const TopicRow& a, const TopicRow& b) { return a.id < b.id; });
+      PLOVRIN_TRY(auto existing, topicOfEntry(call.db, namesakes, *entry));
       ++(existing ? toUpdate : toCreate);
     }
     kinds.push_back(Json{{"kind", destination.kind},

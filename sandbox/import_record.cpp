@@ -64,10 +64,18 @@ Result<std::vector<ImportRecord>> importsOf(const Call& call) {
   return records;
 }
 
-Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId) {
+Result<std::vector<ImportRecord>> runningImports(Database& db) {
+  PLOVRIN_TRY(auto rows, db.query("SELECT * FROM imports WHERE status IN ('queued', 'running') ORDER BY id"));
+  std::vector<ImportRecord> records;
+  for (const auto& row : rows) records.push_back(importOf(row));
+  return records;
+}
+
+Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId, int64_t after, int64_t upTo) {
   PLOVRIN_TRY(auto rows, db.query("SELECT position, kind, title, year, creator, score, day, status, review, "
-                                  "problem FROM import_rows WHERE import_id = ? ORDER BY position",
-                                  {importId}));
+                                  "problem FROM import_rows WHERE import_id = ? AND position > ? AND "
+                                  "position <= ? ORDER BY position",
+                                  {importId, after, upTo}));
   std::vector<ExportEntry> entries;
   for (const auto& row : rows) {
     ExportEntry entry;

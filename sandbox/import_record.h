@@ -37,9 +37,13 @@ struct ImportRecord {
 Result<ImportRecord> ownImport(const Call& call, const std::string& pid);
 // The caller's imports, newest first.
 Result<std::vector<ImportRecord>> importsOf(const Call& call);
+// Everyone's imports that are queued or running, oldest first.
+Result<std::vector<ImportRecord>> runningImports(Database& db);
 
-// The rows of an import as read from its file, in their order (without the raw fields).
-Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId);
+// The rows of an import as read from its file, in their order (without the raw fields); those
+// after position `after` up to `upTo` when given.
+Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId, int64_t after = 0,
+                                               int64_t upTo = INT64_MAX);
 
 // What the rows hold, with the keys rated, finished, in_progress, planned, ratings, reviews
 // and problems: titles rated and by status (a title counts once, however many rows it has),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sandbox/accounts.h"
 #include "sandbox/ids.h"
 #include "sandbox/private_category.h"
 #include "sandbox/ratings.h"
@@ -56,6 +57,10 @@ std::string entryDescription(const ExportEntry& entry) {
   return year.empty() ? entry.creator : entry.creator + ", " + year;
 }
 
+// Rows taken in one transaction: the store's lock is let go between them, so that a large
+// import does not keep other requests waiting.
+constexpr int64_t kImportRowsPerTransaction = 5;
+
 struct RowOutcome {
   std::string outcome;  // created, updated, skipped, failed
   std::string reason;
@@ -107,15 +112,12 @@ Result<bool> takeReviewNote(const Call& call, const TopicRow& topic, const std::
   return true;
 }
 
-Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const std::vector<TopicRow>& topics,
-                           const ExportEntry& entry) {
+Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const ExportEntry& entry) {
   std::string name = entry.title;
   // Another title of this name that is known to be of another year (a remake) is kept apart.
-  for (const auto& topic : topics) {
-    if (folded(trimmed(topic.name)) == folded(name) && entry.year) {
-      name = fmt::format("{} ({})", entry.title, *entry.year);
-      break;
-    }
+  if (entry.year) {
+    PLOVRIN_TRY(auto namesakes, topicsWithFoldedName(call.db, category.id, {folded(name)}));
+    if (!namesakes.empty()) name = fmt::format("{} ({})", entry.title, *entry.year);
   }
   std::string description = entryDescription(entry);
   std::optional<std::string> text =
@@ -141,14 +143,16 @@ Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const
     if (!errorAs<Refusal>(category.error())) return category.error();
     return RowOutcome{"failed", fmt::format("the category {} is gone", destination->second)};
   }
-  PLOVRIN_TRY(auto topics, topicsIn(call, *category));
-  PLOVRIN_TRY(auto existing, topicOfEntry(call.db, topics, entry));
+  // Only the topics of the names the row could have are read: a large import into a large
+  // category reads a few rows per row, not the whole category.
+  PLOVRIN_TRY(auto namesakes, topicsWithFoldedName(call.db, category->id, importEntryNames(entry)));
+  PLOVRIN_TRY(auto existing, topicOfEntry(call.db, namesakes, entry));
   bool made = !existing;
   TopicRow topic;
   if (existing) {
     topic = *existing;
   } else {
-    PLOVRIN_TRY(auto fresh, makeTopic(call, *category, topics, entry));
+    PLOVRIN_TRY(auto fresh, makeTopic(call, *category, entry));
     topic = fresh;
   }
   bool changed = made;
@@ -171,33 +175,36 @@ Result<RowOutcome> takeEntry(const Call& call, const ImportRecord& record, const
   return RowOutcome{"skipped", fmt::format("{} has it already", category->name)};
 }
 
-Status advanceImport(const Call& call, ImportRecord& record) {
-  int64_t elapsed = std::max<int64_t>(0, call.now - record.startedAt.value_or(call.now));
-  int64_t due = std::min(record.total, elapsed * record.rowsPerSecond);
-  if (due > record.processed) {
-    PLOVRIN_TRY(auto entries, importEntries(call.db, record.id));
-    for (const auto& entry : entries) {
-      if (entry.position <= record.processed || entry.position > due) continue;
-      // Each row is taken at the moment the run reached it.
-      Call at = call;
-      at.now = *record.startedAt + (entry.position - 1) / record.rowsPerSecond;
-      PLOVRIN_TRY(auto result, takeEntry(at, record, entry));
-      PLOVRIN_CHECK(
-          call.db.exec("UPDATE import_rows SET outcome = ?, reason = ? WHERE import_id = ? AND "
-                       "position = ?",
-                       {result.outcome, result.reason, record.id, entry.position}));
-      if (result.outcome == "created") ++record.created;
-      if (result.outcome == "updated") ++record.updated;
-      if (result.outcome == "skipped") ++record.skipped;
-      if (result.outcome == "failed") ++record.failed;
-    }
-    record.processed = due;
+// The rows of the run that are due by `now`: as many as its pace gives the seconds since it
+// started.
+int64_t dueImportRows(const ImportRecord& record, int64_t now) {
+  int64_t elapsed = std::max<int64_t>(0, now - record.startedAt.value_or(now));
+  return std::min(record.total, elapsed * record.rowsPerSecond);
+}
+
+// Takes the rows after those processed up to `upTo`, and records how far the run is.
+Status advanceImport(const Call& call, ImportRecord& record, int64_t upTo) {
+  PLOVRIN_TRY(auto entries, importEntries(call.db, record.id, record.processed, upTo));
+  for (const auto& entry : entries) {
+    // Each row is taken at the moment the run reached it.
+    Call at = call;
+    at.now = *record.startedAt + (entry.position - 1) / record.rowsPerSecond;
+    PLOVRIN_TRY(auto result, takeEntry(at, record, entry));
+    PLOVRIN_CHECK(
+        call.db.exec("UPDATE import_rows SET outcome = ?, reason = ? WHERE import_id = ? AND "
+                     "position = ?",
+                     {result.outcome, result.reason, record.id, entry.position}));
+    if (result.outcome == "created") ++record.created;
+    if (result.outcome == "updated") ++record.updated;
+    if (result.outcome == "skipped") ++record.skipped;
+    if (result.outcome == "failed") ++record.failed;
   }
+  record.processed = upTo;
   if (record.processed >= record.total) {
     record.status = "done";
     record.finishedAt = *record.startedAt + (record.total + record.rowsPerSecond - 1) / record.rowsPerSecond;
   } else {
-    record.status = record.processed > 0 ? "running" : "queued";
+    record.status = "running";
   }
   return call.db.exec(
       "UPDATE imports SET status = ?, processed = ?, created = ?, updated = ?, skipped = ?, failed = ?, "
@@ -265,6 +272,12 @@ double scoreOnScale(double share, const Scale& scale) {
   return std::clamp(score, static_cast<double>(scale.min), static_cast<double>(scale.max));
 }
 
+std::vector<std::string> importEntryNames(const ExportEntry& entry) {
+  std::vector<std::string> names{folded(trimmed(entry.title))};
+  if (entry.year) names.push_back(folded(fmt::format("{} ({})", entry.title, *entry.year)));
+  return names;
+}
+
 Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<TopicRow>& topics,
                                              const ExportEntry& entry) {
   std::string wanted = folded(trimmed(entry.title));
@@ -280,12 +293,22 @@ Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<Top
   return std::optional<TopicRow>();
 }
 
-Status catchUpImports(const Call& call) {
-  PLOVRIN_TRY(auto records, importsOf(call));
+Result<bool> takeDueImportRows(Database& db, const Settings& settings) {
+  // A sandbox without imports runs none, not even those a run of it with imports started.
+  if (settings.importsOff) return false;
+  Call call(db, settings);
+  PLOVRIN_TRY(auto records, runningImports(db));
   for (auto& record : records) {
-    if (record.status == "queued" || record.status == "running") PLOVRIN_CHECK(advanceImport(call, record));
+    int64_t due = dueImportRows(record, call.now);
+    if (due <= record.processed) continue;
+    // The rows are taken as their owner would take them: into the categories the owner can see.
+    PLOVRIN_TRY(auto owner, userById(db, record.userId));
+    if (!owner) return errorf("the owner of the import {} is gone", record.pid);
+    call.user = *owner;
+    PLOVRIN_CHECK(advanceImport(call, record, std::min(due, record.processed + kImportRowsPerTransaction)));
+    return true;
   }
-  return ok();
+  return false;
 }
 
 int64_t importPace(int64_t total) { return std::max<int64_t>(4, (total + 19) / 20); }

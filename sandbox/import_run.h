@@ -1,7 +1,7 @@
 // Taking an import's rows into the library: where each kind of title goes, a rating put on
 // the destination's scale, the topic a row is (a title of the same name, and of the same year
-// when both are known), and the background run, which takes rows at a steady pace from the
-// start and is brought up to date whenever the caller's imports are read.
+// when both are known), and the run, which takes rows at a steady pace from the start; the
+// import worker (import_worker.h) keeps every run up to date in the background.
 #pragma once
 
 #include <map>
@@ -38,12 +38,20 @@ Result<std::map<std::string, std::string>> fixDestinations(
 // 10 is read), at the scale's step and within it: 0.7 is 7 of 1-10, 3.5 of 1-5, 70 of 0-100.
 double scoreOnScale(double share, const Scale& scale);
 
-// The topic among a category's topics that the row is, if there is one.
+// The topic among a category's topics that the row is, if there is one: the first, in the order
+// they were added, whose name (trimmed, case-folded) is the row's "Title (Year)", or its title
+// when the topic came from no import of another year. Topics of other names are passed over.
 Result<std::optional<TopicRow>> topicOfEntry(Database& db, const std::vector<TopicRow>& topics,
                                              const ExportEntry& entry);
 
-// Takes the rows of the caller's running imports that are due by now.
-Status catchUpImports(const Call& call);
+// The names, trimmed and case-folded, that topicOfEntry matches a row by: its title, and the
+// "Title (Year)" of a remake.
+std::vector<std::string> importEntryNames(const ExportEntry& entry);
+
+// Takes a few rows that are due by now of one running import (the oldest with any), as its
+// owner, and gives whether it took any: false when no import has rows due. The caller holds the
+// store's lock and a transaction, and calls again until it gives false.
+Result<bool> takeDueImportRows(Database& db, const Settings& settings);
 
 // Rows taken per second of a run of `total` rows: a small file still takes a few seconds, so
 // that its progress can be seen; a large one is done within about twenty.

@@ -151,7 +151,6 @@ Result<Reply> uploadImport(Call& call) {
 
 Result<Reply> listImports(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
-  PLOVRIN_CHECK(catchUpImports(call));
   PLOVRIN_TRY(auto records, importsOf(call));
   Json items = Json::array();
   for (const auto& record : records) {
@@ -163,7 +162,6 @@ Result<Reply> listImports(Call& call) {
 
 Result<Reply> viewImport(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
-  PLOVRIN_CHECK(catchUpImports(call));
   PLOVRIN_TRY(auto record, ownImport(call, call.param("import")));
   Problems problems;
   auto given = destinationsGiven(formObject(call.query), problems);
@@ -184,7 +182,6 @@ std::string startMessage(const Call& call, const ImportRecord& record) {
 
 Result<Reply> startImport(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
-  PLOVRIN_CHECK(catchUpImports(call));
   PLOVRIN_TRY(auto record, ownImport(call, call.param("import")));
   if (record.started()) return refuse(409, fmt::format("The import {} has started already.", record.pid));
   Problems problems;
@@ -209,7 +206,6 @@ Result<Reply> startImport(Call& call) {
 
 Result<Reply> importReport(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
-  PLOVRIN_CHECK(catchUpImports(call));
   PLOVRIN_TRY(auto record, ownImport(call, call.param("import")));
   if (!record.started()) {
     return refuse(422, "The import has not started: the rows it cannot take are in its preview.");
@@ -246,7 +242,6 @@ Result<Reply> importReport(Call& call) {
 
 Result<Reply> deleteImport(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
-  PLOVRIN_CHECK(catchUpImports(call));
   PLOVRIN_TRY(auto record, ownImport(call, call.param("import")));
   PLOVRIN_CHECK(call.db.exec("DELETE FROM import_rows WHERE import_id = ?", {record.id}));
   PLOVRIN_CHECK(call.db.exec("DELETE FROM imports WHERE id = ?", {record.id}));

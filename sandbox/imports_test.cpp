@@ -2,11 +2,13 @@
 // fields, commas and line breaks in them, byte-order marks, their own dates and scales), the
 // preview, the run in the background and where its rows land, the report of rows not taken
 // in, importing the same file twice, and the routes switched off.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "sandbox/csv.h"
 #include "sandbox/test_sandbox.h"
@@ -215,6 +217,24 @@ TEST_F(Imports, ARunTakesRowsAtAPaceThatListAndViewShow) {
   EXPECT_EQ(done["finishedAt"], "2026-01-01T00:00:03Z");
 }
 
+TEST_F(Imports, ARunMovesOnInTheBackgroundWithoutItsOwnerReadingIt) {
+  std::string films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
+  std::string id = uploaded("imdb", "imdb_ratings.csv");
+  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", {{"destinations", {{"movie", films}}}}).status, 200);
+
+  // Only the library is read: the first second's four rows, then the rest.
+  using Seen = std::map<std::string, std::pair<Json, Json>>;
+  sandbox.advance(1);
+  EXPECT_EQ(
+      topicsOf(sandbox, films),
+      (Seen{{"Arrival", {9, "finished"}}, {"Dune", {8, "finished"}}, {"Dune (1984)", {5, "finished"}}}));
+  sandbox.advance(2);
+  EXPECT_EQ(topicsOf(sandbox, films).size(), 4u);
+  Json listed = sandbox.get("/v1/imports").body["data"][0];
+  EXPECT_EQ(listed["status"], "done");
+  EXPECT_EQ(listed["finishedAt"], "2026-01-01T00:00:03Z");
+}
+
 TEST_F(Imports, RatingsArePutOnTheDestinationsScaleAndARemakeIsATopicOfItsOwn) {
   std::string films =
       createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}, {"rating_scale", 5}})["id"];
@@ -243,6 +263,60 @@ TEST_F(Imports, RatingsArePutOnTheDestinationsScaleAndARemakeIsATopicOfItsOwn) {
                                             {"Piranesi", {80, "finished"}},
                                             {"Middlemarch", {nullptr, "in_progress"}},
                                             {"The Way of Kings", {nullptr, "planned"}}}));
+}
+
+// An IMDb ratings export of films, each given as its title, year, rating and day.
+std::string imdbFilms(const std::vector<std::tuple<std::string, int, int, std::string>>& films) {
+  std::string csv =
+      "Const,Your Rating,Date Rated,Title,Original Title,URL,Title Type,IMDb Rating,Runtime (mins),Year,"
+      "Genres,Num Votes,Release Date,Directors\n";
+  int n = 0;
+  for (const auto& [title, year, rating, day] : films) {
+    std::string id = fmt::format("tt{:07}", ++n);
+    csv +=
+        fmt::format("{},{},{},{},{},https://www.imdb.com/title/{}/,Movie,7.0,100,{},Drama,1000,{}-01-01,\n",
+                    id, rating, day, title, title, id, year, year);
+  }
+  return csv;
+}
+
+TEST_F(Imports, ARowFindsItsTopicByFoldedNameByTitleAndYearAndByTheYearItCameWith) {
+  std::string films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
+  addTopic(sandbox, films, {{"name", "ÉTÉ"}});
+  addTopic(sandbox, films, {{"name", "Solaris (2002)"}});
+  std::string heat = addTopic(sandbox, films, {{"name", "Heat"}})["id"];
+  ASSERT_EQ(sandbox.del(topicPath(films, heat)).status, 200);
+  auto run = [&](const std::string& csv) {
+    Answer upload = uploadExport(sandbox, "imdb", "ratings.csv", csv);
+    EXPECT_EQ(upload.status, 201) << upload.text;
+    return runToTheEnd(upload.body["import"]["id"], {{"destinations", {{"movie", films}}}})["import"];
+  };
+  std::string renamed = addTopic(sandbox, films, {{"name", "Working title"}})["id"];
+  std::string cinema = createCategory(sandbox, {{"name", "Cinema"}, {"kind", "movie"}})["id"];
+  std::string paterson = addTopic(sandbox, cinema, {{"name", "Paterson"}})["id"];
+  Json first = run(imdbFilms({{"Stalker", 1979, 9, "2025-01-01"}}));
+  EXPECT_EQ(first["created"], 1);
+  // Names and categories that change after a run are found by the next one.
+  ASSERT_EQ(sandbox.put(topicPath(films, renamed), {{"name", "Tenet"}}).status, 200);
+  ASSERT_EQ(sandbox.put(topicPath(cinema, paterson, "/move"), {{"category_id", films}}).status, 200);
+
+  Json second = run(imdbFilms({{"été", 2020, 7, "2025-01-02"},       // the same name, folded
+                               {"Solaris", 2002, 6, "2025-01-03"},   // "Title (Year)"
+                               {"Heat", 1995, 8, "2025-01-04"},      // the one in the trash is no match
+                               {"Stalker", 1979, 10, "2025-01-05"},  // the year it was imported with
+                               {"Stalker", 2030, 5, "2025-01-06"},   // another year: a topic of its own
+                               {"Tenet", 2020, 6, "2025-01-07"},
+                               {"Paterson", 2016, 9, "2025-01-08"}}));
+  EXPECT_EQ(second["created"], 2);
+  EXPECT_EQ(second["updated"], 5);
+  using Seen = std::map<std::string, std::pair<Json, Json>>;
+  EXPECT_EQ(topicsOf(sandbox, films), (Seen{{"ÉTÉ", {7, "finished"}},
+                                            {"Solaris (2002)", {6, "finished"}},
+                                            {"Heat", {8, "finished"}},
+                                            {"Stalker", {10, "finished"}},
+                                            {"Stalker (2030)", {5, "finished"}},
+                                            {"Tenet", {6, "finished"}},
+                                            {"Paterson", {9, "finished"}}}));
 }
 
 TEST_F(Imports, EveryWatchOfTheDiaryIsARatingOfItsDayAndReviewsComeAsNotesWhenAsked) {
@@ -371,6 +445,28 @@ TEST(ImportOwnership, AnImportIsItsOwnersAndDeletingItKeepsWhatItBroughtIn) {
   EXPECT_EQ(deleted.body["message"], "The import is off the list; what it brought in stays.");
   EXPECT_EQ(s.get("/v1/imports/" + id).status, 404);
   EXPECT_EQ(topicsOf(s, films).size(), 4u);
+}
+
+TEST(ImportTransactions, ARunTakesAFewRowsATransactionAndOtherRequestsAreAnsweredBetween) {
+  // After each transaction of the run, another client reads how far it is; it is answered only
+  // if the run has let go of the lock.
+  std::vector<int64_t> seen;
+  std::atomic<TestSandbox*> watched{nullptr};
+  TestSandbox sandbox([&](Settings& settings) {
+    settings.afterImportRows = [&] {
+      Answer listed = watched.load()->get("/v1/imports");
+      seen.push_back(listed.body["data"][0]["processed"]);
+    };
+  });
+  watched = &sandbox;
+  sandbox.signIn();
+  Answer upload = uploadExport(sandbox, "imdb", "imdb_ratings.csv", sampleExport("imdb_ratings.csv"));
+  std::string id = upload.body["import"]["id"];
+  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", Json::object()).status, 200);
+
+  sandbox.advance(3);  // all nine rows are due at once
+  EXPECT_EQ(seen, (std::vector<int64_t>{5, 9}));
+  EXPECT_EQ(sandbox.get("/v1/imports/" + id).body["import"]["status"], "done");
 }
 
 TEST(ImportsSwitchedOff, ImportAndSteamRoutesAreNotThere) {

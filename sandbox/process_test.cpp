@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include "sandbox/test_sandbox.h"
 
@@ -144,6 +147,58 @@ TEST_F(Executable, CommittedWritesSurviveAKillAndTermStopsItCleanly) {
     auto names = Json::parse(listed->body)["data"];
     ASSERT_EQ(names.size(), 1u) << listed->body;
     EXPECT_EQ(names[0]["name"], "Kept");
+  }
+  EXPECT_EQ(second->stop(SIGTERM), 0);
+}
+
+// The names of a category's topics, asked until `done` holds them or 20 seconds pass.
+std::vector<std::string> topicNamesOnceDone(httplib::Client& client, const httplib::Headers& auth,
+                                            const std::string& category,
+                                            const std::function<bool(size_t)>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<std::string> names;
+  while (true) {
+    auto listed = client.Get("/v1/categories/" + category + "/topics?sort=name", auth);
+    names.clear();
+    if (listed && listed->status == 200) {
+      Json page = Json::parse(listed->body);
+      for (const auto& topic : page["data"]) names.push_back(topic["name"]);
+    }
+    if (done(names.size()) || std::chrono::steady_clock::now() > deadline) return names;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+TEST_F(Executable, AnImportRunsInTheBackgroundStopsWithTheServerAndGoesOnAfterARestart) {
+  std::unique_ptr<Process> first;
+  std::string address = start(first);
+  ASSERT_FALSE(address.empty());
+  std::string films;
+  {
+    httplib::Client client(address);
+    httplib::Headers auth{{"Authorization", "Bearer " + signIn(client)}};
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "testdata" / "imdb_ratings.csv");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto uploaded = client.Post("/v1/imports", auth, {{"file", bytes, "ratings.csv", "text/csv"}});
+    ASSERT_EQ(uploaded->status, 201) << uploaded->body;
+    std::string id = Json::parse(uploaded->body)["import"]["id"];
+    auto started = client.Post("/v1/imports/" + id + "/start", auth, "{}", "application/json");
+    ASSERT_EQ(started->status, 200) << started->body;
+    films = Json::parse(started->body)["preview"]["kinds"][0]["destination"]["id"];
+    // Nine rows at four a second: its films show up in the library while no one reads the import.
+    EXPECT_FALSE(topicNamesOnceDone(client, auth, films, [](size_t n) { return n > 0; }).empty());
+  }
+  // Stopped in the middle of the run (or after it, on a slow machine), it stops cleanly.
+  EXPECT_EQ(first->stop(SIGINT), 0);
+
+  std::unique_ptr<Process> second;
+  address = start(second);
+  ASSERT_FALSE(address.empty());
+  {
+    httplib::Client client(address);
+    httplib::Headers auth{{"Authorization", "Bearer " + signIn(client)}};
+    EXPECT_EQ(topicNamesOnceDone(client, auth, films, [](size_t n) { return n == 4; }),
+              (std::vector<std::string>{"Arrival", "Dune", "Dune (1984)", "Toy Story, \"the first\""}));
   }
   EXPECT_EQ(second->stop(SIGTERM), 0);
 }

@@ -6,6 +6,7 @@
 #include "sandbox/bench_seed.h"
 #include "sandbox/fault_injector.h"
 #include "sandbox/http_server.h"
+#include "sandbox/import_worker.h"
 #include "sandbox/routes.h"
 #include "sandbox/schema.h"
 #include "sandbox/seed.h"
@@ -26,6 +27,7 @@ struct Sandbox::Parts {
   Router router;
   HttpServer server;
   FaultInjector faults{FaultPlan{}};
+  ImportWorker imports{store};
 };
 
 Sandbox::Sandbox() : parts_(std::make_unique<Parts>()) {}
@@ -74,8 +76,15 @@ Result<int> Sandbox::bind(const std::string& host, int port) {
   return bound;
 }
 
-bool Sandbox::serve() { return parts_->server.listen_after_bind(); }
+bool Sandbox::serve() {
+  parts_->imports.start();
+  bool served = parts_->server.listen_after_bind();
+  parts_->imports.stop();
+  return served;
+}
 
 void Sandbox::stop() { parts_->server.stop(); }
+
+Status Sandbox::catchUpImports() { return parts_->imports.catchUp(); }
 
 }  // namespace plovrin::sandbox

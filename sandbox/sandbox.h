@@ -1,4 +1,5 @@
-// Sandbox: the whole local service in one object: its store, its routes and its HTTP server.
+// Sandbox: the whole local service in one object: its store, its routes, its HTTP server and the
+// worker that runs imports in the background while it serves.
 // main() runs one; tests start one in-process on a free port.
 //
 //   auto sandbox = Sandbox::open(":memory:", settings);
@@ -41,10 +42,14 @@ class Sandbox {
   // Ends serve(); safe to call from another thread.
   void stop();
 
+  // Takes every import row due by the clock now and returns when they are in. While serving, the
+  // import worker does this by itself a few times a second; tests that move the clock call it.
+  Status catchUpImports();
+
   ~Sandbox();
 
  private:
-  // The store, the routes and the HTTP server, kept out of this header.
+  // The store, the routes, the HTTP server and the import worker, kept out of this header.
   struct Parts;
   Sandbox();
   std::unique_ptr<Parts> parts_;

@@ -135,7 +135,9 @@ void serveRequest(const Router& router, Store& store, const httplib::Request& re
   call.params = std::move(route.params);
   call.token = bearerToken(request.get_header_value("Authorization"));
 
+  ++store.requestsWaiting;
   std::lock_guard<std::mutex> guard(store.lock);
+  --store.requestsWaiting;
   Database& db = *store.db;
   auto run = [&]() -> Result<Reply> {
     PLOVRIN_CHECK(db.begin());

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +21,9 @@ struct Store {
   std::unique_ptr<Database> db;
   std::mutex lock;
   Settings settings;
+  // Requests waiting for the lock: background work (the import worker) lets them go first, as a
+  // mutex taken again at once by the thread that let it go would keep them waiting.
+  std::atomic<int> requestsWaiting{0};
 };
 
 void serveRequest(const Router& router, Store& store, const httplib::Request& request,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sandbox/clock.h"
@@ -19,6 +20,9 @@ struct Settings {
   std::string autoApproveAccount;       // the account they are approved for; "": the first one
   std::string releasesDir;              // release files; empty: no release published
   bool importsOff = false;              // imports and Steam answer 404, as on a service without them
+  // Called by the import worker after each transaction of rows it commits, with the store's lock
+  // free: tests watch a run with it.
+  std::function<void()> afterImportRows;
 };
 
 }  // namespace plovrin::sandbox

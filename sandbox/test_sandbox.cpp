@@ -57,6 +57,11 @@ TestSandbox::~TestSandbox() {
   server_.join();
 }
 
+void TestSandbox::advance(int64_t seconds) {
+  *clock_ += seconds;
+  if (auto caughtUp = sandbox_->catchUpImports(); !caughtUp) ADD_FAILURE() << caughtUp.error().message();
+}
+
 Answer TestSandbox::send(const std::string& method, const std::string& path, const Json* body,
                          const std::string& bearer) {
   httplib::Client client(host_, port_);

@@ -37,7 +37,8 @@ class TestSandbox {
   ~TestSandbox();
 
   int64_t now() const { return clock_->load(); }
-  void advance(int64_t seconds) { *clock_ += seconds; }
+  // Moves the clock, and waits for the imports to take the rows that fell due.
+  void advance(int64_t seconds);
   const std::string& baseUrl() const { return baseUrl_; }
   int port() const { return port_; }
 

@@ -11,6 +11,7 @@
 #include "sandbox/fields.h"
 #include "sandbox/library_upkeep_routes.h"
 #include "sandbox/records.h"
+#include "sandbox/space_departure.h"
 #include "sandbox/text.h"
 #include "sandbox/topic_upkeep.h"
 #include "sandbox/tracking.h"
@@ -128,6 +129,8 @@ Result<std::optional<std::string>> changeOne(const Call& call, const CategoryRow
   if (!mayChangeTopic(call, category, topic)) return std::optional<std::string>("you may not change it");
   if (request.action == "move") {
     const CategoryRow& to = *request.destination;
+    PLOVRIN_TRY(auto othersData, movesOthersDataOutOfSpace(call, category, to, topic));
+    if (othersData) return std::optional<std::string>(kOthersDataStays);
     std::string visibility =
         isOneOf(topic.visibility, visibilitiesFor(to)) ? topic.visibility : to.visibility;
     PLOVRIN_CHECK(

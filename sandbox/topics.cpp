@@ -13,6 +13,7 @@
 #include "sandbox/ratings.h"
 #include "sandbox/records.h"
 #include "sandbox/routes.h"
+#include "sandbox/space_departure.h"
 #include "sandbox/text.h"
 #include "sandbox/topic_page.h"
 #include "sandbox/tracking.h"
@@ -198,6 +199,13 @@ Result<Reply> moveTopic(Call& call) {
                                   "categories with the same scale.",
                                   target.category.name, target.category.scale.min, target.category.scale.max,
                                   destination->name, destination->scale.min, destination->scale.max));
+  }
+  PLOVRIN_TRY(auto othersData, movesOthersDataOutOfSpace(call, target.category, *destination, target.topic));
+  if (othersData) {
+    return refuse(409,
+                  fmt::format("{} holds other members' ratings, notes or tracking; it stays in {}. Copy it "
+                              "instead.",
+                              target.topic.name, target.category.name));
   }
   PLOVRIN_CHECK(call.db.exec("UPDATE topics SET category_id = ?, updated_at = ? WHERE id = ?",
                              {destination->id, call.now, target.topic.id}));

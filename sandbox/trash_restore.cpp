@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "sandbox/access.h"
+#include "sandbox/restored_scores.h"
 
 namespace plovrin::sandbox {
 
@@ -21,6 +22,10 @@ class Restorer {
     PLOVRIN_CHECK(
         call_.db.exec(fmt::format("UPDATE {} SET deleted_at = NULL WHERE id = ?", table), {item.targetId}));
     PLOVRIN_CHECK(call_.db.exec("DELETE FROM trash WHERE id = ?", {item.id}));
+    // A refusal here undoes the whole restore with the request. A category's own scale cannot
+    // change while it is in the trash, so what comes back with it alone was judged when it went.
+    if (item.kind == "rating") PLOVRIN_CHECK(checkRestoredRating(call_.db, item.targetId));
+    if (item.kind == "topic") PLOVRIN_CHECK(checkRestoredTopic(call_.db, item.targetId));
     restored_.push_back(RestoredThing{item.kind, item.name, item.pid});
     return ok();
   }
