@@ -77,6 +77,10 @@ TEST(ReleaseNames, OnlyVersionedArchivesForOnePlatformAreReleases) {
       {"plovrin-0.10.0-linux-.zip", nullptr, nullptr},
       {"plovrin-0.10.0-linux-amd64.tar", nullptr, nullptr},
       {"plovrin-0.10.0-linux-amd64.tar.gz.sig", nullptr, nullptr},
+      // The Debian package and its checksum, which scripts/release writes beside the archive.
+      {"plovrin_0.10.0_amd64.deb", nullptr, nullptr},
+      {"plovrin_0.10.0_amd64.deb.sha256", nullptr, nullptr},
+      {"plovrin-0.10.0-linux-amd64.deb", nullptr, nullptr},
       {"other-0.10.0-linux-amd64.zip", nullptr, nullptr},
       {"plovrin-99999999999.0.0-linux-amd64.zip", nullptr, nullptr},
       {"plovrin--linux-amd64.zip", nullptr, nullptr},
