@@ -155,6 +155,9 @@ class App {
   void printCursorHint(const std::string& next);
   // "" or "-": the bytes to stdout; otherwise the file (0644) and "Saved %s." on stderr.
   Status save(const std::string& path, std::string_view bytes);
+  // save for bytes made while they are written (platform::replaceFileWith): a file appears under
+  // its name only once `produce` has written all of them.
+  Status saveWith(const std::string& path, const platform::ByteProducer& produce);
 
   // ---- Paging (paging.cpp) ---------------------------------------------------------------
   // The first step of every list command: the page flags' check, then the sign-in check.

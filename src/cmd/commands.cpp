@@ -35,6 +35,7 @@ void addCommands(App& app, cli::Command& root) {
   root.add(newImportsCommand(app));
   root.add(newSteamCommand(app));
   root.add(newStarterCommand(app));
+  root.add(newExportCommand(app));
   root.add(newFeedbackCommand(app));
   root.add(newReportCommand(app));
   root.add(newAPICommand(app));

@@ -51,6 +51,9 @@ std::unique_ptr<cli::Command> newImportsCommand(App& app);  // imports.cpp
 std::unique_ptr<cli::Command> newSteamCommand(App& app);    // steam.cpp
 std::unique_ptr<cli::Command> newStarterCommand(App& app);  // starter.cpp
 
+// Taking a library out: the whole of it as a file of one's own.
+std::unique_ptr<cli::Command> newExportCommand(App& app);  // export.cpp
+
 // Writing to the people who run the service.
 std::unique_ptr<cli::Command> newFeedbackCommand(App& app);  // feedback.cpp
 std::unique_ptr<cli::Command> newReportCommand(App& app);    // feedback.cpp

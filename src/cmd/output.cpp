@@ -115,17 +115,25 @@ void App::printCursorHint(const std::string& next) {
 }
 
 Status App::save(const std::string& path, std::string_view bytes) {
+  return saveWith(path, [bytes](const platform::ByteWriter& write) { return write(bytes); });
+}
+
+Status App::saveWith(const std::string& path, const platform::ByteProducer& produce) {
   if (path.empty() || path == "-") {
-    // The bytes of a file, exactly: a picture is no text to clean.
-    ui::ExactOutput exact(Out);
-    Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The bytes of a file, exactly: a picture is no text to clean. Each piece is flushed, so that
+    // a full disk or a closed pipe ends the writing at once.
+    PLOVRIN_CHECK(produce([this](std::string_view bytes) -> Status {
+      ui::ExactOutput exact(Out);
+      Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return flushOut();
+    }));
     return flushOut();
   }
   // A device or a FIFO named by -o is written into, as a shell's > would; it is never replaced by a
   // file of the same name (as root, -o /dev/null would otherwise replace the system's).
   switch (platform::pathKind(path)) {
     case platform::PathKind::stream:
-      PLOVRIN_CHECK(platform::writeIntoStream(path, bytes));
+      PLOVRIN_CHECK(platform::writeIntoStreamWith(path, produce));
       Err << "Wrote to " << path << ".\n";
       return ok();
     case platform::PathKind::folder:
@@ -136,7 +144,7 @@ Status App::save(const std::string& path, std::string_view bytes) {
     case platform::PathKind::regular:
       break;
   }
-  PLOVRIN_CHECK(platform::replaceFile(path, bytes, 0644, 0));
+  PLOVRIN_CHECK(platform::replaceFileWith(path, 0644, 0, produce));
   Err << "Saved " << path << ".\n";
   return ok();
 }

@@ -54,6 +54,17 @@ Result<std::string> executablePath();
 // created with `folderMode`, unless it is 0 (then a missing folder is an error).
 Status replaceFile(const std::string& path, std::string_view bytes, unsigned fileMode, unsigned folderMode);
 
+// Takes bytes a piece at a time; an error ends the writing.
+using ByteWriter = std::function<Status(std::string_view bytes)>;
+// What makes a file's bytes while they are written: it writes them through the writer it is given.
+using ByteProducer = std::function<Status(const ByteWriter& write)>;
+
+// replaceFile for bytes made while they are written, so that they need not all be held at once.
+// The file appears under its name, whole, only when `produce` and every write succeed; otherwise
+// the temporary file is removed and what was there stays as it was.
+Status replaceFileWith(const std::string& path, unsigned fileMode, unsigned folderMode,
+                       const ByteProducer& produce);
+
 // The first Ctrl+C cancels ctx, so that waits and requests in flight end at once and nothing is
 // left half-done; a second one ends the process on the spot (exit 130).
 void cancelOnInterrupt(const Context& ctx);
@@ -84,6 +95,8 @@ PathKind pathKind(const std::string& path);
 // Writes the bytes into an existing character device or FIFO, as a shell's > does, without making
 // or replacing anything.
 Status writeIntoStream(const std::string& path, std::string_view bytes);
+// writeIntoStream for bytes made while they are written.
+Status writeIntoStreamWith(const std::string& path, const ByteProducer& produce);
 
 // Reads a whole file that the program keeps for itself (a cache), as readFile does, but only when it
 // is a regular file of this user's: it is opened so that a FIFO or a device found under its name

@@ -151,6 +151,12 @@ Result<std::string> executablePath() {
 }
 
 Status replaceFile(const std::string& path, std::string_view bytes, unsigned fileMode, unsigned folderMode) {
+  return replaceFileWith(path, fileMode, folderMode,
+                         [bytes](const ByteWriter& write) { return write(bytes); });
+}
+
+Status replaceFileWith(const std::string& path, unsigned fileMode, unsigned folderMode,
+                       const ByteProducer& produce) {
   auto folder = parentOf(path);
   if (folderMode != 0) PLOVRIN_CHECK(makeFolders(folder, folderMode));
 
@@ -164,21 +170,30 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned fil
   }
   if (fd < 0) return systemError("open", temporary, EEXIST);
 
-  auto fail = [&](std::string_view what, int err) {
+  auto discard = [&] {
     ::close(fd);
     ::unlink(temporary.c_str());
+  };
+  auto fail = [&](std::string_view what, int err) {
+    discard();
     return systemError(what, path, err);
   };
   // open() applies the umask; the file's mode is the one asked for.
   if (::fchmod(fd, fileMode) != 0) return fail("chmod", errno);
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write", errno);
+  Status produced = produce([&](std::string_view bytes) -> Status {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return systemError("write", path, errno);
+      }
+      bytes.remove_prefix(static_cast<size_t>(n));
     }
-    written += static_cast<size_t>(n);
+    return ok();
+  });
+  if (!produced) {
+    discard();
+    return produced;
   }
   if (::fsync(fd) != 0) return fail("sync", errno);
   if (::close(fd) != 0) {
@@ -265,6 +280,10 @@ PathKind pathKind(const std::string& path) {
 }
 
 Status writeIntoStream(const std::string& path, std::string_view bytes) {
+  return writeIntoStreamWith(path, [bytes](const ByteWriter& write) { return write(bytes); });
+}
+
+Status writeIntoStreamWith(const std::string& path, const ByteProducer& produce) {
   // No O_CREAT: should the device or FIFO be gone by now, nothing is made in its place.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return systemError("open", path, errno);
@@ -273,15 +292,20 @@ Status writeIntoStream(const std::string& path, std::string_view bytes) {
     ::close(fd);
     return Error(fmt::format("{} is no longer a device or a FIFO", path));
   }
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return systemError("write", path, err);
+  Status produced = produce([&](std::string_view bytes) -> Status {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return systemError("write", path, errno);
+      }
+      bytes.remove_prefix(static_cast<size_t>(n));
     }
-    bytes.remove_prefix(static_cast<size_t>(n));
+    return ok();
+  });
+  if (!produced) {
+    ::close(fd);
+    return produced;
   }
   if (::close(fd) != 0) return systemError("close", path, errno);
   return ok();

@@ -182,7 +182,12 @@ Result<std::string> executablePath() {
   }
 }
 
-Status replaceFile(const std::string& path, std::string_view bytes, unsigned, unsigned folderMode) {
+Status replaceFile(const std::string& path, std::string_view bytes, unsigned fileMode, unsigned folderMode) {
+  return replaceFileWith(path, fileMode, folderMode,
+                         [bytes](const ByteWriter& write) { return write(bytes); });
+}
+
+Status replaceFileWith(const std::string& path, unsigned, unsigned folderMode, const ByteProducer& produce) {
   // The modes have no Windows counterpart: a file in the user's profile is the user's alone.
   const std::string folder = parentOf(path);
   if (folderMode != 0) PLOVRIN_CHECK(makeFolders(folder));
@@ -199,17 +204,27 @@ Status replaceFile(const std::string& path, std::string_view bytes, unsigned, un
   }
   if (file == INVALID_HANDLE_VALUE) return systemError("open", temporary, ERROR_FILE_EXISTS);
 
-  const auto fail = [&](std::string_view what) {
-    const DWORD code = GetLastError();
+  const auto discard = [&] {
     CloseHandle(file);
     DeleteFileW(wide(temporary).c_str());
+  };
+  const auto fail = [&](std::string_view what) {
+    const DWORD code = GetLastError();
+    discard();
     return systemError(what, path, code);
   };
-  for (std::size_t written = 0; written < bytes.size();) {
-    DWORD chunk = 0;
-    const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
-    if (!WriteFile(file, bytes.data() + written, size, &chunk, nullptr)) return fail("write");
-    written += chunk;
+  Status produced = produce([&](std::string_view bytes) -> Status {
+    for (std::size_t written = 0; written < bytes.size();) {
+      DWORD chunk = 0;
+      const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
+      if (!WriteFile(file, bytes.data() + written, size, &chunk, nullptr)) return lastError("write", path);
+      written += chunk;
+    }
+    return ok();
+  });
+  if (!produced) {
+    discard();
+    return produced;
   }
   if (!FlushFileBuffers(file)) return fail("sync");
   CloseHandle(file);
@@ -285,6 +300,9 @@ PathKind pathKind(const std::string& path) {
 
 // pathKind names nothing a stream on Windows.
 Status writeIntoStream(const std::string& path, std::string_view) {
+  return Error(fmt::format("{} is not a file", path));
+}
+Status writeIntoStreamWith(const std::string& path, const ByteProducer&) {
   return Error(fmt::format("{} is not a file", path));
 }
 

@@ -590,6 +590,51 @@ upkeep)
   expect_out "Rated Aftersun"
   ;;
 
+export)
+  start_sandbox --seed demo
+  sign_in
+  # The whole library as JSON, saved under its name only once whole.
+  p export -o "$work/library.json"
+  expect_code 0
+  expect_err "Saved $work/library.json."
+  [[ ! -s "$work/out" ]] || fail "export -o wrote on stdout"
+  ls "$work" | grep -q 'library.json.tmp-' && fail "a temporary file was left beside the export"
+  for member in '"version": 1,' '"username": "sandbox",' '"name": "Past Lives",' '"name": "Middlemarch",' \
+    '"body": "Seen twice now.' '"name": "Favourites",' '"name": "Up next",'; do
+    grep -qF -- "$member" "$work/library.json" || fail "the export lacks $member"
+  done
+  [[ "$(tail -c 2 "$work/library.json")" == "}" ]] || fail "the export does not end with its object"
+  # One CSV row per rating; Dune: Part Two, never rated, is a row without a score.
+  p export --format csv --category Films
+  expect_code 0
+  expect_out "category,topic,date,score,scale_min,scale_max,dimensions,note,status"
+  expect_out ",9,1,10,,Better the second time.,"
+  grep -qE '^Films,Dune: Part Two,,,1,10,,,planned.?$' "$work/out" || fail "Dune: Part Two has no row of its own"
+  # A Letterboxd export of Films goes back in through the Letterboxd import: the same titles, with
+  # the newest score of each in half stars (9 of 10 is 4.5, 9.5 is 5, 8 is 4).
+  p export --format letterboxd --category Films -o "$work/films.csv"
+  expect_code 0
+  [[ "$(wc -l <"$work/films.csv")" == 4 ]] || { cat "$work/films.csv" >&2; fail "not three films and a header"; }
+  p categories create Films again --scale 0-5 -q
+  expect_code 0
+  p imports upload letterboxd "$work/films.csv" -q
+  expect_code 0
+  import="$(out)"
+  [[ -n "$import" ]] || fail "no import id"
+  p imports start "$import" --destination "movie=Films again"
+  expect_code 0
+  for _ in $(seq 1 150); do
+    p imports view "$import" --json
+    grep -q '"status": "done"' "$work/out" && break
+    sleep 0.2
+  done
+  grep -q '"status": "done"' "$work/out" || fail "the import did not finish"
+  p --json topics list "Films again" --all --jq '.[] | "\(.name)=\(.rating)"'
+  expect_code 0
+  [[ "$(out | sort | tr '\n' ' ')" == "Aftersun=4 Arrival=5 Past Lives=4.5 " ]] ||
+    fail "the films came back as $(out | tr '\n' ' ')"
+  ;;
+
 faults)
   # Sign in through a sandbox without faults, then run changing commands through the same state
   # and address with faults on, then check the state without faults against what the commands
