@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "cmd/export_testing.h"
+#include "support/export_testing.h"
 
 namespace plovrin {
 namespace {

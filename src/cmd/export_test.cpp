@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "cmd/export_testing.h"
+#include "support/export_testing.h"
 #include "support/json.h"
 
 namespace plovrin {
