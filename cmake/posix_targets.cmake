@@ -22,9 +22,9 @@ target_include_directories(plovrin_update SYSTEM PUBLIC
   $<TARGET_PROPERTY:LibArchive::LibArchive,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:OpenSSL::Crypto,INTERFACE_INCLUDE_DIRECTORIES>)
 
-# --jq: libjq is opened on first use like libcurl (cmd/jq_filter_posix.cpp); only its headers are taken.
+# --jq: libjq is opened on first use like libcurl (frame/jq_filter_posix.cpp); only its headers are taken.
 find_path(JQ_INCLUDE_DIR jq.h REQUIRED)
-target_include_directories(plovrin_cmd SYSTEM PRIVATE ${JQ_INCLUDE_DIR})
+target_include_directories(plovrin_frame SYSTEM PRIVATE ${JQ_INCLUDE_DIR})
 
 add_executable(plovrin main.cpp)
 target_link_libraries(plovrin PRIVATE plovrin_cmd)
@@ -53,10 +53,11 @@ list(APPEND _test_links_cmd LibArchive::LibArchive)
 
 function(plovrin_register_tests)
   # The tiers of the tests are CTest labels (`ctest -L command`): the command tests, which run the
-  # program's entry point against the fake service, and the unit tests of the libraries.
+  # program's entry point against the fake service (those of the commands and of the frame they
+  # share), and the unit tests of the libraries.
   foreach(_binary ${ARGN})
     set(_label unit)
-    if(_binary STREQUAL "cmd_tests")
+    if(_binary STREQUAL "cmd_tests" OR _binary STREQUAL "frame_tests")
       set(_label command)
     endif()
     gtest_discover_tests(${_binary} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

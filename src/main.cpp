@@ -1,3 +1,3 @@
-#include "cmd/app.h"
+#include "cmd/commands.h"
 
 int main(int argc, char** argv) { return plovrin::Execute(argc, argv); }

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "frame/app.h"
 #include "platform/win32.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "cli/man.h"
-#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "frame/app.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

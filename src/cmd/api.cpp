@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/paging.h"
+#include "frame/app.h"
+#include "frame/paging.h"
 
 namespace plovrin {
 namespace {

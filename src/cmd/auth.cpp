@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "api/signin.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/name_cache.h"
+#include "frame/app.h"
+#include "frame/name_cache.h"
 #include "support/record_codec.h"
 
 namespace plovrin {

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cmd/app.h"
 #include "config/config.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 #include "support/command_test.h"
 #include "support/runner.h"
 

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "api/library.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
 #include "cmd/library_print.h"
-#include "cmd/paging.h"
-#include "cmd/resolve.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/paging.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/table.h"

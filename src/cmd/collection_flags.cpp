@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cmd/app.h"
-#include "cmd/input.h"
+#include "frame/app.h"
+#include "frame/input.h"
 
 namespace plovrin {
 namespace {

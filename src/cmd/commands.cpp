@@ -1,8 +1,8 @@
 #include "cmd/commands.h"
 
-#include "cmd/app.h"
 #include "cmd/profiles.h"
 #include "cmd/recap.h"
+#include "frame/app.h"
 
 namespace plovrin {
 

@@ -5,21 +5,31 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "support/result.h"
 
 namespace plovrin {
 
 class App;
 
+// Runs plovrin with the process's arguments, streams and environment; returns the exit code.
+int Execute(int argc, char** argv);
+
+// The root command with its global flags and every command under it.
+std::unique_ptr<cli::Command> NewRootCommand(App& app);
+
+// What `plovrin version` and `plovrin --version` print (version.cpp).
+Status printVersion(App& app);
+
 // Adds every top-level command to the root, in order.
 void addCommands(App& app, cli::Command& root);
 
-std::unique_ptr<cli::Command> newUICommand(App& app);           // root.cpp
-std::unique_ptr<cli::Command> newVersionCommand(App& app);      // root.cpp
+std::unique_ptr<cli::Command> newUICommand(App& app);           // ui.cpp
+std::unique_ptr<cli::Command> newVersionCommand(App& app);      // version.cpp
 std::unique_ptr<cli::Command> newAPICommand(App& app);          // api.cpp
 std::unique_ptr<cli::Command> newAuthCommand(App& app);         // auth.cpp
 std::unique_ptr<cli::Command> newCategoriesCommand(App& app);   // categories.cpp
 std::unique_ptr<cli::Command> newTopicsCommand(App& app);       // topics.cpp
-std::unique_ptr<cli::Command> newRateCommand(App& app);         // ratings.cpp
+std::unique_ptr<cli::Command> newRateCommand(App& app);         // rate.cpp
 std::unique_ptr<cli::Command> newRatingsCommand(App& app);      // ratings.cpp
 std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp
 std::unique_ptr<cli::Command> newUpdateCommand(App& app);       // update.cpp
@@ -56,6 +66,6 @@ std::unique_ptr<cli::Command> newExportCommand(App& app);  // export.cpp
 
 // Writing to the people who run the service.
 std::unique_ptr<cli::Command> newFeedbackCommand(App& app);  // feedback.cpp
-std::unique_ptr<cli::Command> newReportCommand(App& app);    // feedback.cpp
+std::unique_ptr<cli::Command> newReportCommand(App& app);    // report.cpp
 
 }  // namespace plovrin

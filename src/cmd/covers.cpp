@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/search.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
+#include "frame/app.h"
 #include "support/record_codec.h"
 #include "ui/text.h"
 

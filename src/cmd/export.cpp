@@ -6,12 +6,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/export_csv.h"
 #include "cmd/export_json.h"
 #include "cmd/export_library.h"
 #include "cmd/export_progress.h"
+#include "frame/app.h"
 #include "support/unicode.h"
 
 namespace plovrin {

@@ -5,9 +5,9 @@
 #include "api/collections.h"
 #include "api/library.h"
 #include "api/notes.h"
-#include "cmd/app.h"
 #include "cmd/export_progress.h"
-#include "cmd/paging.h"
+#include "frame/app.h"
+#include "frame/paging.h"
 
 namespace plovrin {
 namespace {

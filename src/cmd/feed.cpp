@@ -1,8 +1,8 @@
 // `plovrin feed`: what happened lately, the user's own activity and that of friends and spaces.
 #include "api/activity.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/feed_print.h"
+#include "frame/app.h"
 
 namespace plovrin {
 

@@ -1,6 +1,6 @@
 #include "cmd/feed_print.h"
 
-#include "cmd/app.h"
+#include "frame/app.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"

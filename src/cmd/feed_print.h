@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/activity_records.h"
-#include "cmd/paging.h"
+#include "frame/paging.h"
 #include "support/context.h"
 #include "support/result.h"
 

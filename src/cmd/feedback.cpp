@@ -1,13 +1,12 @@
 // Writing to the people who run the service: `plovrin feedback` sends an idea, a problem or
-// anything else (optionally with a screenshot) and lists what was sent with the replies it got;
-// `plovrin report` flags a note, profile, collection or topic that breaks the rules.
+// anything else (optionally with a screenshot) and lists what was sent with the replies it got.
 #include "api/feedback.h"
 
 #include <fmt/format.h>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
+#include "frame/app.h"
+#include "frame/input.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"
@@ -18,10 +17,6 @@ namespace {
 constexpr const char* kSendLongHelp =
     "Send the team a message: the words after the type, or - to read it from stdin. --screenshot "
     "attaches an image.";
-
-constexpr const char* kReportLongHelp =
-    "Report something you can see that breaks the rules: a note, a profile (by username), a collection\n"
-    "or a topic (by id). --reason is spam, harassment, inappropriate, copyright or other.";
 
 // ---- feedback list -------------------------------------------------------------------------------
 
@@ -100,32 +95,6 @@ std::unique_ptr<cli::Command> newFeedbackSendCommand(App& app) {
   return command;
 }
 
-// ---- report --------------------------------------------------------------------------------------
-
-struct reportOptions {
-  std::string reason;   // --reason
-  std::string details;  // --details
-};
-
-Status reportContent(App& app, const cli::Command& command, const cli::Args& args,
-                     const reportOptions& options) {
-  const std::string& kind = args[0];
-  PLOVRIN_CHECK(oneOf("what is reported", kind, {"note", "profile", "collection", "topic"}));
-  PLOVRIN_CHECK(
-      oneOf("--reason", options.reason, {"spam", "harassment", "inappropriate", "copyright", "other"}));
-  PLOVRIN_TRY(auto details, app.text(options.details));
-  PLOVRIN_CHECK(app.requireSignIn());
-  // A profile is named by its username, which people write with the "@" of a mention.
-  std::string_view target = args[1];
-  if (target.starts_with('@')) target.remove_prefix(1);
-  PLOVRIN_TRY(auto outcome, api::Report(*app.Client, command.context(), kind, std::string(target),
-                                        options.reason, details));
-  changeReport report;
-  report.Outcome = outcome;
-  report.fallback = "Reported. Thank you.";
-  return app.done(report);
-}
-
 }  // namespace
 
 std::unique_ptr<cli::Command> newFeedbackCommand(App& app) {
@@ -133,24 +102,6 @@ std::unique_ptr<cli::Command> newFeedbackCommand(App& app) {
   feedback->add(newFeedbackListCommand(app));
   feedback->add(newFeedbackSendCommand(app));
   return feedback;
-}
-
-std::unique_ptr<cli::Command> newReportCommand(App& app) {
-  auto command = subcommand(
-      "report <note|profile|collection|topic> <id> --reason <reason>",
-      "Report a note, profile, collection or topic to the Plovrin team",
-      "  plovrin report note n7k2p9qx --reason spam\n"
-      "  plovrin report profile @spammer42 --reason harassment --details \"Insults in every note\"",
-      cli::exactArgs(2));
-  command->longHelp = kReportLongHelp;
-  auto options = std::make_shared<reportOptions>();
-  auto& flags = command->flags();
-  flags.addString("reason", 0, &options->reason, "", "spam, harassment, inappropriate, copyright or other");
-  flags.addString("details", 0, &options->details, "", "what is wrong (- reads it from stdin)");
-  command->run = [&app, options](cli::Command& self, const cli::Args& args) {
-    return reportContent(app, self, args, *options);
-  };
-  return command;
 }
 
 }  // namespace plovrin

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 #include "support/command_test.h"
 #include "support/runner.h"
 

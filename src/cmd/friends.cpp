@@ -1,15 +1,15 @@
 // `plovrin friends`: the user's friends and friend requests, people found by name and people the
 // user may know, and the steps of a friendship (ask, accept, decline, take back, end). People are
-// named by username (cmd/username.h).
+// named by username (frame/username.h).
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "api/social.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/username.h"
+#include "frame/app.h"
+#include "frame/username.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 

@@ -11,10 +11,10 @@
 #include <array>
 #include <string_view>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
-#include "cmd/resolve.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "ui/text.h"
 

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "cli/man.h"
-#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "frame/app.h"
 
 namespace plovrin {
 namespace {

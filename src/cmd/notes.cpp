@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/paging.h"
-#include "cmd/resolve.h"
 #include "cmd/topic_print.h"
+#include "frame/app.h"
+#include "frame/paging.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"

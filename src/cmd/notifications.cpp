@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "api/activity.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/paging.h"
-#include "cmd/resolve.h"
+#include "frame/app.h"
+#include "frame/paging.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"

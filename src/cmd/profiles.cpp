@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "api/social.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/username.h"
+#include "frame/app.h"
+#include "frame/username.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/score.h"

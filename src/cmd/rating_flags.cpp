@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "cmd/app.h"
+#include "frame/app.h"
 #include "support/unicode.h"
 
 namespace plovrin {

@@ -1,53 +1,24 @@
-// `rate` and the `ratings` group: rating a topic (again), and listing, changing and deleting the
-// ratings of one topic.
+// The `ratings` group: listing, changing and deleting the ratings of one topic.
 #include <fmt/format.h>
 
 #include <ostream>
 
 #include "api/library.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/rating_flags.h"
-#include "cmd/resolve.h"
 #include "cmd/topic_print.h"
+#include "frame/app.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "ui/score.h"
 
 namespace plovrin {
 namespace {
 
-constexpr const char* kRateLongHelp =
-    "Rate a topic. Rating it again adds a rating with its own date; earlier ones stay.\n"
-    "The score takes one decimal on scales of up to ten steps (7.5, 7.9), whole numbers on longer ones.\n"
-    "On a scale with dimensions, --dim scores each one (all of them) and the overall score is their\n"
-    "weighted average; a single score rates it overall instead.";
-
 constexpr const char* kEditLongHelp =
     "Change one of your ratings, named by its id (plovrin ratings list shows them) or latest, the first "
     "one that list shows. Only what\n"
     "is given changes.";
-
-Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags& flags) {
-  flags.scoreGiven = args.size() == 3;
-  flags.score = flags.scoreGiven ? args[2] : "";
-  if (flags.scoreGiven == !flags.dims.empty()) {
-    return usageErrorf("give a score, or --dim scores for each dimension");
-  }
-  PLOVRIN_CHECK(flags.check());
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
-  const api::TopicDetail& topic = opened.Topic;
-  PLOVRIN_TRY(auto input, flags.input(app, topic.Dimensions));
-  PLOVRIN_TRY(auto rated,
-              api::Rate(*app.Client, command.context(), opened.categoryID, opened.topicID, input));
-  const api::Rating& rating = rated.Value;
-  changeReport report;
-  report.Outcome = rated.Outcome;
-  report.kind = "rating";
-  report.value = RawJson(toJson(rating));
-  report.text = fmt::format("Rated {} {} (rating {}).", topic.Name,
-                            ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score), rating.ID);
-  return app.done(report);
-}
 
 Status listRatings(App& app, cli::Command& command, const cli::Args& args) {
   PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
@@ -143,24 +114,6 @@ std::unique_ptr<cli::Command> newRatingsDeleteCommand(App& app) {
 }
 
 }  // namespace
-
-std::unique_ptr<cli::Command> newRateCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  auto flags = std::make_shared<ratingFlags>();
-  command->use = "rate <category> <topic> [score]";
-  command->shortHelp = "Rate a topic (again): each rating keeps its own date";
-  command->longHelp = kRateLongHelp;
-  command->example =
-      "  plovrin rate films \"Past Lives\" 8.5\n"
-      "  plovrin rate films-k7qm2x past-lives-a8b2c9 9 --date 2026-10-01 --note \"Better the second time\"\n"
-      "  plovrin rate games \"Outer Wilds\" --dim Story=8 --dim Gameplay=10 --dim Look=9";
-  command->args = usageArgs(cli::rangeArgs(2, 3));
-  flags->registerDetails(*command);
-  command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
-    return rate(app, self, args, *flags);
-  };
-  return command;
-}
 
 std::unique_ptr<cli::Command> newRatingsCommand(App& app) {
   auto ratings = group("ratings", "The times you rated a topic: list, change or delete one", {"rating"});

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "api/social.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
-#include "cmd/resolve.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 

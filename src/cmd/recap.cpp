@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "api/activity.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
 #include "cmd/recap_print.h"
-#include "cmd/username.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/username.h"
 #include "support/record_codec.h"
 
 namespace plovrin {

@@ -4,10 +4,10 @@
 #include <fmt/format.h>
 
 #include "api/social.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/resolve.h"
-#include "cmd/username.h"
+#include "frame/app.h"
+#include "frame/resolve.h"
+#include "frame/username.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "build_info.h"
-#include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 #include "support/runner.h"
 #include "support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
+#include "frame/app.h"
 #include "support/record_codec.h"
 
 namespace plovrin {

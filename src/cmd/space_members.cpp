@@ -7,10 +7,10 @@
 
 #include "api/record_reply.h"
 #include "api/spaces.h"
-#include "cmd/app.h"
-#include "cmd/input.h"
-#include "cmd/resolve.h"
 #include "cmd/spaces.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"

@@ -8,11 +8,11 @@
 
 #include "api/activity.h"
 #include "api/spaces.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/feed_print.h"
 #include "cmd/library_print.h"
-#include "cmd/paging.h"
+#include "frame/app.h"
+#include "frame/paging.h"
 #include "support/record_codec.h"
 #include "ui/text.h"
 

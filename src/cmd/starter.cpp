@@ -6,9 +6,9 @@
 #include <map>
 
 #include "api/steam.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
+#include "frame/app.h"
+#include "frame/input.h"
 #include "support/record_codec.h"
 
 namespace plovrin {

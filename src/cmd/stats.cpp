@@ -2,9 +2,9 @@
 #include <nlohmann/json.hpp>
 
 #include "api/activity.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/recap_print.h"
+#include "frame/app.h"
 #include "support/record_codec.h"
 #include "ui/score.h"
 #include "ui/table.h"

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "cli/command.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
 #include "cmd/topic_print.h"
+#include "frame/app.h"
 #include "support/record_codec.h"
 #include "ui/text.h"
 

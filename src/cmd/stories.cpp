@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "api/activity.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
-#include "cmd/resolve.h"
-#include "cmd/username.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/resolve.h"
+#include "frame/username.h"
 
 namespace plovrin {
 namespace {

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/collections.h"
-#include "cmd/app.h"
 #include "cmd/collections.h"
+#include "frame/app.h"
 #include "support/record_codec.h"
 
 namespace plovrin {

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "api/library.h"
-#include "cmd/app.h"
-#include "cmd/input.h"
-#include "cmd/resolve.h"
 #include "cmd/topics.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 
 namespace plovrin {

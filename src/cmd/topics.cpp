@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "api/library.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/paging.h"
 #include "cmd/rating_flags.h"
-#include "cmd/resolve.h"
 #include "cmd/topic_print.h"
+#include "frame/app.h"
+#include "frame/paging.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "ui/score.h"
 #include "ui/text.h"

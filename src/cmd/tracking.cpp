@@ -6,13 +6,13 @@
 
 #include <cmath>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/input.h"
-#include "cmd/paging.h"
-#include "cmd/resolve.h"
 #include "cmd/topic_print.h"
 #include "cmd/topics.h"
+#include "frame/app.h"
+#include "frame/input.h"
+#include "frame/paging.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "ui/score.h"
 #include "ui/text.h"

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cmd/app.h"
 #include "cmd/commands.h"
-#include "cmd/paging.h"
-#include "cmd/resolve.h"
+#include "frame/app.h"
+#include "frame/paging.h"
+#include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 

@@ -7,8 +7,8 @@
 
 #include "api/transport.h"
 #include "build_info.h"
-#include "cmd/app.h"
 #include "cmd/commands.h"
+#include "frame/app.h"
 #include "ui/visible_text.h"
 #include "update/archive.h"
 #include "update/checksum.h"
@@ -75,9 +75,9 @@ std::string downloadState(std::size_t received, std::size_t total,
   return fmt::format("{} ({})", line, rate);
 }
 
-}  // namespace
-
-Status App::install(const Context& ctx, const update::cliRelease& release) {
+// Downloads the release's archive for this platform, checks it and puts its executable in place of
+// the running one.
+Status install(App& app, const Context& ctx, const update::cliRelease& release) {
   const std::string platform = build::kPlatform;
   const update::releaseFile* file = nullptr;
   for (const auto& candidate : release.Files) {
@@ -87,11 +87,11 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
     }
   }
   if (file == nullptr) return errorf("release {} has no build for {}", release.Version, platform);
-  Err << "Downloading " << file->Name << '\n';
+  app.Err << "Downloading " << file->Name << '\n';
 
-  auto transport = newTransport();
+  auto transport = app.newTransport();
   std::optional<ProgressLine> progress;
-  if (ErrorIsTerminal && ErrorIsTerminal()) progress.emplace(Err);
+  if (app.ErrorIsTerminal && app.ErrorIsTerminal()) progress.emplace(app.Err);
   const auto started = std::chrono::steady_clock::now();
   auto bytes = update::downloadRelease(
       ctx, *transport, file->URL, [&progress, started](std::size_t got, std::size_t total) {
@@ -111,19 +111,20 @@ Status App::install(const Context& ctx, const update::cliRelease& release) {
       });
   if (progress) progress->finish();
   if (!program) return program.error();
-  if (!ExecutablePath) return Error("find the running plovrin: not known here");
-  auto path = ExecutablePath();
+  if (!app.ExecutablePath) return Error("find the running plovrin: not known here");
+  auto path = app.ExecutablePath();
   if (!path) return wrap("find the running plovrin: ", path.error());
   return update::replaceExecutableAt(*path, *program, [&](const std::string& fresh) -> Status {
-    auto checked = update::checkProgramRuns(ctx, fresh, release.Version, RunProgram);
+    auto checked = update::checkProgramRuns(ctx, fresh, release.Version, app.RunProgram);
     if (!checked && !ctx.cancelled()) return errorf("{}; nothing was changed", checked.error().message());
     return checked;
   });
 }
 
-Status App::update(const Context& ctx, bool checkOnly) {
-  PLOVRIN_TRY(auto release, update::latestRelease(*Client, ctx));
-  const std::string current = Version;
+// Compares this build with the latest release; installs it unless only checking.
+Status update(App& app, const Context& ctx, bool checkOnly) {
+  PLOVRIN_TRY(auto release, update::latestRelease(*app.Client, ctx));
+  const std::string current = app.Version;
   const bool available = update::newerVersion(release.Version, current);
   bool updated = false;
   if (available && !checkOnly) {
@@ -131,25 +132,27 @@ Status App::update(const Context& ctx, bool checkOnly) {
       return errorf("this is a build from the source; install a release from {} instead",
                     build::kDownloadPage);
     }
-    PLOVRIN_CHECK(install(ctx, release));
+    PLOVRIN_CHECK(install(app, ctx, release));
     updated = true;
   }
   nlohmann::ordered_json status = {{"current", current},
                                    {"latest", release.Version},
                                    {"updateAvailable", available},
                                    {"updated", updated}};
-  PLOVRIN_TRY(bool printed, printJSON(status));
+  PLOVRIN_TRY(bool printed, app.printJSON(status));
   if (printed) return ok();
   if (updated) {
-    Out << fmt::format("Updated plovrin from {} to {}.\n", current, release.Version);
+    app.Out << fmt::format("Updated plovrin from {} to {}.\n", current, release.Version);
   } else if (available) {
-    Out << fmt::format("plovrin {} is out (you have {}). Run `plovrin update` to get it.\n", release.Version,
-                       current);
+    app.Out << fmt::format("plovrin {} is out (you have {}). Run `plovrin update` to get it.\n",
+                           release.Version, current);
   } else {
-    Out << fmt::format("plovrin {} is the latest release.\n", current);
+    app.Out << fmt::format("plovrin {} is the latest release.\n", current);
   }
   return ok();
 }
+
+}  // namespace
 
 std::unique_ptr<cli::Command> newUpdateCommand(App& app) {
   auto command = std::make_unique<cli::Command>();
@@ -163,7 +166,7 @@ std::unique_ptr<cli::Command> newUpdateCommand(App& app) {
   auto check = std::make_shared<bool>(false);
   command->flags().addBool("check", 0, check.get(), false, "only say whether a newer release exists");
   command->run = [&app, check](cli::Command& self, const cli::Args&) {
-    return app.update(self.context(), *check);
+    return update(app, self.context(), *check);
   };
   return command;
 }

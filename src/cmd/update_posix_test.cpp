@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "build_info.h"
-#include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 #include "support/archive_testing.h"
 #include "support/command_test.h"
 #include "support/locked_folder.h"

@@ -121,8 +121,8 @@ mapfile -t opened < <(grep -h 'LibraryFiles = ' "$source_dir"/src/api/curl_libra
   "$source_dir"/src/update/archive_library.h "$source_dir"/src/update/crypto_library.h | grep -o "$soname")
 [[ "${opened[*]}" == *libcurl* && "${opened[*]}" == *libarchive* && "${opened[*]}" == *libcrypto* ]] ||
   fail "the library files read from the sources: ${opened[*]}"
-mapfile -t jq < <(grep -h 'SharedLibrary::open("libjq"' "$source_dir/src/cmd/jq_filter_posix.cpp" | grep -o "$soname")
-((${#jq[@]} > 0)) || fail "no file of libjq read from src/cmd/jq_filter_posix.cpp"
+mapfile -t jq < <(grep -h 'SharedLibrary::open("libjq"' "$source_dir/src/frame/jq_filter_posix.cpp" | grep -o "$soname")
+((${#jq[@]} > 0)) || fail "no file of libjq read from src/frame/jq_filter_posix.cpp"
 mapfile -t linked < <(readelf -d "$RELEASE_PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 # Which package of this machine holds each, asked of dpkg once ("package:arch: /path/file").
 patterns=()

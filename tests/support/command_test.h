@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 #include "support/json_text.h"
 #include "support/runner.h"
 #include "support/temp_folder.h"

@@ -4,7 +4,8 @@
 #include <sstream>
 #include <streambuf>
 
-#include "cmd/app.h"
+#include "cmd/commands.h"
+#include "frame/app.h"
 
 namespace plovrin {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "build_info.h"
-#include "cmd/jq_filter.h"
+#include "frame/jq_filter.h"
 #include "support/command_test.h"
 
 namespace plovrin {

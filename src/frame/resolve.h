@@ -78,7 +78,7 @@ Result<std::string> match(std::string_view noun, std::string_view nouns, std::st
 bool isNoMatch(const Error& err);
 
 // match's "nothing answers" with a second line naming the close names among `seen` ("Did you mean
-// \"Films\"?", cmd/close_names.h); the same exit code, still a noMatch error. Any other error,
+// \"Films\"?", frame/close_names.h); the same exit code, still a noMatch error. Any other error,
 // or one with no name close, comes back unchanged.
 Error withCloseNames(const Error& err, std::string_view given, const std::vector<named>& seen);
 

@@ -17,8 +17,8 @@
 
 #include "api/client.h"
 #include "cli/command.h"
-#include "cmd/jq_filter.h"
 #include "config/config.h"
+#include "frame/jq_filter.h"
 #include "platform/child_process.h"
 #include "platform/platform.h"
 #include "support/context.h"
@@ -30,18 +30,12 @@
 
 namespace plovrin {
 
-struct paging;       // cmd/paging.h
-struct topicIDs;     // cmd/resolve.h
-struct openedTopic;  // cmd/resolve.h
+struct paging;       // frame/paging.h
+struct topicIDs;     // frame/resolve.h
+struct openedTopic;  // frame/resolve.h
 namespace api {
 struct CollectionDetail;
 }  // namespace api
-namespace update {
-struct cliRelease;
-}  // namespace update
-
-// Runs plovrin with the process's arguments, streams and environment; returns the exit code.
-int Execute(int argc, char** argv);
 
 // What App::done reports: a change the service made.
 struct changeReport {
@@ -105,11 +99,11 @@ class App {
   // The compiled --jq expression; set by the root's checks when --jq is given.
   std::unique_ptr<JqFilter> jqFilter;
   JqLimits jqLimits;  // what a run of it may take
-  // What a completion may spend on the service (cmd/name_completion.h's completionBudget); tests
+  // What a completion may spend on the service (frame/name_completion.h's completionBudget); tests
   // on a busy machine give their fake service more.
   std::chrono::milliseconds completionTime{300};
 
-  // ---- The frame (root.cpp) ---------------------------------------------------------------
+  // ---- Connecting (connect.cpp) ------------------------------------------------------------
   // Settles host and token, reads the configuration file unless stateless, makes the Client.
   Status connect();
   std::shared_ptr<api::Client> newClient(const std::string& host, const std::string& token) const;
@@ -164,7 +158,7 @@ class App {
   Status ready(const cli::Command& command, const paging& flags) const;
 
   // ---- Name resolution (resolve.cpp) -------------------------------------------------------
-  // Things are named by id, by whole name ignoring case, or by slug (cmd/resolve.h). Categories
+  // Things are named by id, by whole name ignoring case, or by slug (frame/resolve.h). Categories
   // and collections are looked up among one's own first, then in one's spaces; with a space
   // name, only in that space.
   Result<std::string> categoryID(const Context& ctx, const std::string& given, const std::string& space = "");
@@ -182,13 +176,6 @@ class App {
   Result<api::CollectionDetail> openCollection(const cli::Command& command, const std::string& collection);
   Result<std::string> resolveSpace(const cli::Command& command, const std::string& space);
 
-  // ---- Self-update (update.cpp) ------------------------------------------------------------
-  // Compares this build with the latest release; installs it unless only checking.
-  Status update(const Context& ctx, bool checkOnly);
-  // Downloads the release's archive for this platform, checks it and puts its executable in
-  // place of the running one.
-  Status install(const Context& ctx, const update::cliRelease& release);
-
   // ---- Argument values (input.cpp) ---------------------------------------------------------
   // The value, or stdin's text (trailing line ends stripped) when it is exactly "-".
   Result<std::string> text(const std::string& value);
@@ -204,7 +191,7 @@ class App {
   std::vector<const cli::Command*> onlyJSON_;
 };
 
-// ---- Exit codes and errors (root.cpp) ------------------------------------------------------
+// ---- Exit codes, errors and command builders (app.cpp) ---------------------------------------
 // An error carrying exit code 2 with a formatted message.
 template <class... Args>
 Error usageErrorf(fmt::format_string<Args...> format, Args&&... args) {
@@ -223,6 +210,5 @@ std::unique_ptr<cli::Command> subcommand(std::string use, std::string shortHelp,
 int exitCode(const Error& err);
 // Runs the root with the context and prints the error lines; returns the exit code.
 int run(App& app, cli::Command& root, const Context& ctx, const std::vector<std::string>& args);
-std::unique_ptr<cli::Command> NewRootCommand(App& app);
 
 }  // namespace plovrin

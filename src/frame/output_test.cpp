@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cmd/app.h"
+#include "frame/app.h"
 #include "support/temp_folder.h"
 
 namespace plovrin {

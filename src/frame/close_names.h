@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/resolve.h"
+#include "frame/resolve.h"
 
 namespace plovrin {
 

@@ -1,8 +1,8 @@
-#include "cmd/username.h"
+#include "frame/username.h"
 
 #include "cli/command.h"
-#include "cmd/app.h"
-#include "cmd/resolve.h"
+#include "frame/app.h"
+#include "frame/resolve.h"
 
 namespace plovrin {
 

@@ -1,7 +1,7 @@
 // Close names: the edit distance and which names count as close, then the "Did you mean" line of a
 // name that matches nothing, through the program against a service that searches as the real
 // one does (names containing the term, ignoring case).
-#include "cmd/close_names.h"
+#include "frame/close_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Paging: the page flags and their check, and how many pages pages() and cursorPages() fetch.
-#include "cmd/paging.h"
+#include "frame/paging.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "cmd/app.h"
+#include "frame/app.h"
 
 namespace plovrin {
 namespace {

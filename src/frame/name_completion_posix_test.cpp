@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "cmd/name_completion.h"
+#include "frame/name_completion.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

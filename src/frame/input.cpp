@@ -1,5 +1,5 @@
 // Argument values: stdin texts and lists, uploads, scales, key=value pairs, choices and years.
-#include "cmd/input.h"
+#include "frame/input.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <istream>
 
 #include "cli/command.h"
-#include "cmd/app.h"
+#include "frame/app.h"
 #include "platform/platform.h"
 #include "support/unicode.h"
 

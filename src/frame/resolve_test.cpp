@@ -1,14 +1,14 @@
 // Name resolution: id patterns, matching names, lookups among one's own things and spaces (with
 // the requests they cost), ratings of a topic and invite links.
-#include "cmd/resolve.h"
+#include "frame/resolve.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "api/service_error.h"
-#include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 
 namespace plovrin {
 namespace {

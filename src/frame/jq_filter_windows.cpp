@@ -1,5 +1,5 @@
 // The Windows build has no libjq to run --jq with.
-#include "cmd/jq_filter.h"
+#include "frame/jq_filter.h"
 
 namespace plovrin {
 

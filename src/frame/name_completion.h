@@ -7,7 +7,7 @@
 // A completion runs on every Tab, so it is quiet and quick: it uses the kept sign-in only (never
 // a token of the environment, never a renewal, never a prompt), prints nothing, and gives the
 // service completionBudget for all its requests together; what has not come back by then is not
-// offered. What was fetched is kept a minute in the cache folder (cmd/name_cache.h). Only these
+// offered. What was fetched is kept a minute in the cache folder (frame/name_cache.h). Only these
 // argument places touch the network: sub-commands and flags complete without it.
 #pragma once
 

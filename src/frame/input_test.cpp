@@ -1,6 +1,6 @@
 // Argument values: stdin texts and lists, uploads and downloads, scales, key=value pairs, choices
 // and years.
-#include "cmd/input.h"
+#include "frame/input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <streambuf>
 
-#include "cmd/app.h"
 #include "fake_service/fake_service.h"
+#include "frame/app.h"
 #include "support/temp_folder.h"
 
 namespace plovrin {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/resolve.h"
+#include "frame/resolve.h"
 #include "platform/platform.h"
 
 namespace plovrin {

@@ -1,6 +1,6 @@
 // Completion of names from the service: which argument places name what (read from the use
 // lines), fetching the names within the budget, and the cache in front of the service.
-#include "cmd/name_completion.h"
+#include "frame/name_completion.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,10 +11,10 @@
 #include "api/searchers.h"
 #include "api/social.h"
 #include "api/transport.h"
-#include "cmd/app.h"
-#include "cmd/name_cache.h"
-#include "cmd/resolve.h"
 #include "config/config.h"
+#include "frame/app.h"
+#include "frame/name_cache.h"
+#include "frame/resolve.h"
 #include "support/unicode.h"
 #include "ui/visible_text.h"
 

@@ -3,7 +3,7 @@
 // service's token and headers never leave for another host.
 #include "api/fetch.h"
 #include "api/url.h"
-#include "cmd/input.h"
+#include "frame/input.h"
 
 namespace plovrin {
 

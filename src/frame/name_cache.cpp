@@ -1,5 +1,5 @@
 // The cache of names for completion: a small JSON file per host and user.
-#include "cmd/name_cache.h"
+#include "frame/name_cache.h"
 
 #include <fmt/format.h>
 

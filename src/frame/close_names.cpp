@@ -1,5 +1,5 @@
 // Close names: a small edit distance over case-folded texts.
-#include "cmd/close_names.h"
+#include "frame/close_names.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 // Name resolution: public id patterns, matching names, and the App methods that turn what the
 // user typed into the ids of categories, topics, collections and spaces.
-#include "cmd/resolve.h"
+#include "frame/resolve.h"
 
 #include <fmt/format.h>
 
@@ -11,9 +11,9 @@
 #include "api/searchers.h"
 #include "api/url.h"
 #include "cli/command.h"
-#include "cmd/app.h"
-#include "cmd/close_names.h"
-#include "cmd/paging.h"
+#include "frame/app.h"
+#include "frame/close_names.h"
+#include "frame/paging.h"
 #include "support/unicode.h"
 #include "ui/text.h"
 

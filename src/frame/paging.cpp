@@ -1,6 +1,6 @@
-#include "cmd/paging.h"
+#include "frame/paging.h"
 
-#include "cmd/app.h"
+#include "frame/app.h"
 
 namespace plovrin {
 

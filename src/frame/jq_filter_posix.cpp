@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "api/transport.h"
-#include "cmd/jq_filter.h"
+#include "frame/jq_filter.h"
 #include "platform/shared_library.h"
 
 // libjq's headers are C without extern "C", and jv.h defines jv_is_valid in the header itself, which

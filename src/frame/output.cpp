@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "cmd/app.h"
-#include "cmd/jq_filter.h"
+#include "frame/app.h"
+#include "frame/jq_filter.h"
 #include "platform/platform.h"
 #include "support/unicode.h"
 #include "ui/table.h"

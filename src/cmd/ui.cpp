@@ -1,0 +1,26 @@
+// `plovrin ui`: the interactive mode, on a terminal only.
+#include "cmd/commands.h"
+#include "cmd/root_help.h"
+#include "frame/app.h"
+
+namespace plovrin {
+
+std::unique_ptr<cli::Command> newUICommand(App& app) {
+  auto command = std::make_unique<cli::Command>();
+  command->use = "ui";
+  command->shortHelp = "Open the interactive mode: browse, rate and search from the keyboard";
+  command->longHelp = kUILongHelp;
+  command->example = "  plovrin ui";
+  command->args = usageArgs(cli::noArgs());
+  command->run = [&app](cli::Command&, const cli::Args&) -> Status {
+    if (!app.isTerminal()) {
+      return usageErrorf(
+          "the interactive mode needs a terminal; in scripts, run a command such as `plovrin categories "
+          "list`");
+    }
+    return app.interactive();
+  };
+  return command;
+}
+
+}  // namespace plovrin
