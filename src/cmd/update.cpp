@@ -121,8 +121,9 @@ Status install(App& app, const Context& ctx, const update::cliRelease& release) 
   });
 }
 
-// Compares this build with the latest release; installs it unless only checking.
-Status update(App& app, const Context& ctx, bool checkOnly) {
+// Compares this build with the latest release; installs it unless only checking. (Not "update",
+// which would clash with the namespace of the self-update library.)
+Status updateToLatest(App& app, const Context& ctx, bool checkOnly) {
   PLOVRIN_TRY(auto release, update::latestRelease(*app.Client, ctx));
   const std::string current = app.Version;
   const bool available = update::newerVersion(release.Version, current);
@@ -166,7 +167,7 @@ std::unique_ptr<cli::Command> newUpdateCommand(App& app) {
   auto check = std::make_shared<bool>(false);
   command->flags().addBool("check", 0, check.get(), false, "only say whether a newer release exists");
   command->run = [&app, check](cli::Command& self, const cli::Args&) {
-    return update(app, self.context(), *check);
+    return updateToLatest(app, self.context(), *check);
   };
   return command;
 }
