@@ -402,7 +402,8 @@ update)
   source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
   : "${UPDATE_TEST_RELEASES:?the folder of the programs linked as releases}" "${MAN_PAGES:?the manual pages}"
   release() {
-    RELEASE_EXECUTABLE="$UPDATE_TEST_RELEASES/$1/plovrin" RELEASE_MAN_DIR="$MAN_PAGES" \
+    # The archive alone: the Debian package has a test of its own (tests/package).
+    RELEASE_EXECUTABLE="$UPDATE_TEST_RELEASES/$1/plovrin" RELEASE_MAN_DIR="$MAN_PAGES" RELEASE_DEBIAN_PACKAGE=no \
       "$source_dir/scripts/release" "$1" "$2" >/dev/null || fail "scripts/release $1"
   }
   release 0.7.0 "$work/first"
