@@ -3,7 +3,7 @@
 // covers taken away).
 #pragma once
 
-#include "sandbox/router.h"
+#include "sandbox/server/router.h"
 
 namespace plovrin::sandbox {
 

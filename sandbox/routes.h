@@ -2,7 +2,7 @@
 #pragma once
 
 #include "sandbox/library_upkeep_routes.h"
-#include "sandbox/router.h"
+#include "sandbox/server/router.h"
 
 namespace plovrin::sandbox {
 

@@ -2,7 +2,7 @@
 // adds them with the spaces' own routes.
 #pragma once
 
-#include "sandbox/router.h"
+#include "sandbox/server/router.h"
 
 namespace plovrin::sandbox {
 

@@ -1,7 +1,7 @@
 // The routes of keeping a library in order, by domain; addUpkeepRoutes (routes.h) adds them all.
 #pragma once
 
-#include "sandbox/router.h"
+#include "sandbox/server/router.h"
 
 namespace plovrin::sandbox {
 
