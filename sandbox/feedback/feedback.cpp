@@ -4,13 +4,13 @@
 #include <fmt/format.h>
 
 #include "sandbox/collections/collection_access.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/clock.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/server/image_upload.h"
 #include "sandbox/store/ids.h"
 #include "sandbox/store/records.h"
 #include "sandbox/store/text.h"
-#include "sandbox/upkeep_routes.h"
 
 namespace plovrin::sandbox {
 

@@ -6,10 +6,10 @@
 #include "sandbox/imports/csv.h"
 #include "sandbox/imports/import_preview.h"
 #include "sandbox/imports/imports_offered.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/store/ids.h"
 #include "sandbox/store/text.h"
-#include "sandbox/upkeep_routes.h"
 
 namespace plovrin::sandbox {
 

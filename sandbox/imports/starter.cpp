@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "sandbox/library/private_category.h"
-#include "sandbox/upkeep_routes.h"
+#include "sandbox/routes.h"
 
 namespace plovrin::sandbox {
 

@@ -8,12 +8,12 @@
 #include "sandbox/imports/steam_account.h"
 #include "sandbox/library/private_category.h"
 #include "sandbox/library/tracking.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/clock.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/store/ids.h"
 #include "sandbox/store/records.h"
 #include "sandbox/store/text.h"
-#include "sandbox/upkeep_routes.h"
 
 namespace plovrin::sandbox {
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "sandbox/library_upkeep/work_catalogue.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 #include "sandbox/store/text.h"
 
 namespace plovrin::sandbox {

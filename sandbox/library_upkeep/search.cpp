@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "sandbox/collections/collection_access.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 #include "sandbox/store/records.h"
 #include "sandbox/store/text.h"
 

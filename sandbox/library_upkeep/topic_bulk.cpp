@@ -11,7 +11,7 @@
 #include "sandbox/library/tracking.h"
 #include "sandbox/library_upkeep/topic_upkeep.h"
 #include "sandbox/library_upkeep/trash.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/spaces/space_departure.h"
 #include "sandbox/store/records.h"

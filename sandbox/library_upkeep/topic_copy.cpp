@@ -10,7 +10,7 @@
 #include "sandbox/library/ratings.h"
 #include "sandbox/library_upkeep/topic_upkeep.h"
 #include "sandbox/library_upkeep/topic_works.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/store/ids.h"
 #include "sandbox/store/text.h"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "sandbox/library_upkeep/topic_upkeep.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 
 namespace plovrin::sandbox {
 

@@ -6,7 +6,7 @@
 
 #include "sandbox/library_upkeep/topic_upkeep.h"
 #include "sandbox/library_upkeep/trash.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/store/records.h"
 #include "sandbox/store/text.h"

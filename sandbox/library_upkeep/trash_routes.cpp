@@ -8,7 +8,7 @@
 #include "sandbox/library/rules.h"
 #include "sandbox/library_upkeep/trash_erase.h"
 #include "sandbox/library_upkeep/trash_restore.h"
-#include "sandbox/library_upkeep_routes.h"
+#include "sandbox/routes.h"
 #include "sandbox/server/clock.h"
 #include "sandbox/server/paging.h"
 

@@ -3,8 +3,8 @@
 // image on a web page would be.
 #include <fmt/format.h>
 
+#include "sandbox/routes.h"
 #include "sandbox/server/image_upload.h"
-#include "sandbox/space_routes.h"
 #include "sandbox/spaces/space_record.h"
 #include "sandbox/store/ids.h"
 

@@ -3,9 +3,9 @@
 // withdraw it while it waits.
 #include <fmt/format.h>
 
+#include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/social/notifications.h"
-#include "sandbox/space_routes.h"
 #include "sandbox/spaces/space_invitation_record.h"
 #include "sandbox/spaces/space_joining.h"
 #include "sandbox/spaces/space_record.h"

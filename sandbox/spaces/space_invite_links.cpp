@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include "sandbox/routes.h"
 #include "sandbox/server/clock.h"
 #include "sandbox/server/fields.h"
-#include "sandbox/space_routes.h"
 #include "sandbox/spaces/space_joining.h"
 #include "sandbox/spaces/space_record.h"
 #include "sandbox/store/ids.h"

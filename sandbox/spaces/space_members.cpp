@@ -3,9 +3,9 @@
 // is the owner's alone, so that two admins cannot take each other's rights away.
 #include <fmt/format.h>
 
+#include "sandbox/routes.h"
 #include "sandbox/server/clock.h"
 #include "sandbox/server/fields.h"
-#include "sandbox/space_routes.h"
 #include "sandbox/spaces/space_invitation_record.h"
 #include "sandbox/spaces/space_joining.h"
 

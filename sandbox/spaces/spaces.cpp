@@ -8,7 +8,6 @@
 
 #include "sandbox/routes.h"
 #include "sandbox/server/paging.h"
-#include "sandbox/space_routes.h"
 #include "sandbox/spaces/space_form.h"
 #include "sandbox/spaces/space_record.h"
 #include "sandbox/spaces/space_removal.h"
@@ -131,10 +130,6 @@ void addSpaceRoutes(Router& router) {
   router.add("PUT", "/v1/spaces/{space}", Access::signedIn, updateSpace);
   router.add("DELETE", "/v1/spaces/{space}", Access::signedIn, deleteSpace);
   router.add("DELETE", "/v1/spaces/{space}/membership", Access::signedIn, leaveSpace);
-  addSpaceMemberRoutes(router);
-  addSpaceInvitationRoutes(router);
-  addSpaceInviteLinkRoutes(router);
-  addSpaceAvatarRoutes(router);
 }
 
 }  // namespace plovrin::sandbox
