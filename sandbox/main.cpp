@@ -7,8 +7,8 @@
 #include <iostream>
 #include <thread>
 
-#include "sandbox/options.h"
-#include "sandbox/sandbox.h"
+#include "sandbox/server/options.h"
+#include "sandbox/server/sandbox.h"
 
 using namespace plovrin::sandbox;
 

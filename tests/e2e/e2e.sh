@@ -563,7 +563,7 @@ upkeep)
   # A Letterboxd diary taken into a new category on a 0-100 scale.
   p categories create Letterboxd films --scale 0-100 -q
   expect_code 0
-  p imports upload letterboxd "$source_dir/sandbox/testdata/letterboxd_diary.csv" -q
+  p imports upload letterboxd "$source_dir/sandbox/imports/testdata/letterboxd_diary.csv" -q
   expect_code 0
   import="$(out)"
   [[ -n "$import" ]] || fail "no import id"

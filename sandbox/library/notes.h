@@ -1,0 +1,15 @@
+// Entries that the service itself adds to a topic's notes: status and progress changes, and
+// ratings (shown with the rating's current score while it is not deleted).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sandbox/server/router.h"
+
+namespace plovrin::sandbox {
+
+Status recordEvent(const Call& call, int64_t topicId, const std::string& kind, const Json& event);
+Status recordRatingEntry(const Call& call, int64_t topicId, int64_t ratingId);
+
+}  // namespace plovrin::sandbox

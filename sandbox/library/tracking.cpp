@@ -1,0 +1,206 @@
+// Tracking: a topic's status and progress for the caller, and the tracking queue across the
+// caller's library and spaces.
+#include "sandbox/library/tracking.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+#include "sandbox/library/notes.h"
+#include "sandbox/routes.h"
+#include "sandbox/server/fields.h"
+#include "sandbox/server/paging.h"
+#include "sandbox/store/records.h"
+#include "sandbox/store/text.h"
+
+namespace plovrin::sandbox {
+
+namespace {
+
+struct TrackedTarget {
+  CategoryRow category;
+  TopicRow topic;
+};
+
+Result<TrackedTarget> trackedTarget(const Call& call) {
+  PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
+  PLOVRIN_TRY(auto topic, visibleTopic(call, category, call.param("topic")));
+  return TrackedTarget{std::move(category), std::move(topic)};
+}
+
+Result<std::optional<Row>> trackingRow(const Call& call, int64_t topicId) {
+  return call.db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {call.me().id, topicId});
+}
+
+Result<Reply> trackingReply(const Call& call, int64_t topicId, const std::string& message) {
+  PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topicId));
+  return jsonReply(Json{{"message", message}, {"data", std::move(tracking)}});
+}
+
+Result<Reply> setStatus(Call& call) {
+  PLOVRIN_TRY(auto target, trackedTarget(call));
+  Problems problems;
+  Fields fields(call.body, problems);
+  std::string status = fields.text("status").value_or("");
+  if (!problems.any() && !isOneOf(status, kStatuses)) {
+    problems.add("status", fmt::format("The status must be {}.", listed(kStatuses)));
+  }
+  PLOVRIN_CHECK(problems.status());
+  PLOVRIN_CHECK(applyStatus(call, target.topic, status));
+  return trackingReply(call, target.topic.id, "Status saved.");
+}
+
+Result<Reply> clearStatus(Call& call) {
+  PLOVRIN_TRY(auto target, trackedTarget(call));
+  PLOVRIN_TRY(auto row, trackingRow(call, target.topic.id));
+  if (!row) return jsonReply(Json{{"message", "The topic was not tracked."}});
+  PLOVRIN_CHECK(call.db.exec("DELETE FROM tracking WHERE user_id = ? AND topic_id = ?",
+                             {call.me().id, target.topic.id}));
+  PLOVRIN_CHECK(recordEvent(call, target.topic.id, "status",
+                            Json{{"from", optionalText(row->optText("status"))}, {"to", "none"}}));
+  return jsonReply(Json{{"message", "No longer tracked."}});
+}
+
+Result<Reply> setProgress(Call& call) {
+  PLOVRIN_TRY(auto target, trackedTarget(call));
+  PLOVRIN_TRY(auto row, trackingRow(call, target.topic.id));
+  std::optional<double> current = row ? row->optReal("progress_current") : std::nullopt;
+  std::optional<double> total = row ? row->optReal("progress_total") : std::nullopt;
+  std::optional<std::string> unit = row ? row->optText("progress_unit") : std::nullopt;
+
+  Problems problems;
+  Fields fields(call.body, problems);
+  if (!fields.has("current") && !fields.has("total") && !fields.has("unit")) {
+    problems.add("current", "Give the current progress, the total or the unit.");
+  }
+  if (fields.has("current")) {
+    current = fields.number("current");
+    if (current && *current < 0) problems.add("current", "The current progress cannot be below 0.");
+  }
+  if (fields.has("total")) {
+    total = fields.number("total");
+    if (total && *total <= 0) problems.add("total", "The total must be above 0.");
+  }
+  if (fields.has("unit")) {
+    unit = fields.text("unit");
+    if (unit && !isOneOf(*unit, kProgressUnits)) {
+      problems.add("unit", fmt::format("The unit must be {}.", listed(kProgressUnits)));
+    }
+  }
+  if (!problems.any() && current && total && *current > *total) {
+    problems.add("current",
+                 fmt::format("The current progress cannot pass the total ({}).", scoreJson(*total).dump()));
+  }
+  if (!problems.any() && current && unit == "percent" && !total && *current > 100) {
+    problems.add("current", "A share cannot pass 100 percent.");
+  }
+  PLOVRIN_CHECK(problems.status());
+
+  if (!row) PLOVRIN_CHECK(applyStatus(call, target.topic, "in_progress"));
+  PLOVRIN_CHECK(call.db.exec(
+      "UPDATE tracking SET progress_current = ?, progress_total = ?, progress_unit = ?, updated_at = ? "
+      "WHERE user_id = ? AND topic_id = ?",
+      {current, total, unit, call.now, call.me().id, target.topic.id}));
+  if (fields.has("current") && current) {
+    PLOVRIN_CHECK(recordEvent(call, target.topic.id, "progress",
+                              Json{{"to", scoreJson(*current)},
+                                   {"total", total ? scoreJson(*total) : Json(nullptr)},
+                                   {"unit", optionalText(unit)}}));
+  }
+  return trackingReply(call, target.topic.id, "Progress saved.");
+}
+
+Result<Reply> queue(Call& call) {
+  PLOVRIN_TRY(auto page, pageRequest(call));
+  PLOVRIN_TRY(auto order, listOrder(call, {{"updated", true}, {"name", false}, {"rating", true}}));
+  std::string status = call.queryValue("status").value_or("");
+  if (status.empty()) status = "planned";
+  if (!isOneOf(status, kStatuses)) {
+    return fieldError("status", fmt::format("The status must be {}.", listed(kStatuses)));
+  }
+  std::string kind = call.queryValue("kind").value_or("");
+  std::string only = call.queryValue("category").value_or("");
+  std::string search = searchOf(call);
+
+  PLOVRIN_TRY(auto categories, allVisibleCategories(call));
+  std::map<int64_t, CategoryRow> queued;
+  std::string ids;
+  for (const auto& category : categories) {
+    if (!only.empty() && category.pid != only) continue;
+    if (!kind.empty() && category.kind.value_or("") != kind) continue;
+    ids += (ids.empty() ? "" : ",") + std::to_string(category.id);
+    queued.emplace(category.id, category);
+  }
+  Json list = Json::array();
+  if (queued.empty()) return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, 0)}});
+
+  // ?1 the caller, ?2 the status, ?3 the folded search. Ties keep the order of the categories
+  // (by id), then of the topics in each (by id).
+  std::string from =
+      "FROM tracking k JOIN topics t ON t.id = k.topic_id WHERE k.user_id = ?1 AND k.status = ?2 "
+      "AND t.deleted_at IS NULL AND t.category_id IN (" +
+      ids + ") " + (search.empty() ? "" : "AND instr(folded(t.name), ?3) > 0 ");
+  std::string key = order.sort == "name"     ? "sort_key(t.name)"
+                    : order.sort == "rating" ? "COALESCE(" + latestScoreSql("t.id") + ", -1)"
+                                             : "k.updated_at";
+  std::vector<Param> params{call.me().id, status};
+  if (!search.empty()) params.emplace_back(folded(search));
+  PLOVRIN_TRY(auto count, call.db.one("SELECT COUNT(*) AS n " + from, params));
+  if (search.empty()) params.emplace_back(nullptr);  // ?3 is not used
+  params.emplace_back(page.perPage);
+  params.emplace_back(int64_t{page.page - 1} * page.perPage);
+  PLOVRIN_TRY(
+      auto rows,
+      call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
+                    "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, " +
+                        latestScoreSql("t.id") + " AS score " + from + "ORDER BY " + key +
+                        (order.descending ? " DESC" : " ASC") + ", t.category_id, t.id LIMIT ?4 OFFSET ?5",
+                    params));
+  for (const auto& row : rows) {
+    const CategoryRow& category = queued.at(row.integer("category_id"));
+    auto score = row.optReal("score");
+    list.push_back(Json{{"id", row.text("pid")},
+                        {"name", row.text("name")},
+                        {"categoryId", category.pid},
+                        {"categoryName", category.name},
+                        {"kind", optionalText(category.kind)},
+                        {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)},
+                        {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)},
+                        {"rating", score ? scoreJson(*score) : Json(nullptr)},
+                        {"scaleMax", category.scale.max},
+                        {"tracking", trackingJsonOf(row)},
+                        {"updatedAt", isoTime(row.integer("tracked_at"))}});
+  }
+  size_t total = count ? static_cast<size_t>(count->integer("n")) : 0;
+  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, total)}});
+}
+
+}  // namespace
+
+Status applyStatus(const Call& call, const TopicRow& topic, const std::string& status) {
+  PLOVRIN_TRY(auto row, trackingRow(call, topic.id));
+  std::optional<std::string> before = row ? row->optText("status") : std::nullopt;
+  std::string today = dateOf(call.now);
+  if (!row) {
+    PLOVRIN_CHECK(call.db.exec("INSERT INTO tracking (user_id, topic_id, updated_at) VALUES (?, ?, ?)",
+                               {call.me().id, topic.id, call.now}));
+  }
+  PLOVRIN_CHECK(call.db.exec(
+      "UPDATE tracking SET status = ?, updated_at = ?, "
+      "started_at = CASE WHEN ? = 'in_progress' AND started_at IS NULL THEN ? ELSE started_at END, "
+      "finished_at = CASE WHEN ? = 'finished' AND status IS NOT 'finished' THEN ? ELSE finished_at END "
+      "WHERE user_id = ? AND topic_id = ?",
+      {status, call.now, status, today, status, today, call.me().id, topic.id}));
+  if (before == status) return ok();
+  return recordEvent(call, topic.id, "status", Json{{"from", optionalText(before)}, {"to", status}});
+}
+
+void addTrackingRoutes(Router& router) {
+  router.add("PUT", "/v1/categories/{category}/topics/{topic}/status", Access::signedIn, setStatus);
+  router.add("DELETE", "/v1/categories/{category}/topics/{topic}/status", Access::signedIn, clearStatus);
+  router.add("PUT", "/v1/categories/{category}/topics/{topic}/progress", Access::signedIn, setProgress);
+  router.add("GET", "/v1/tracking", Access::signedIn, queue);
+}
+
+}  // namespace plovrin::sandbox

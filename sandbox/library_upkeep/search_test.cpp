@@ -1,0 +1,98 @@
+// Search over HTTP against the demo: each kind of hit in the members the client reads, the
+// type filter, what is out of reach, and the queries refused.
+#include <gtest/gtest.h>
+
+#include "sandbox/testing/test_sandbox.h"
+
+namespace plovrin::sandbox {
+namespace {
+
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override { sandbox.signIn(); }
+
+  Json hits(const std::string& query) {
+    Answer found = sandbox.get("/v1/search?" + query);
+    EXPECT_EQ(found.status, 200) << query << ": " << found.text;
+    return found.body["data"];
+  }
+
+  // "type name" of each hit, whichever member carries them.
+  std::vector<std::string> kindsAndNames(const std::string& query) {
+    std::vector<std::string> found;
+    for (const auto& hit : hits(query)) {
+      std::string type = hit.value("itemType", hit.value("type", ""));
+      std::string name = hit.value("name", hit.value("title", ""));
+      found.push_back(type + " " + name);
+    }
+    return found;
+  }
+
+  TestSandbox sandbox{{}, true};
+};
+
+using Found = std::vector<std::string>;
+
+TEST_F(Search, FindsEachKindOfThingTheCallerCanReach) {
+  struct Case {
+    std::string query;
+    Found found;
+  } cases[] = {
+      {"search=arrival", {"topic Arrival"}},
+      {"search=ARR", {"topic Arrival"}},
+      {"search=club", {"category Club Picks", "collection Club canon", "space Film Club"}},
+      {"search=club&type=space", {"space Film Club"}},
+      {"search=club&type=collection", {"collection Club canon"}},
+      {"search=perfect", {"topic Perfect Days"}},
+      {"search=robin", {"person Robin Vale"}},
+      {"search=heptapod", {}},                     // a rating's note is not searched
+      {"search=childhood", {"topic Past Lives"}},  // a description is
+      {"search=moving%20house", {}},               // Robin's private diary
+      {"search=sandbox", {}},                      // not oneself
+  };
+  for (const auto& c : cases) EXPECT_EQ(kindsAndNames(c.query), c.found) << c.query;
+}
+
+TEST_F(Search, HitsCarryWhatTheClientShows) {
+  Json arrival = hits("search=arrival")[0];
+  EXPECT_EQ(arrival["itemType"], "topic");
+  EXPECT_FALSE(arrival["categoryId"].get<std::string>().empty());
+  EXPECT_EQ(arrival["contextName"], "Films");
+  EXPECT_EQ(arrival["scaleMax"], 10);
+  EXPECT_EQ(arrival["latestRating"], Json({{"score", 9.5}}));
+
+  Json dune = hits("search=dune")[0];
+  EXPECT_EQ(dune["name"], "Dune: Part Two");
+  EXPECT_FALSE(dune.contains("latestRating"));  // planned, never rated
+
+  Json perfect = hits("search=perfect%20days")[0];
+  EXPECT_EQ(perfect["contextName"], "Club Picks (Film Club)");
+  Json picks = hits("search=picks&type=category")[0];
+  EXPECT_EQ(picks["contextName"], "Film Club");
+  Json robin = hits("search=vale")[0];
+  EXPECT_EQ(robin["type"], "person");
+  EXPECT_EQ(robin["id"], "robin");
+  EXPECT_EQ(robin["contextName"], "@robin");
+  Json canon = hits("search=canon")[0];
+  EXPECT_EQ(canon["title"], "Club canon");
+  EXPECT_FALSE(canon.contains("name"));
+}
+
+TEST_F(Search, ClosestMatchesComeFirst) {
+  Found found = kindsAndNames("search=books");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front(), "category Books");
+}
+
+TEST_F(Search, QueriesThatCannotBeAnsweredAreRefused) {
+  const std::vector<std::string> wrong = {"", "search=", "search=%20%20", "search=x&type=film",
+                                          "search=" + std::string(201, 'a')};
+  for (const auto& query : wrong) {
+    Answer refused = sandbox.get("/v1/search?" + query);
+    EXPECT_EQ(refused.status, 422) << query;
+  }
+  EXPECT_EQ(sandbox.send("GET", "/v1/search?search=arrival", nullptr, "").status, 401);
+}
+
+}  // namespace
+}  // namespace plovrin::sandbox
