@@ -18,6 +18,7 @@
 #include "cmd/jq_filter.h"
 #include "cmd/name_completion.h"
 #include "cmd/root_help.h"
+#include "config/token_store.h"
 #include "platform/child_process.h"
 #include "platform/platform.h"
 #include "tui/run.h"
@@ -157,6 +158,9 @@ Status App::connect() {
   // The kept tokens belong to the kept host only; any other host runs unauthenticated (until a
   // sign-in of this run, which the hooks below then keep).
   if (chosen == ConfigFile->Host) {
+    // Tokens kept in the credential store are read from there; when they cannot be, the run goes on
+    // signed out and the sign-in check says why.
+    if (auto read = readKeptTokens(*ConfigFile); !read) tokensUnread_ = read.error();
     Client->setTokens({ConfigFile->Token, ConfigFile->RefreshToken});
     // Renewal replaces these; an error may still quote the ones the run started with.
     keptSecrets_ = {ConfigFile->Token, ConfigFile->RefreshToken};
@@ -173,7 +177,9 @@ Status App::connect() {
   };
   Client->Reload = [this]() -> std::optional<api::Tokens> {
     auto loaded = Load(Env);
-    if (!loaded || loaded->Host != ConfigFile->Host || loaded->Token.empty()) return std::nullopt;
+    if (!loaded || loaded->Host != ConfigFile->Host || !readKeptTokens(*loaded) || loaded->Token.empty()) {
+      return std::nullopt;
+    }
     ConfigFile = std::move(*loaded);
     return api::Tokens{ConfigFile->Token, ConfigFile->RefreshToken};
   };
@@ -221,6 +227,7 @@ Status App::flushOut() {
 
 Status App::requireSignIn() const {
   if (Client && !Client->token().empty()) return ok();
+  if (tokensUnread_) return *tokensUnread_;
   static const Error signedOut =
       exitError(ExitCode::signedOut,
                 Error("you are not signed in. Run `plovrin auth login`, or pass --token or PLOVRIN_TOKEN"));
@@ -231,20 +238,33 @@ Status App::keepTokens(const api::Tokens& tokens) {
   if (!ConfigFile) ConfigFile = plovrin::Config{};
   ConfigFile->Token = tokens.AccessToken;
   ConfigFile->RefreshToken = tokens.RefreshToken;
+  // Tokens kept in the credential store are replaced there; the file, which names only the store,
+  // stays as it is.
+  if (!ConfigFile->TokenStorage.empty()) {
+    if (!Credentials) return Error("save sign-in: this plovrin has no credential store");
+    auto stored = storeTokens(*Credentials, *ConfigFile);
+    if (!stored) return wrap("save sign-in: ", stored.error());
+    return ok();
+  }
   auto saved = ConfigFile->Save(Env);
   if (!saved) return wrap("save sign-in: ", saved.error());
   return ok();
 }
 
-Result<api::Account> App::saveSignIn(const Context& ctx, const api::Tokens& tokens) {
+Result<api::Account> App::saveSignIn(const Context& ctx, const api::Tokens& tokens,
+                                     std::optional<std::string> storage) {
   Client->setTokens(tokens);
   auto account = Client->Me(ctx);
   if (!account) return account.error();
   if (!stateless) {
-    if (!ConfigFile) ConfigFile = plovrin::Config{};
-    ConfigFile->Host = Client->BaseURL;
-    ConfigFile->Username = account->Username;
-    PLOVRIN_CHECK(keepTokens(tokens));
+    plovrin::Config next = ConfigFile ? *ConfigFile : plovrin::Config{};
+    next.Host = Client->BaseURL;
+    next.Username = account->Username;
+    next.Token = tokens.AccessToken;
+    next.RefreshToken = tokens.RefreshToken;
+    if (storage) next.TokenStorage = *storage;
+    PLOVRIN_CHECK(keepSignIn(next));
+    tokensUnread_.reset();
   }
   return account;
 }
@@ -377,6 +397,7 @@ int Execute(int argc, char** argv) {
   app.ErrorIsTerminal = platform::stderrIsTerminal;
   app.ExecutablePath = platform::executablePath;
   app.RunProgram = platform::runProgram;
+  app.Credentials = platform::systemCredentialStore();
   app.RunTUI = [&app, watchInterrupts](const tui::Options& options) {
     watchInterrupts();
     return tui::Run(options, app.Env);
