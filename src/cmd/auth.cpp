@@ -93,6 +93,8 @@ Status logout(App& app, const Context& ctx) {
   // An expired or already ended sign-in must still be removable, so the server's answer does
   // not matter here.
   if (!app.Client->token().empty()) (void)api::Logout(*app.Client, ctx);
+  // A sign-in renewed on the way to the server has just kept its new pair in the store.
+  PLOVRIN_CHECK(app.forgetStoredTokens());
   if (!app.ConfigFile) app.ConfigFile = plovrin::Config{};
   app.ConfigFile->Token.clear();
   app.ConfigFile->RefreshToken.clear();

@@ -115,6 +115,24 @@ TEST_F(SecureStorage, CommandsReadTheTokensFromTheStoreAndRenewalsReplaceThemThe
   EXPECT_EQ(configText(), before) << "the file names only the store, which renewal does not change";
 }
 
+TEST_F(SecureStorage, ARefreshTokenUsedUpByAnotherRunTakesThePairItStored) {
+  keepInStore();
+  // The other run renewed first: the store holds its pair, and the old refresh token is spent.
+  service.on("POST", "/oauth/token", [this](const RecordedRequest&) {
+    store->entries[entry()] = R"({"token": "acc-other", "refreshToken": "ref-other"})";
+    return FakeService::json(400,
+                             R"({"error": "invalid_grant", "error_description": "Token already used."})");
+  });
+  service.on("GET", "/v1/me", [](const RecordedRequest& request) {
+    if (request.header("Authorization") == "Bearer acc-other") return FakeService::json(200, kMara);
+    return FakeService::json(401, R"({"message": "Unauthenticated."})");
+  });
+  auto result = auth({"token"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out, "acc-other\n");
+  EXPECT_EQ(stored()["refreshToken"], "ref-other");
+}
+
 TEST_F(SecureStorage, ARenewalTheStoreRefusesIsSaidOnce) {
   keepInStore();
   store->refusesWrites = "the Secret Service: Cannot create an item in a locked collection";
@@ -217,14 +235,29 @@ TEST_F(SecureStorage, ASignInWhoseTokensCannotBeHadFromTheStoreSaysWhy) {
 }
 
 TEST_F(SecureStorage, LogoutRemovesTheTokensFromTheStore) {
-  keepInStore();
-  service.on("DELETE", "/v1/session", FakeService::empty(204));
-  auto result = auth({"logout"});
-  ASSERT_EQ(result.code, 0) << result.err;
-  EXPECT_EQ(result.out, "Signed out.\n");
-  EXPECT_EQ(service.last().header("Authorization"), "Bearer acc");
-  EXPECT_TRUE(store->entries.empty());
-  EXPECT_EQ(configJSON(), (nlohmann::ordered_json{{"host", service.url()}}));
+  struct Case {
+    const char* name;
+    std::vector<FakeReply> replies;
+  } cases[] = {
+      {"ended on the server", {FakeService::empty(204)}},
+      // The expired sign-in is renewed first, which keeps the new pair in the store.
+      {"renewed on the way",
+       {FakeService::json(401, R"({"message": "Unauthenticated."})"), FakeService::empty(204)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keepInStore();
+    service.clearRequests();
+    service.onSequence("DELETE", "/v1/session", c.replies);
+    service.on("POST", "/oauth/token",
+               FakeService::json(200, R"({"access_token": "acc-2", "refresh_token": "ref-2"})"));
+    auto result = auth({"logout"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "Signed out.\n");
+    EXPECT_EQ(service.requests("DELETE", "/v1/session")[0].header("Authorization"), "Bearer acc");
+    EXPECT_TRUE(store->entries.empty());
+    EXPECT_EQ(configJSON(), (nlohmann::ordered_json{{"host", service.url()}}));
+  }
 }
 
 TEST_F(SecureStorage, LogoutWithTheStoreUnreachableKeepsTheSignIn) {
