@@ -1,7 +1,8 @@
 // The Windows Credential Manager: one generic credential per host and account, whose blob holds
 // the secret's UTF-8 bytes. Only this user can read it, and it stays on this computer.
-#include <wincred.h>
 #include <windows.h>
+// wincred.h needs the types of windows.h.
+#include <wincred.h>
 
 #include <vector>
 
@@ -17,6 +18,9 @@ std::wstring credentialTarget(const CredentialKey& key) {
   return wide("plovrin:" + key.username + "@" + key.host);
 }
 
+// What a credential's blob may hold since Windows 7; MinGW's wincred.h still has the older 512.
+constexpr std::size_t kCredentialBlobLimit = 5 * 512;
+
 Error credentialError(const char* what, DWORD code) {
   return errorf("{} the Windows Credential Manager: {}", what, describe(code));
 }
@@ -26,10 +30,10 @@ class WindowsCredentialStore : public CredentialStore {
   std::string name() const override { return "the Windows Credential Manager"; }
 
   Status store(const CredentialKey& key, const std::string& secret) override {
-    if (secret.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) {
+    if (secret.size() > kCredentialBlobLimit) {
       return errorf(
           "store in the Windows Credential Manager: the secret is {} bytes, more than the {} it holds",
-          secret.size(), CRED_MAX_CREDENTIAL_BLOB_SIZE);
+          secret.size(), kCredentialBlobLimit);
     }
     std::wstring target = credentialTarget(key);
     std::wstring user = wide(key.username);

@@ -29,10 +29,16 @@ TEST(CredentialManager, KeepsReplacesAndRemovesASecretPerHostAndAccount) {
   EXPECT_EQ(*store->read(bo), std::nullopt);
 }
 
-TEST(CredentialManager, ASecretLargerThanItHoldsIsRefused) {
+TEST(CredentialManager, HoldsASecretUpToItsLimitAndRefusesALargerOne) {
   auto store = systemCredentialStore();
   const CredentialKey key{"https://h.example", "plovrin-test-large"};
-  auto stored = store->store(key, std::string(6000, 'x'));
+  // Two long tokens: what a pair of signed tokens takes.
+  const std::string largest(2560, 'x');
+  ASSERT_TRUE(store->store(key, largest)) << store->store(key, largest).error().message();
+  EXPECT_EQ(*store->read(key), largest);
+  ASSERT_TRUE(store->remove(key));
+
+  auto stored = store->store(key, std::string(2561, 'x'));
   ASSERT_FALSE(stored);
   EXPECT_NE(stored.error().message().find("more than the 2560"), std::string::npos)
       << stored.error().message();
