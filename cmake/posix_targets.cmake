@@ -14,6 +14,9 @@ endif()
 # libcurl, libarchive and libcrypto are opened on first use (platform/shared_library.h), so that
 # commands which never need them start without loading them: the program takes only their headers.
 target_link_libraries(plovrin_platform PUBLIC ${CMAKE_DL_LIBS})
+# The Secret Service through libsecret, opened on first use too (platform/credential_store_posix.cpp).
+pkg_check_modules(LIBSECRET REQUIRED libsecret-1)
+target_include_directories(plovrin_platform SYSTEM PRIVATE ${LIBSECRET_INCLUDE_DIRS})
 target_include_directories(plovrin_api SYSTEM PUBLIC
   $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
 
@@ -82,6 +85,6 @@ function(plovrin_register_tests)
              COMMAND sh -c "LD_DEBUG=files \"$0\" ${_startup_${_name}}" $<TARGET_FILE:plovrin>)
     set_tests_properties(startup_loads_no_network_library_${_name} PROPERTIES
       ENVIRONMENT "PLOVRIN_CONFIG=${CMAKE_CURRENT_BINARY_DIR}/no-config-here.json"
-      FAIL_REGULAR_EXPRESSION "file=lib(curl|archive|crypto|ssl|gnutls|jq|onig)" LABELS startup)
+      FAIL_REGULAR_EXPRESSION "file=lib(curl|archive|crypto|ssl|gnutls|jq|onig|secret)" LABELS startup)
   endforeach()
 endfunction()

@@ -8,6 +8,9 @@ target_link_libraries(plovrin_support PUBLIC fmt::fmt)
 
 # FOLDERID_RoamingAppData is data, from the uuid library; the shell itself is opened when needed.
 target_link_libraries(plovrin_platform PUBLIC uuid)
+# The Credential Manager (platform/credential_store_windows.cpp) is advapi32's, a library every
+# process has loaded already.
+target_link_libraries(plovrin_platform PUBLIC advapi32)
 
 # HTTP through WinHTTP (api/transport_winhttp_windows.cpp). WinHTTP and BCrypt are opened on first
 # use (platform/shared_library_windows.cpp), as libcurl and libcrypto are on Linux: version, help and

@@ -17,13 +17,16 @@ namespace {
 constexpr const char* kLoginLongHelp =
     "Sign in without typing a password here: the command shows a code and opens Plovrin in\n"
     "your browser, where you approve it with the account you are signed in to. The sign-in is then kept\n"
-    "for this computer in the config file.\n"
+    "for this computer: its tokens in the config file, or with --secure-storage in the system's\n"
+    "credential store (the Secret Service on Linux, the Credential Manager on Windows), the config file\n"
+    "then only saying that they are there.\n"
     "\n"
     "The code can be approved from any device: with --no-browser, or without a terminal, the address\n"
     "and the code are only printed.";
 
 constexpr const char* kLogoutLongHelp =
-    "Sign this computer out: the sign-in is ended on the server and removed from the config file.\n"
+    "Sign this computer out: the sign-in is ended on the server and removed from the config file\n"
+    "(and from the system's credential store, when its tokens are kept there).\n"
     "With --token or PLOVRIN_TOKEN, that token is revoked and the config file is left alone.";
 
 constexpr const char* kTokenLongHelp =
@@ -44,6 +47,8 @@ std::unique_ptr<cli::Command> newAuthSubcommand(std::string use, std::string sho
 
 struct loginOptions {
   bool noBrowser = false;
+  bool secureStorage = false;    // the tokens in the system's credential store
+  bool insecureStorage = false;  // the tokens in the config file, as without either flag
 };
 
 Status login(App& app, const Context& ctx, const loginOptions& options) {
@@ -53,6 +58,11 @@ Status login(App& app, const Context& ctx, const loginOptions& options) {
         "without one",
         app.tokenSource);
   }
+  if (options.secureStorage && options.insecureStorage) {
+    return usageErrorf("give --secure-storage or --insecure-storage, not both");
+  }
+  // A store that cannot be used fails the sign-in before a code is asked for and approved in vain.
+  if (options.secureStorage) PLOVRIN_CHECK(app.checkTokenStore());
   PLOVRIN_TRY(auto code, api::StartSignIn(*app.Client, ctx));
 
   app.Err << "Approve this code in your browser to sign in:\n\n"
@@ -66,7 +76,8 @@ Status login(App& app, const Context& ctx, const loginOptions& options) {
   app.Err.flush();
 
   PLOVRIN_TRY(auto tokens, api::WaitForSignIn(*app.Client, ctx, code, app.Wait));
-  PLOVRIN_TRY(auto account, app.saveSignIn(ctx, tokens));
+  PLOVRIN_TRY(auto account,
+              app.saveSignIn(ctx, tokens, options.secureStorage ? kSystemTokenStorage : std::string()));
   app.Out << fmt::format("Signed in as {} (@{}).\n", account.Name, account.Username);
   return ok();
 }
@@ -77,13 +88,18 @@ Status logout(App& app, const Context& ctx) {
     app.Out << "Signed out: the token is revoked.\n";
     return ok();
   }
+  // Tokens in the credential store go first: when it cannot be reached, nothing has changed yet.
+  PLOVRIN_CHECK(app.forgetStoredTokens());
   // An expired or already ended sign-in must still be removable, so the server's answer does
   // not matter here.
   if (!app.Client->token().empty()) (void)api::Logout(*app.Client, ctx);
+  // A sign-in renewed on the way to the server has just kept its new pair in the store.
+  PLOVRIN_CHECK(app.forgetStoredTokens());
   if (!app.ConfigFile) app.ConfigFile = plovrin::Config{};
   app.ConfigFile->Token.clear();
   app.ConfigFile->RefreshToken.clear();
   app.ConfigFile->Username.clear();
+  app.ConfigFile->TokenStorage.clear();
   PLOVRIN_CHECK(app.ConfigFile->Save(app.Env));
   // The names kept for completion are the account's too.
   clearNameCache(app.Env);
@@ -99,6 +115,7 @@ Status status(App& app, const Context& ctx) {
   std::string source = app.stateless ? fmt::format(" with the token from {}", app.tokenSource) : "";
   app.Out << fmt::format("Signed in to {} as {} (@{}, {}){}.\n", app.Client->BaseURL, account.Name,
                          account.Username, account.Email, source);
+  if (!app.stateless) app.Out << fmt::format("The tokens are kept in {}.\n", app.tokensPlace());
   return ok();
 }
 
@@ -115,10 +132,15 @@ Status token(App& app, const Context& ctx) {
 std::unique_ptr<cli::Command> newAuthCommand(App& app) {
   auto auth = group("auth", "Sign in, sign out and see who you are");
 
-  auto login = newAuthSubcommand("login", "Sign in by approving a code in your browser", kLoginLongHelp,
-                                 "  plovrin auth login\n  plovrin auth login --no-browser");
+  auto login = newAuthSubcommand(
+      "login", "Sign in by approving a code in your browser", kLoginLongHelp,
+      "  plovrin auth login\n  plovrin auth login --no-browser\n  plovrin auth login --secure-storage");
   auto options = std::make_shared<loginOptions>();
   login->flags().addBool("no-browser", 0, &options->noBrowser, false, "only print the address and the code");
+  login->flags().addBool("secure-storage", 0, &options->secureStorage, false,
+                         "keep the tokens in the system's credential store, not in the config file");
+  login->flags().addBool("insecure-storage", 0, &options->insecureStorage, false,
+                         "keep the tokens in the config file (the default)");
   login->run = [&app, options](cli::Command& self, const cli::Args&) {
     return plovrin::login(app, self.context(), *options);
   };

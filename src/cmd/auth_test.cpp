@@ -218,7 +218,10 @@ TEST_F(AuthCommand, StatusSaysWhoAndWhere) {
   keep(signedIn());
   auto kept = run({"status"});
   EXPECT_EQ(kept.code, 0) << kept.err;
-  EXPECT_EQ(kept.out, "Signed in to " + service.url() + " as Mara Voss (@mara, mara@example.com).\n");
+  EXPECT_EQ(kept.out,
+            "Signed in to " + service.url() +
+                " as Mara Voss (@mara, mara@example.com).\nThe tokens are kept in the config file " +
+                configPath() + ".\n");
   EXPECT_EQ(kept.err, "");
   EXPECT_EQ(service.last().header("Authorization"), "Bearer acc");
 

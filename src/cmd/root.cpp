@@ -18,6 +18,7 @@
 #include "frame/jq_filter.h"
 #include "frame/name_completion.h"
 #include "platform/child_process.h"
+#include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "tui/run.h"
 
@@ -88,6 +89,7 @@ int Execute(int argc, char** argv) {
   app.ErrorIsTerminal = platform::stderrIsTerminal;
   app.ExecutablePath = platform::executablePath;
   app.RunProgram = platform::runProgram;
+  app.Credentials = platform::systemCredentialStore();
   app.RunTUI = [&app, watchInterrupts](const tui::Options& options) {
     watchInterrupts();
     return tui::Run(options, app.Env);

@@ -28,6 +28,11 @@ Result<Config> parseConfig(std::string_view text) {
   PLOVRIN_CHECK(member("token", config.Token));
   PLOVRIN_CHECK(member("refreshToken", config.RefreshToken));
   PLOVRIN_CHECK(member("username", config.Username));
+  PLOVRIN_CHECK(member("tokenStorage", config.TokenStorage));
+  if (!config.TokenStorage.empty() && config.TokenStorage != kSystemTokenStorage) {
+    return errorf("\"tokenStorage\" is \"{}\", where this plovrin knows only \"{}\"", config.TokenStorage,
+                  kSystemTokenStorage);
+  }
   if (config.Host.empty()) config.Host = build::kDefaultEndpoint;
   return config;
 }
@@ -45,9 +50,12 @@ Result<Config> Load(const platform::Environment& env) {
 std::string encodeConfig(const Config& config) {
   Json file = Json::object();
   file["host"] = config.Host;
-  if (!config.Token.empty()) file["token"] = config.Token;
-  if (!config.RefreshToken.empty()) file["refreshToken"] = config.RefreshToken;
+  // Tokens kept in the credential store have no copy in the file, whatever the Config holds.
+  const bool inFile = config.TokenStorage.empty();
+  if (inFile && !config.Token.empty()) file["token"] = config.Token;
+  if (inFile && !config.RefreshToken.empty()) file["refreshToken"] = config.RefreshToken;
   if (!config.Username.empty()) file["username"] = config.Username;
+  if (!inFile) file["tokenStorage"] = config.TokenStorage;
   return jsonForm(file);
 }
 

@@ -91,6 +91,29 @@ TEST_F(ConfigFile, SaveWritesMembersInOrderAndCreatesFolders) {
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path()).parent_path()), {}), 1);
 }
 
+TEST_F(ConfigFile, TokensKeptInTheCredentialStoreAreNeverWrittenToTheFile) {
+  // The Config holds the tokens read from the store; the file says only where they are.
+  Config config{"https://h", "a-secret", "r-secret", "mia", kSystemTokenStorage};
+  ASSERT_TRUE(config.Save(env()));
+  EXPECT_EQ(read(),
+            "{\n  \"host\": \"https://h\",\n  \"username\": \"mia\",\n  \"tokenStorage\": \"system\"\n}\n");
+  auto loaded = Load(env());
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_EQ(loaded->TokenStorage, "system");
+  EXPECT_EQ(loaded->Username, "mia");
+  EXPECT_EQ(loaded->Token, "");
+}
+
+TEST_F(ConfigFile, AnUnknownTokenStorageFailsToLoad) {
+  // A place this plovrin cannot read the tokens from must not read as signed out.
+  write(R"({"host": "https://h", "tokenStorage": "vault"})");
+  auto loaded = Load(env());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().message(), R"("tokenStorage" is "vault", where this plovrin knows only "system")");
+  write(R"({"host": "https://h", "tokenStorage": null, "token": "a"})");
+  EXPECT_TRUE(Load(env()));
+}
+
 TEST_F(ConfigFile, ConcurrentSavesNeverLeaveAFileThatFailsToLoad) {
   std::atomic<bool> stop = false;
   std::vector<std::thread> writers;

@@ -20,6 +20,7 @@
 #include "config/config.h"
 #include "frame/jq_filter.h"
 #include "platform/child_process.h"
+#include "platform/credential_store.h"
 #include "platform/platform.h"
 #include "support/context.h"
 #include "support/json.h"
@@ -85,6 +86,9 @@ class App {
   std::function<std::chrono::system_clock::time_point()> Now;
   // This build's version ("dev" for a build from the source); what an update compares.
   std::string Version;
+  // The system's credential store, for sign-ins kept there (`auth login --secure-storage`); set by
+  // Execute, opened only when a sign-in uses it. Tests give a store of their own.
+  std::shared_ptr<platform::CredentialStore> Credentials;
 
   std::string host;         // --host
   std::string token;        // --token
@@ -114,8 +118,10 @@ class App {
   Status requireSignIn() const;
   bool isTerminal() const;
   Status interactive();
-  // Puts the tokens into the Client, reads the account, keeps the sign-in unless stateless.
-  Result<api::Account> saveSignIn(const Context& ctx, const api::Tokens& tokens);
+  // Puts the tokens into the Client, reads the account, keeps the sign-in unless stateless: its
+  // tokens where `storage` says (Config::TokenStorage), or where the kept sign-in had them.
+  Result<api::Account> saveSignIn(const Context& ctx, const api::Tokens& tokens,
+                                  std::optional<std::string> storage = std::nullopt);
   // Writes the tokens into the configuration file ("save sign-in: %w").
   Status keepTokens(const api::Tokens& tokens);
   // "read config: <cause>. To start over, remove <path> and run `plovrin auth login`."
@@ -130,6 +136,22 @@ class App {
   Status writeJSON(const Json& value, JsonOrder order = JsonOrder::asBuilt);
   // With --json: writes the value in the JSON form to Out and answers true; otherwise false.
   Result<bool> printJSON(const Json& value);
+
+  // ---- Where the tokens are kept (token_storage.cpp) ------------------------------------
+  // Fills the tokens of a sign-in kept in the credential store from there (nothing to do for one
+  // kept in the file). Fails, the config holding no tokens, when the store cannot be asked (exit 1)
+  // or has no entry for it (exit 4, signed out); connect keeps the error for requireSignIn.
+  Status readKeptTokens(plovrin::Config& config);
+  // Keeps the sign-in `next` and makes it the ConfigFile: its tokens in the credential store first
+  // when it names the store, then the file. An entry of the sign-in it replaces is removed.
+  Status keepSignIn(const plovrin::Config& next);
+  // Fails, saying what is missing and how to go on, when the credential store cannot be used.
+  Status checkTokenStore();
+  // Removes the tokens of the kept sign-in from the credential store when they are there.
+  Status forgetStoredTokens();
+  // Where the kept sign-in's tokens are: "the config file <path>" or "the system's credential
+  // store (<its name>)".
+  std::string tokensPlace() const;
 
   // ---- Output (output.cpp) -------------------------------------------------------------
   // Adds -q/--quiet to a command.
@@ -185,7 +207,9 @@ class App {
   Result<api::File> upload(const Context& ctx, const std::string& value, const std::string& field);
 
  private:
-  bool renewalUnsavedSaid_ = false;       // the warning is given once per run
+  bool renewalUnsavedSaid_ = false;  // the warning is given once per run
+  // Why the kept sign-in has no tokens though the file names the credential store.
+  std::optional<Error> tokensUnread_;
   std::vector<std::string> keptSecrets_;  // the kept tokens the run started with
   // The commands marked by printsOnlyJSON.
   std::vector<const cli::Command*> onlyJSON_;

@@ -13,6 +13,7 @@
 #include "api/service_error.h"
 #include "api/transport.h"
 #include "build_info.h"
+#include "config/token_store.h"
 #include "frame/app.h"
 #include "platform/platform.h"
 #include "tui/run.h"
@@ -67,6 +68,9 @@ Status App::connect() {
   // The kept tokens belong to the kept host only; any other host runs unauthenticated (until a
   // sign-in of this run, which the hooks below then keep).
   if (chosen == ConfigFile->Host) {
+    // Tokens kept in the credential store are read from there; when they cannot be, the run goes on
+    // signed out and the sign-in check says why.
+    if (auto read = readKeptTokens(*ConfigFile); !read) tokensUnread_ = read.error();
     Client->setTokens({ConfigFile->Token, ConfigFile->RefreshToken});
     // Renewal replaces these; an error may still quote the ones the run started with.
     keptSecrets_ = {ConfigFile->Token, ConfigFile->RefreshToken};
@@ -83,7 +87,9 @@ Status App::connect() {
   };
   Client->Reload = [this]() -> std::optional<api::Tokens> {
     auto loaded = Load(Env);
-    if (!loaded || loaded->Host != ConfigFile->Host || loaded->Token.empty()) return std::nullopt;
+    if (!loaded || loaded->Host != ConfigFile->Host || !readKeptTokens(*loaded) || loaded->Token.empty()) {
+      return std::nullopt;
+    }
     ConfigFile = std::move(*loaded);
     return api::Tokens{ConfigFile->Token, ConfigFile->RefreshToken};
   };
@@ -131,6 +137,7 @@ Status App::flushOut() {
 
 Status App::requireSignIn() const {
   if (Client && !Client->token().empty()) return ok();
+  if (tokensUnread_) return *tokensUnread_;
   static const Error signedOut =
       exitError(ExitCode::signedOut,
                 Error("you are not signed in. Run `plovrin auth login`, or pass --token or PLOVRIN_TOKEN"));
@@ -141,20 +148,33 @@ Status App::keepTokens(const api::Tokens& tokens) {
   if (!ConfigFile) ConfigFile = plovrin::Config{};
   ConfigFile->Token = tokens.AccessToken;
   ConfigFile->RefreshToken = tokens.RefreshToken;
+  // Tokens kept in the credential store are replaced there; the file, which names only the store,
+  // stays as it is.
+  if (!ConfigFile->TokenStorage.empty()) {
+    if (!Credentials) return Error("save sign-in: this plovrin has no credential store");
+    auto stored = storeTokens(*Credentials, *ConfigFile);
+    if (!stored) return wrap("save sign-in: ", stored.error());
+    return ok();
+  }
   auto saved = ConfigFile->Save(Env);
   if (!saved) return wrap("save sign-in: ", saved.error());
   return ok();
 }
 
-Result<api::Account> App::saveSignIn(const Context& ctx, const api::Tokens& tokens) {
+Result<api::Account> App::saveSignIn(const Context& ctx, const api::Tokens& tokens,
+                                     std::optional<std::string> storage) {
   Client->setTokens(tokens);
   auto account = Client->Me(ctx);
   if (!account) return account.error();
   if (!stateless) {
-    if (!ConfigFile) ConfigFile = plovrin::Config{};
-    ConfigFile->Host = Client->BaseURL;
-    ConfigFile->Username = account->Username;
-    PLOVRIN_CHECK(keepTokens(tokens));
+    plovrin::Config next = ConfigFile ? *ConfigFile : plovrin::Config{};
+    next.Host = Client->BaseURL;
+    next.Username = account->Username;
+    next.Token = tokens.AccessToken;
+    next.RefreshToken = tokens.RefreshToken;
+    if (storage) next.TokenStorage = *storage;
+    PLOVRIN_CHECK(keepSignIn(next));
+    tokensUnread_.reset();
   }
   return account;
 }

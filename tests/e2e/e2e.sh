@@ -315,6 +315,61 @@ renewal)
   [[ "$first" != "$second" ]] || fail "the renewed token was not kept"
   ;;
 
+secure-storage)
+  # The tokens in a real Secret Service: tests/keyring/with-keyring.sh runs this scenario with one.
+  [[ -n "${PLOVRIN_TEST_SECRET_SERVICE:-}" ]] || fail "run this scenario with tests/keyring/with-keyring.sh"
+  start_sandbox --token-ttl 2s
+  # No session bus to reach the store on: the sign-in fails before a code is asked for, saying how to
+  # go on, and the sign-in kept in the file stays as it was.
+  sign_in
+  cp "$PLOVRIN_CONFIG" "$work/kept-in-file.json"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DISPLAY="" p auth login --no-browser --secure-storage
+  expect_code 1
+  expect_err "the tokens cannot be kept in the system's credential store"
+  expect_err "Run \`plovrin auth login --insecure-storage\`"
+  grep -q "Approve this code" "$work/err" && fail "a code was asked for that could not be kept"
+  cmp -s "$PLOVRIN_CONFIG" "$work/kept-in-file.json" || fail "a failed sign-in changed the file"
+
+  p auth login --no-browser --secure-storage
+  expect_code 0
+  expect_out "Signed in as Sandbox User (@sandbox)."
+  grep -q '"tokenStorage": "system"' "$PLOVRIN_CONFIG" || fail "the file does not name the store"
+  grep -qE '"(token|refreshToken)"' "$PLOVRIN_CONFIG" && fail "a token is in the file"
+  cp "$PLOVRIN_CONFIG" "$work/kept-in-store.json"
+  p auth status
+  expect_code 0
+  expect_out "Signed in to $PLOVRIN_HOST as Sandbox User (@sandbox, sandbox@example.com)."
+  expect_out "The tokens are kept in the system's credential store (the Secret Service)."
+  p auth token
+  expect_code 0
+  first="$(out)"
+  [[ -n "$first" ]] || fail "no token printed"
+  grep -qF -- "$first" "$PLOVRIN_CONFIG" && fail "the token is in the file"
+  p categories create Films -q
+  expect_code 0
+  # The access token expires; the renewed pair replaces it in the store, the file unchanged.
+  sleep 3
+  p categories list
+  expect_code 0
+  expect_out "Films"
+  p auth token
+  expect_code 0
+  second="$(out)"
+  [[ -n "$second" && "$second" != "$first" ]] || fail "the renewed token was not kept"
+  grep -qF -- "$second" "$PLOVRIN_CONFIG" && fail "the renewed token is in the file"
+  cmp -s "$PLOVRIN_CONFIG" "$work/kept-in-store.json" || fail "a renewal changed the file"
+
+  p auth logout
+  expect_code 0
+  expect_out "Signed out."
+  grep -q tokenStorage "$PLOVRIN_CONFIG" && fail "the file still names the store"
+  # The file as it was before the sign-out finds nothing in the store: logout left nothing there.
+  cp "$work/kept-in-store.json" "$PLOVRIN_CONFIG"
+  p auth status
+  expect_code 4
+  expect_err "which has none for @sandbox at $PLOVRIN_HOST"
+  ;;
+
 collections)
   start_sandbox
   sign_in

@@ -115,7 +115,7 @@ field Depends | names >"$work/depends"
 field Recommends | names >"$work/recommends"
 # The library files whose packages the package must name, read from the sources and the program:
 # those it opens with dlopen on first use (the lists of files it tries) in Depends, libjq (for
-# --jq alone) in Recommends, and those it links in Depends.
+# --jq alone) and libsecret (for --secure-storage alone) in Recommends, and those it links in Depends.
 soname='lib[A-Za-z0-9_+-]*\.so\.[0-9.]*'
 mapfile -t opened < <(grep -h 'LibraryFiles = ' "$source_dir"/src/api/curl_library.h \
   "$source_dir"/src/update/archive_library.h "$source_dir"/src/update/crypto_library.h | grep -o "$soname")
@@ -123,10 +123,12 @@ mapfile -t opened < <(grep -h 'LibraryFiles = ' "$source_dir"/src/api/curl_libra
   fail "the library files read from the sources: ${opened[*]}"
 mapfile -t jq < <(grep -h 'SharedLibrary::open("libjq"' "$source_dir/src/frame/jq_filter_posix.cpp" | grep -o "$soname")
 ((${#jq[@]} > 0)) || fail "no file of libjq read from src/frame/jq_filter_posix.cpp"
+mapfile -t secret < <(grep -h 'kSecretLibraryFiles = ' "$source_dir/src/platform/secret_service.h" | grep -o "$soname")
+((${#secret[@]} > 0)) || fail "no file of libsecret read from src/platform/secret_service.h"
 mapfile -t linked < <(readelf -d "$RELEASE_PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 # Which package of this machine holds each, asked of dpkg once ("package:arch: /path/file").
 patterns=()
-for file in "${opened[@]}" "${jq[@]}" "${linked[@]}"; do patterns+=("*/$file"); done
+for file in "${opened[@]}" "${jq[@]}" "${secret[@]}" "${linked[@]}"; do patterns+=("*/$file"); done
 dpkg -S "${patterns[@]}" >"$work/holders" 2>/dev/null || true
 expect_packages() {
   local list="$1" what="$2" file package
@@ -141,6 +143,7 @@ expect_packages() {
 }
 expect_packages depends "opened on first use" "${opened[@]}"
 expect_packages recommends "opened for --jq" "${jq[@]}"
+expect_packages recommends "opened for --secure-storage" "${secret[@]}"
 expect_packages depends "linked" "${linked[@]}"
 
 # --- Unpacked: the program runs and is stripped, the manual pages open, the completion scripts are
