@@ -48,6 +48,8 @@ function(plovrin_register_tests)
     add_executable(windows_tests ${_windows_tests})
     target_link_libraries(windows_tests PRIVATE plovrin_platform plovrin_api plovrin_update ws2_32
                                                 GTest::gtest GTest::gtest_main)
+    # The helpers the tests share (support/program_testing.h).
+    target_include_directories(windows_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     list(APPEND _binaries windows_tests)
   endif()
   set(_lines)
