@@ -281,6 +281,11 @@ class LibjqFilter : public JqFilter {
         results.push_back(std::move(*value));
       }
       pending.erase(0, start);
+      // A result still coming in counts towards the bound too: one huge value must not fill the
+      // memory before its line ends.
+      if (bytes + pending.size() > limits_.maxResultBytes) {
+        return stop(Error("jq: the expression gave more results than plovrin prints"));
+      }
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
