@@ -120,8 +120,14 @@ TEST_F(ExportTest, UsageMistakesExitTwoBeforeAnyRequest) {
        folder.path("notes") + " is a folder; give the name of a file to save to"},
       {{"export", "-o", folder.path("missing/library.json")},
        "the folder " + folder.path("missing") + " does not exist; nothing was saved"},
+#ifdef _WIN32
+      // This build has no --jq at all, which the frame says first.
+      {{"--json", "export", "--jq", ".categories"},
+       "--jq is not available in this build of plovrin; pipe --json into jq instead"},
+#else
       {{"--json", "export", "--jq", ".categories"},
        "--jq does not filter an export; pipe the file through jq"},
+#endif
       {{"export", "films"}, "unknown command \"films\" for \"plovrin export\""},
   };
   for (const auto& c : cases) {
