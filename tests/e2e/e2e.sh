@@ -305,10 +305,11 @@ library)
   ;;
 
 renewal)
-  start_sandbox --token-ttl 1s
+  # Long enough that the sign-in itself, on a machine busy with other tests, is done well within it.
+  start_sandbox --token-ttl 3s
   sign_in
   first="$(grep '"token"' "$PLOVRIN_CONFIG")"
-  sleep 2  # let the access token expire
+  sleep 4  # let the access token expire
   p categories list
   expect_code 0
   second="$(grep '"token"' "$PLOVRIN_CONFIG")"
