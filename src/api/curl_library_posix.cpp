@@ -30,13 +30,12 @@ Result<const CurlLibrary*> curlLibrary() {
   // A function-local static: initialised once even when several threads send their first request
   // together, which curl_global_init needs (it is not safe to run twice at once).
   static CurlLibrary table;
-  static const Result<const CurlLibrary*> loaded = []() -> Result<const CurlLibrary*> {
+  return platform::loadOnce([]() -> Result<const CurlLibrary*> {
     PLOVRIN_TRY(table, openCurlLibrary(kCurlLibraryFiles));
     CURLcode code = table.globalInit(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK) return errorf("start libcurl: {}", table.easyStrerror(code));
     return &table;
-  }();
-  return loaded;
+  });
 }
 
 }  // namespace plovrin::api

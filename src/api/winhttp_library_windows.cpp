@@ -5,7 +5,7 @@ namespace plovrin::api {
 
 Result<const WinHttpLibrary*> winHttpLibrary() {
   static WinHttpLibrary table;
-  static const Result<const WinHttpLibrary*> loaded = []() -> Result<const WinHttpLibrary*> {
+  return platform::loadOnce([]() -> Result<const WinHttpLibrary*> {
     PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("WinHTTP", {"winhttp.dll"}));
     PLOVRIN_CHECK(library.find("WinHttpOpen", table.open));
     PLOVRIN_CHECK(library.find("WinHttpConnect", table.connect));
@@ -20,8 +20,7 @@ Result<const WinHttpLibrary*> winHttpLibrary() {
     PLOVRIN_CHECK(library.find("WinHttpReadData", table.readData));
     PLOVRIN_CHECK(library.find("WinHttpCloseHandle", table.closeHandle));
     return &table;
-  }();
-  return loaded;
+  });
 }
 
 }  // namespace plovrin::api

@@ -87,11 +87,10 @@ Result<JqLibrary> openJqLibrary() {
 
 Result<const JqLibrary*> jqLibrary() {
   static JqLibrary table;
-  static const Result<const JqLibrary*> loaded = []() -> Result<const JqLibrary*> {
+  return platform::loadOnce([]() -> Result<const JqLibrary*> {
     PLOVRIN_TRY(table, openJqLibrary());
     return &table;
-  }();
-  return loaded;
+  });
 }
 
 // The text of a jq value, consuming it: a string's own text, anything else as compact JSON.

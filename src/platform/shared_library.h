@@ -41,4 +41,14 @@ class SharedLibrary {
   void* handle_ = nullptr;
 };
 
+// Runs `load` (a lambda that opens a library and fills its function table) the first time the
+// call site is reached, and returns what it gave then at every later call. The result is never
+// destroyed: a thread still ending while the process exits (an HTTP exchange's worker closing its
+// handles) may look the library up after static destructors have run, and must find it as it was.
+template <class Load>
+const auto& loadOnce(Load load) {
+  static const auto* const loaded = new decltype(load())(load());  // NOLINT: kept to the end on purpose
+  return *loaded;
+}
+
 }  // namespace plovrin::platform

@@ -2,6 +2,7 @@
 // error that names the library, the file and what is missing, never a crash.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/shared_library.h"
@@ -47,6 +48,29 @@ TEST(SharedLibrary, AMissingFunctionNamesTheLibraryTheFileAndTheFunction) {
       found.error().message(),
       "load libc: libc.so.6 has no function plovrin_absent_function (a newer version of libc is needed)");
   EXPECT_EQ(function, nullptr);
+}
+
+const Result<int>& answerLoadedOnce() {
+  return loadOnce([]() -> Result<int> { return 7; });
+}
+
+// A thread still ending while the process exits (an HTTP exchange's worker closing its handles)
+// may look a library up after the static destructors have run: what loadOnce gave is still there.
+TEST(SharedLibrary, WhatLoadOnceGaveOutlivesTheStaticDestructors) {
+  EXPECT_EXIT(
+      {
+        struct LookUpAtExit {
+          ~LookUpAtExit() {
+            const auto& answer = answerLoadedOnce();
+            std::_Exit(answer.ok() && *answer == 7 ? 0 : 1);
+          }
+        };
+        // Made before the loader's static, so destroyed after it.
+        static LookUpAtExit lookUp;
+        (void)answerLoadedOnce();
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

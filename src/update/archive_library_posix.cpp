@@ -22,11 +22,10 @@ Result<ArchiveLibrary> openArchiveLibrary(const std::vector<std::string>& files)
 
 Result<const ArchiveLibrary*> archiveLibrary() {
   static ArchiveLibrary table;
-  static const Result<const ArchiveLibrary*> loaded = []() -> Result<const ArchiveLibrary*> {
+  return platform::loadOnce([]() -> Result<const ArchiveLibrary*> {
     PLOVRIN_TRY(table, openArchiveLibrary(kArchiveLibraryFiles));
     return &table;
-  }();
-  return loaded;
+  });
 }
 
 }  // namespace plovrin::update

@@ -26,7 +26,7 @@ struct BCryptLibrary {
 
 Result<const BCryptLibrary*> bcryptLibrary() {
   static BCryptLibrary table;
-  static const Result<const BCryptLibrary*> loaded = []() -> Result<const BCryptLibrary*> {
+  return platform::loadOnce([]() -> Result<const BCryptLibrary*> {
     PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("BCrypt", {"bcrypt.dll"}));
     PLOVRIN_CHECK(library.find("BCryptOpenAlgorithmProvider", table.openAlgorithmProvider));
     PLOVRIN_CHECK(library.find("BCryptCloseAlgorithmProvider", table.closeAlgorithmProvider));
@@ -35,8 +35,7 @@ Result<const BCryptLibrary*> bcryptLibrary() {
     PLOVRIN_CHECK(library.find("BCryptFinishHash", table.finishHash));
     PLOVRIN_CHECK(library.find("BCryptDestroyHash", table.destroyHash));
     return &table;
-  }();
-  return loaded;
+  });
 }
 
 }  // namespace

@@ -13,11 +13,10 @@ Result<CryptoLibrary> openCryptoLibrary(const std::vector<std::string>& files) {
 
 Result<const CryptoLibrary*> cryptoLibrary() {
   static CryptoLibrary table;
-  static const Result<const CryptoLibrary*> loaded = []() -> Result<const CryptoLibrary*> {
+  return platform::loadOnce([]() -> Result<const CryptoLibrary*> {
     PLOVRIN_TRY(table, openCryptoLibrary(kCryptoLibraryFiles));
     return &table;
-  }();
-  return loaded;
+  });
 }
 
 }  // namespace plovrin::update
