@@ -37,9 +37,9 @@ std::string topicsPage(int count) {
 }
 
 // Runs the command and everything that follows from it; false when the model quit.
-bool settle(tui::Model& model, const term::Cmd& command) {
-  for (const term::Msg& msg : tui::testing::runCommand(command)) {
-    if (msg.is<term::QuitRequest>()) return false;
+bool settle(tui::Model& model, const tui::term::Cmd& command) {
+  for (const tui::term::Msg& msg : tui::testing::runCommand(command)) {
+    if (msg.is<tui::term::QuitRequest>()) return false;
     if (!settle(model, model.update(msg))) return false;
   }
   return true;
@@ -72,7 +72,7 @@ int run(int argc, char** argv) {
 
   // Colour on, as most people run it: the selected row and the boxes carry SGR sequences.
   auto model = tui::New(tui::testing::optionsFor(service), true);
-  model->update(term::WindowSizeMsg{width, height});
+  model->update(tui::term::WindowSizeMsg{width, height});
   settle(*model, model->init());
   settle(*model, model->update(tui::testing::key("l")));
   settle(*model, model->update(tui::testing::key("enter")));
@@ -81,7 +81,7 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  term::Renderer renderer(width, height);
+  tui::term::Renderer renderer(width, height);
   renderer.render(model->view());
 
   std::vector<double> millis;

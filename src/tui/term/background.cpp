@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -89,4 +89,4 @@ TerminalReplies scanReplies(std::string_view bytes) {
   return replies;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -12,7 +12,7 @@
 
 #include "tui/term/terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 // What to write to ask both questions.
 inline constexpr std::string_view backgroundQuestion = "\x1b]11;?\x07\x1b[c";
@@ -31,4 +31,4 @@ std::optional<RgbLevels> parseColorValue(std::string_view value);
 // Dark when the colour's relative luminance is below one half.
 bool isDark(const RgbLevels& color);
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -29,4 +29,4 @@ Cmd Sequence(std::vector<Cmd> commands) {
 
 Cmd Quit() { return Cmd(Cmd::Kind::quit, {}); }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

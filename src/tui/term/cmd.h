@@ -21,7 +21,7 @@
 #include "support/context.h"
 #include "tui/term/msg.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 class Cmd {
  public:
@@ -68,4 +68,4 @@ Cmd Sequence(std::vector<Cmd> commands);
 // Ends the program: the loop stops when it reaches this, delivering nothing after it.
 Cmd Quit();
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 CommandRunner::CommandRunner(Sink sink) : sink_(std::move(sink)) {}
 
@@ -102,4 +102,4 @@ std::size_t CommandRunner::running() {
   return workers_.size();
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

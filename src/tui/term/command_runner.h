@@ -17,7 +17,7 @@
 #include "tui/term/cmd.h"
 #include "tui/term/msg.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 struct QuitRequest {};
 struct CommandFailure {
@@ -61,4 +61,4 @@ class CommandRunner {
   std::list<Worker> workers_;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

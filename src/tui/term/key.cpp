@@ -1,6 +1,6 @@
 #include "tui/term/key.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 const char* keyTypeName(KeyType type) {
   switch (type) {
@@ -71,4 +71,4 @@ std::string KeyMsg::name() const {
   return text;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 enum class KeyType {
   runes,  // typed characters (a ctrl letter is runes with ctrl set)
@@ -53,4 +53,4 @@ struct KeyMsg {
 // The name of a key type without modifiers: "enter", "pgdown", "f5"; empty for runes.
 const char* keyTypeName(KeyType type);
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

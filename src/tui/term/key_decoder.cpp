@@ -6,7 +6,7 @@
 
 #include "support/unicode.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -413,4 +413,4 @@ DecodedInput decodeInput(std::string_view bytes, bool flush) {
   return decoded;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

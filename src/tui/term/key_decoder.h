@@ -21,7 +21,7 @@
 #include "tui/term/key.h"
 #include "tui/term/msg.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 using InputEvent = std::variant<KeyMsg, PasteMsg>;
 
@@ -37,4 +37,4 @@ DecodedInput decodeInput(std::string_view bytes, bool flush);
 // that never sends the end of a paste cannot make the input grow without bound.
 inline constexpr std::size_t maxPasteBytes = 1 << 20;
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

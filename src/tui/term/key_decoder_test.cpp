@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 namespace key_decoder_test {
 
 // Each event as text: a key's name, or "paste:" and the pasted text.
@@ -139,4 +139,4 @@ TEST(KeyDecoder, AnEndlessParameterListIsTypedText) {
 }
 
 }  // namespace key_decoder_test
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -9,7 +9,7 @@
 #include "tui/term/cmd.h"
 #include "tui/term/msg.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 class Model {
  public:
@@ -19,4 +19,4 @@ class Model {
   virtual std::string view() const = 0;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

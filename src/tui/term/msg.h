@@ -10,7 +10,7 @@
 
 #include "tui/term/key.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 class Msg {
  public:
@@ -46,4 +46,4 @@ struct WindowSizeMsg {
   int height = 0;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -11,7 +11,7 @@
 #include "tui/term/key_decoder.h"
 #include "tui/term/renderer.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 // One run of the loop: its queue, its commands, its frames.
 class Program::Run {
@@ -182,4 +182,4 @@ Status Program::run(Model& model) {
   return status;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -22,7 +22,7 @@
 #include "tui/term/msg.h"
 #include "tui/term/terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 struct ProgramOptions {
   // How long an ESC may wait for the rest of a sequence before it counts as the esc key.
@@ -43,4 +43,4 @@ class Program {
   ProgramOptions options_;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

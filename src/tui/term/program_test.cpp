@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 namespace program_test {
 
 using namespace std::chrono_literals;
@@ -320,4 +320,4 @@ TEST(Program, EveryWayOutGivesTheTerminalBack) {
 }
 
 }  // namespace program_test
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -4,7 +4,7 @@
 
 #include "tui/term/width.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string Renderer::render(std::string_view view) {
   return out;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 class Renderer {
  public:
@@ -34,4 +34,4 @@ class Renderer {
   bool full_ = true;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -8,7 +8,7 @@
 
 #include "tui/term/width.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 namespace renderer_test {
 
 TEST(Renderer, FirstFrameClearsAndDrawsEveryRowThenOnlyChangedRows) {
@@ -106,4 +106,4 @@ TEST(LineLayout, CarriedStylingStaysSmallWhateverTheText) {
 }
 
 }  // namespace renderer_test
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -6,7 +6,7 @@
 
 #include "tui/term/background.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::string Style::paint(std::string_view text, std::string_view opening) {
   return out;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

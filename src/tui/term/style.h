@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "tui/term/terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 enum class ColorDepth { none, ansi256, trueColor };
 
@@ -67,4 +67,4 @@ struct Style {
   static std::string paint(std::string_view text, std::string_view opening);
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -9,7 +9,7 @@
 
 #include "tui/term/background.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 namespace style_test {
 
 platform::Environment environment(std::map<std::string, std::string> values) {
@@ -76,4 +76,4 @@ TEST(TerminalReplies, TheBackgroundAnswerIsTakenOutOfTypedKeys) {
 }
 
 }  // namespace style_test
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

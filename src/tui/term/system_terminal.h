@@ -14,9 +14,9 @@
 
 #include "tui/term/terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 // The console on standard input and output. Entering it fails when they are not a terminal.
 std::unique_ptr<Terminal> openSystemTerminal();
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -16,7 +16,7 @@
 
 #include "support/result.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 // Red, green and blue in 0..1.
 using RgbLevels = std::array<double, 3>;
@@ -65,4 +65,4 @@ class Terminal {
   virtual std::optional<RgbLevels> queryBackground(std::chrono::milliseconds timeout) = 0;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

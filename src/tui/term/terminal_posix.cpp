@@ -16,7 +16,7 @@
 #include "tui/term/background.h"
 #include "tui/term/system_terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -335,4 +335,4 @@ std::unique_ptr<Terminal> openSystemTerminal() {
   return std::make_unique<PosixTerminal>(STDIN_FILENO, STDOUT_FILENO);
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -19,7 +19,7 @@
 #include "tui/term/program.h"
 #include "tui/term/system_terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 namespace terminal_pty_test {
 
 using namespace std::chrono_literals;
@@ -168,4 +168,4 @@ TEST(TerminalOnPty, ATerminalThatAnswersOnlyAttributesIsNotWaitedFor) {
 }
 
 }  // namespace terminal_pty_test
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

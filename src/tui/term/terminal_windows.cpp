@@ -17,7 +17,7 @@
 #include "tui/term/background.h"
 #include "tui/term/system_terminal.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -259,4 +259,4 @@ class WindowsTerminal final : public Terminal {
 
 std::unique_ptr<Terminal> openSystemTerminal() { return std::make_unique<WindowsTerminal>(); }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

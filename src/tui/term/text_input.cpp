@@ -5,7 +5,7 @@
 #include "support/unicode.h"
 #include "tui/term/key.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::string TextInput::view() const {
   return out;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

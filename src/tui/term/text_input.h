@@ -15,7 +15,7 @@
 
 #include "tui/term/msg.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 class TextInput {
  public:
@@ -54,4 +54,4 @@ class TextInput {
   bool focused_ = false;
 };
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

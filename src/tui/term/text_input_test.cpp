@@ -9,7 +9,7 @@
 
 #include "tui/term/key_decoder.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 namespace text_input_test {
 
 // A focused input holding `text` with the cursor at `cursor`, after the keys typed as bytes.
@@ -107,4 +107,4 @@ TEST(TextInput, DrawsTheCursorAndThePlaceholder) {
 }
 
 }  // namespace text_input_test
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -4,7 +4,7 @@
 
 #include "support/unicode.h"
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::string stripEscapes(std::string_view text) {
   return out;
 }
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace plovrin::term {
+namespace plovrin::tui::term {
 
 // Cells the line takes.
 std::size_t visibleWidth(std::string_view line);
@@ -34,4 +34,4 @@ struct LaidOutLine {
 // reset clears it), so that each line can be drawn on its own and still look the same.
 LaidOutLine layoutLine(std::string_view line, std::size_t width, std::string& sgrState);
 
-}  // namespace plovrin::term
+}  // namespace plovrin::tui::term
