@@ -212,20 +212,18 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
 }  // namespace
 
 std::unique_ptr<cli::Command> newAPICommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto options = std::make_shared<apiOptions>();
-  command->use = "api <path>";
-  command->shortHelp = "Make a signed-in request to any API endpoint and print the JSON";
+  auto command =
+      subcommand("api <path>", "Make a signed-in request to any API endpoint and print the JSON",
+                 "  plovrin api me\n"
+                 "  plovrin api categories -f search=films\n"
+                 "  plovrin api -X POST categories/films-k7qm2x/topics/past-lives-a8b2c9/ratings \\\n"
+                 "      -f overall_score=8.5 -f experienced_at=2026-12-01",
+                 cli::exactArgs(1));
   command->longHelp =
       "Make a request to any path of the API (under /v1) with your sign-in, and print the reply as JSON.\n"
       "The same renewal of an expired token and the same exit codes apply as for every other command.\n"
       "Fields given with -f are sent as the JSON body (or as the query for GET).";
-  command->example =
-      "  plovrin api me\n"
-      "  plovrin api categories -f search=films\n"
-      "  plovrin api -X POST categories/films-k7qm2x/topics/past-lives-a8b2c9/ratings \\\n"
-      "      -f overall_score=8.5 -f experienced_at=2026-12-01";
-  command->args = usageArgs(cli::exactArgs(1));
   command->flags().addString("method", 'X', &options->method, "GET", "HTTP method");
   app.quietFlag(*command);  // accepted like everywhere, but the reply is printed as it is
   app.printsOnlyJSON(*command);

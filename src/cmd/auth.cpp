@@ -36,12 +36,8 @@ constexpr const char* kTokenLongHelp =
 
 std::unique_ptr<cli::Command> newAuthSubcommand(std::string use, std::string shortHelp, std::string longHelp,
                                                 std::string example) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
+  auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example), cli::noArgs());
   command->longHelp = std::move(longHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(cli::noArgs());
   return command;
 }
 

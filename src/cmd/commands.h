@@ -28,7 +28,7 @@ std::unique_ptr<cli::Command> newVersionCommand(App& app);      // version.cpp
 std::unique_ptr<cli::Command> newAPICommand(App& app);          // api.cpp
 std::unique_ptr<cli::Command> newAuthCommand(App& app);         // auth.cpp
 std::unique_ptr<cli::Command> newCategoriesCommand(App& app);   // categories.cpp
-std::unique_ptr<cli::Command> newTopicsCommand(App& app);       // topics.cpp
+std::unique_ptr<cli::Command> newTopicsCommand(App& app);       // topics/topics.cpp
 std::unique_ptr<cli::Command> newRateCommand(App& app);         // rate.cpp
 std::unique_ptr<cli::Command> newRatingsCommand(App& app);      // ratings.cpp
 std::unique_ptr<cli::Command> newNotesCommand(App& app);        // notes.cpp

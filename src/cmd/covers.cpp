@@ -48,15 +48,13 @@ Status searchCovers(App& app, const cli::Command& command, const cli::Args& args
 }
 
 std::unique_ptr<cli::Command> newCoversSearchCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto kind = std::make_shared<std::string>();
-  command->use = "search <title>";
-  command->shortHelp = "Find a title at the sources Plovrin knows: its cover, year and id there";
+  auto command =
+      subcommand("search <title>", "Find a title at the sources Plovrin knows: its cover, year and id there",
+                 "  plovrin covers search Arrival --kind movie\n"
+                 "  plovrin covers search \"The Left Hand of Darkness\" --kind book --json",
+                 cli::minimumArgs(1));
   command->longHelp = kCoversSearchLongHelp;
-  command->example =
-      "  plovrin covers search Arrival --kind movie\n"
-      "  plovrin covers search \"The Left Hand of Darkness\" --kind book --json";
-  command->args = usageArgs(cli::minimumArgs(1));
   command->flags().addString("kind", 0, kind.get(), "",
                              "only this kind: book, movie, tv, game, music, podcast, app");
   app.quietFlag(*command);

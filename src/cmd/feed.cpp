@@ -7,13 +7,10 @@
 namespace plovrin {
 
 std::unique_ptr<cli::Command> newFeedCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "feed";
-  command->shortHelp = "Show what happened lately: your activity and your friends' and spaces'";
-  command->example =
-      "  plovrin feed\n"
-      "  plovrin feed --limit 100 --json";
-  command->args = usageArgs(cli::noArgs());
+  auto command = subcommand("feed", "Show what happened lately: your activity and your friends' and spaces'",
+                            "  plovrin feed\n"
+                            "  plovrin feed --limit 100 --json",
+                            cli::noArgs());
   auto flags = std::make_shared<paging>();
   flags->registerFlags(*command, true);
   command->run = [&app, flags](cli::Command& self, const cli::Args&) -> Status {

@@ -116,13 +116,10 @@ Status listNotes(App& app, cli::Command& command, const cli::Args& args, const p
 
 std::unique_ptr<cli::Command> newNotesListingCommand(App& app, std::string use, std::string shortHelp,
                                                      std::string example, int argCount, notesFetch fetch) {
-  auto command = std::make_unique<cli::Command>();
   auto flags = std::make_shared<paging>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
   // The third argument, where there is one, is a note's id.
-  command->args = usageArgs(withIDAt(cli::exactArgs(argCount), 2, "note"));
+  auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example),
+                            withIDAt(cli::exactArgs(argCount), 2, "note"));
   flags->registerFlags(*command, true);
   app.quietFlag(*command);
   command->run = [&app, flags, fetch = std::move(fetch)](cli::Command& self, const cli::Args& args) {
@@ -249,16 +246,14 @@ Status deleteNote(App& app, cli::Command& command, const cli::Args& args, bool y
 }
 
 std::unique_ptr<cli::Command> newNotesAddCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto flags = std::make_shared<noteFlags>();
-  command->use = "add <category> <topic> <text>";
-  command->shortHelp = "Write a note on a topic, or reply to one";
+  auto command =
+      subcommand("add <category> <topic> <text>", "Write a note on a topic, or reply to one",
+                 "  plovrin notes add films \"Past Lives\" The ending stayed with me for days --public\n"
+                 "  plovrin notes add films \"Past Lives\" --private --spoiler \"They part at the taxi\"\n"
+                 "  plovrin notes add films \"Past Lives\" - < review.md",
+                 cli::minimumArgs(3));
   command->longHelp = kAddLongHelp;
-  command->example =
-      "  plovrin notes add films \"Past Lives\" The ending stayed with me for days --public\n"
-      "  plovrin notes add films \"Past Lives\" --private --spoiler \"They part at the taxi\"\n"
-      "  plovrin notes add films \"Past Lives\" - < review.md";
-  command->args = usageArgs(cli::minimumArgs(3));
   flags->registerFlags(*command, false);
   app.quietFlag(*command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
@@ -268,14 +263,13 @@ std::unique_ptr<cli::Command> newNotesAddCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newNotesEditCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto flags = std::make_shared<noteFlags>();
-  command->use = "edit <category> <topic> <note> [text]";
-  command->shortHelp = "Change one of your notes: its text, who sees it, or its spoiler warning";
-  command->example =
-      "  plovrin notes edit films \"Past Lives\" n7k2p9qx The ending stays with me still\n"
-      "  plovrin notes edit films \"Past Lives\" n7k2p9qx --public --no-spoiler";
-  command->args = usageArgs(withIDAt(cli::minimumArgs(3), 2, "note"));
+  auto command =
+      subcommand("edit <category> <topic> <note> [text]",
+                 "Change one of your notes: its text, who sees it, or its spoiler warning",
+                 "  plovrin notes edit films \"Past Lives\" n7k2p9qx The ending stays with me still\n"
+                 "  plovrin notes edit films \"Past Lives\" n7k2p9qx --public --no-spoiler",
+                 withIDAt(cli::minimumArgs(3), 2, "note"));
   flags->registerFlags(*command, true);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
     return editNote(app, self, args, *flags);
@@ -284,12 +278,10 @@ std::unique_ptr<cli::Command> newNotesEditCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newNotesDeleteCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto yes = std::make_shared<bool>(false);
-  command->use = "delete <category> <topic> <note> --yes";
-  command->shortHelp = "Delete a note for good (notes do not go to the trash)";
-  command->example = "  plovrin notes delete films \"Past Lives\" n7k2p9qx --yes";
-  command->args = usageArgs(withIDAt(cli::exactArgs(3), 2, "note"));
+  auto command = subcommand(
+      "delete <category> <topic> <note> --yes", "Delete a note for good (notes do not go to the trash)",
+      "  plovrin notes delete films \"Past Lives\" n7k2p9qx --yes", withIDAt(cli::exactArgs(3), 2, "note"));
   command->flags().addBool("yes", 0, yes.get(), false, "really delete it");
   command->run = [&app, yes](cli::Command& self, const cli::Args& args) {
     return deleteNote(app, self, args, *yes);

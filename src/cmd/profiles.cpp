@@ -89,11 +89,7 @@ using personStep = Status (*)(App&, const cli::Command&, const std::string&);
 
 std::unique_ptr<cli::Command> newPersonCommand(App& app, std::string use, std::string shortHelp,
                                                std::string example, personStep step) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = std::move(use);
-  command->shortHelp = std::move(shortHelp);
-  command->example = std::move(example);
-  command->args = usageArgs(cli::exactArgs(1));
+  auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example), cli::exactArgs(1));
   command->run = [&app, step](cli::Command& self, const cli::Args& args) { return step(app, self, args[0]); };
   return command;
 }

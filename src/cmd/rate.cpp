@@ -46,16 +46,14 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
 }  // namespace
 
 std::unique_ptr<cli::Command> newRateCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto flags = std::make_shared<ratingFlags>();
-  command->use = "rate <category> <topic> [score]";
-  command->shortHelp = "Rate a topic (again): each rating keeps its own date";
-  command->longHelp = kRateLongHelp;
-  command->example =
+  auto command = subcommand(
+      "rate <category> <topic> [score]", "Rate a topic (again): each rating keeps its own date",
       "  plovrin rate films \"Past Lives\" 8.5\n"
       "  plovrin rate films-k7qm2x past-lives-a8b2c9 9 --date 2026-10-01 --note \"Better the second time\"\n"
-      "  plovrin rate games \"Outer Wilds\" --dim Story=8 --dim Gameplay=10 --dim Look=9";
-  command->args = usageArgs(cli::rangeArgs(2, 3));
+      "  plovrin rate games \"Outer Wilds\" --dim Story=8 --dim Gameplay=10 --dim Look=9",
+      cli::rangeArgs(2, 3));
+  command->longHelp = kRateLongHelp;
   flags->registerDetails(*command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
     return rate(app, self, args, *flags);

@@ -71,30 +71,25 @@ Status deleteRating(App& app, cli::Command& command, const cli::Args& args) {
 }
 
 std::unique_ptr<cli::Command> newRatingsListCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "list <category> <topic>";
+  auto command = subcommand("list <category> <topic>", "List every time you rated a topic, newest first",
+                            "  plovrin ratings list films \"Past Lives\"\n"
+                            "  plovrin ratings list films \"Past Lives\" -q | head -1",
+                            cli::exactArgs(2));
   command->aliases = {"history"};
-  command->shortHelp = "List every time you rated a topic, newest first";
-  command->example =
-      "  plovrin ratings list films \"Past Lives\"\n"
-      "  plovrin ratings list films \"Past Lives\" -q | head -1";
-  command->args = usageArgs(cli::exactArgs(2));
   app.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return listRatings(app, self, args); };
   return command;
 }
 
 std::unique_ptr<cli::Command> newRatingsEditCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto flags = std::make_shared<ratingFlags>();
-  command->use = "edit <category> <topic> <rating|latest>";
-  command->shortHelp = "Change one of your ratings: its score, date or note";
-  command->longHelp = kEditLongHelp;
-  command->example =
+  auto command = subcommand(
+      "edit <category> <topic> <rating|latest>", "Change one of your ratings: its score, date or note",
       "  plovrin ratings edit films \"Past Lives\" latest --score 9\n"
       "  plovrin ratings edit films \"Past Lives\" k3x9q2ab --date 2026-09-30 --note \"Saw it at the "
-      "festival\"";
-  command->args = usageArgs(cli::exactArgs(3));
+      "festival\"",
+      cli::exactArgs(3));
+  command->longHelp = kEditLongHelp;
   flags->registerScore(*command, "score", "a new score");
   flags->registerDetails(*command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
@@ -104,11 +99,9 @@ std::unique_ptr<cli::Command> newRatingsEditCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newRatingsDeleteCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "delete <category> <topic> <rating|latest>";
-  command->shortHelp = "Move one rating to the trash; the topic's other ratings stay";
-  command->example = "  plovrin ratings delete films \"Past Lives\" latest";
-  command->args = usageArgs(cli::exactArgs(3));
+  auto command = subcommand("delete <category> <topic> <rating|latest>",
+                            "Move one rating to the trash; the topic's other ratings stay",
+                            "  plovrin ratings delete films \"Past Lives\" latest", cli::exactArgs(3));
   command->run = [&app](cli::Command& self, const cli::Args& args) { return deleteRating(app, self, args); };
   return command;
 }

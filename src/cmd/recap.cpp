@@ -36,12 +36,10 @@ Status shareRecap(App& app, const cli::Command& command, const cli::Args& args, 
 }
 
 std::unique_ptr<cli::Command> newShareCommand(App& app, bool shared) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = shared ? "share [year]" : "unshare [year]";
-  command->shortHelp =
-      shared ? "Publish your recap of a year on your profile" : "Make your recap of a year private again";
-  command->example = shared ? "  plovrin recap share 2025" : "  plovrin recap unshare 2025";
-  command->args = usageArgs(cli::maximumArgs(1));
+  auto command = subcommand(
+      shared ? "share [year]" : "unshare [year]",
+      shared ? "Publish your recap of a year on your profile" : "Make your recap of a year private again",
+      shared ? "  plovrin recap share 2025" : "  plovrin recap unshare 2025", cli::maximumArgs(1));
   command->run = [&app, shared](cli::Command& self, const cli::Args& args) {
     return shareRecap(app, self, args, shared);
   };
@@ -51,14 +49,11 @@ std::unique_ptr<cli::Command> newShareCommand(App& app, bool shared) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newRecapCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "recap [year]";
-  command->shortHelp = "Your year in review (this year unless one is given)";
+  auto command = subcommand("recap [year]", "Your year in review (this year unless one is given)",
+                            "  plovrin recap\n"
+                            "  plovrin recap 2025 --json",
+                            cli::maximumArgs(1));
   command->longHelp = recapLongHelp;
-  command->example =
-      "  plovrin recap\n"
-      "  plovrin recap 2025 --json";
-  command->args = usageArgs(cli::maximumArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(int year, yearArg(args, app.Now()));
     PLOVRIN_CHECK(app.requireSignIn());
@@ -71,11 +66,9 @@ std::unique_ptr<cli::Command> newRecapCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newProfilesRecapCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "recap <username> [year]";
-  command->shortHelp = "Show the recap someone published of a year (this year unless given)";
-  command->example = "  plovrin profiles recap @robin 2025";
-  command->args = usageArgs(cli::rangeArgs(1, 2));
+  auto command = subcommand("recap <username> [year]",
+                            "Show the recap someone published of a year (this year unless given)",
+                            "  plovrin profiles recap @robin 2025", cli::rangeArgs(1, 2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(int year, yearArg(cli::Args(args.begin() + 1, args.end()), app.Now()));
     PLOVRIN_TRY(auto username, usernameArg(args[0]));

@@ -52,17 +52,15 @@ Status search(App& app, const cli::Command& command, const cli::Args& args, cons
 }  // namespace
 
 std::unique_ptr<cli::Command> newSearchCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto options = std::make_shared<searchOptions>();
-  command->use = "search <query>";
-  command->shortHelp = "Search your topics, categories, collections, spaces and people";
+  auto command =
+      subcommand("search <query>", "Search your topics, categories, collections, spaces and people",
+                 "  plovrin search \"past lives\"\n"
+                 "  plovrin search dune -t topic -q",
+                 cli::minimumArgs(1));
   command->longHelp =
       "Search everything you can reach. A topic's CATEGORY and ID are what `plovrin rate` and `plovrin "
       "topics view` take.";
-  command->example =
-      "  plovrin search \"past lives\"\n"
-      "  plovrin search dune -t topic -q";
-  command->args = usageArgs(cli::minimumArgs(1));
   auto& flags = command->flags();
   flags.addString("type", 't', &options->type, "",
                   "only one kind: topic, category, collection, space, person");

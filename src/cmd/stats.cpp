@@ -28,13 +28,10 @@ Status printStats(App& app, const api::Stats& stats) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newStatsCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "stats";
-  command->shortHelp = "Your stats: ratings, average score, streaks and top categories";
-  command->example =
-      "  plovrin stats\n"
-      "  plovrin stats --period 2025 --json";
-  command->args = usageArgs(cli::noArgs());
+  auto command = subcommand("stats", "Your stats: ratings, average score, streaks and top categories",
+                            "  plovrin stats\n"
+                            "  plovrin stats --period 2025 --json",
+                            cli::noArgs());
   auto period = std::make_shared<std::string>();
   command->flags().addString("period", 0, period.get(), "",
                              "this_year, last_year, all, or a year such as 2025 (default this_year)");

@@ -72,11 +72,8 @@ Status writeStory(App& app, const cli::Command& command, const storyKind& story,
 }
 
 std::unique_ptr<cli::Command> newStoryCommand(App& app, const storyKind& story) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = story.use;
-  command->shortHelp = story.shortHelp;
-  command->example = fmt::format("  plovrin stories {}", story.example);
-  command->args = usageArgs(cli::exactArgs(1));
+  auto command = subcommand(story.use, story.shortHelp, fmt::format("  plovrin stories {}", story.example),
+                            cli::exactArgs(1));
   auto flags = std::make_shared<storyFlags>();
   auto& set = command->flags();
   set.addString("output", 'o', &flags->output, "", "the file to write the PNG to (default: stdout)");

@@ -11,6 +11,13 @@
 
 namespace plovrin {
 
+const std::vector<std::string>& trackingStatuses() {
+  // Made at first use: nothing of the program is built before main runs.
+  static const std::vector<std::string> statuses = {"planned", "in_progress", "finished", "paused",
+                                                    "dropped"};
+  return statuses;
+}
+
 std::string plainNumber(double value) {
   // Fixed notation with no precision is the shortest text that reads back as the same number.
   char buffer[400];

@@ -5,11 +5,16 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "api/library_records.h"
 #include "support/result.h"
 
 namespace plovrin {
+
+// What one can be doing with a topic, in the order people go through them: planned, in_progress,
+// finished, paused, dropped.
+const std::vector<std::string>& trackingStatuses();
 
 // A number in its shortest plain decimal form: 120, 7.5, 0.25; never an exponent.
 std::string plainNumber(double value);

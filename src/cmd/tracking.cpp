@@ -1,5 +1,4 @@
-// Where one stands with topics: `topics status` and `topics progress` change one topic's
-// tracking, and `tracking` lists the tracked topics of one status across categories and spaces.
+// `tracking`: the tracked topics of one status, across categories and spaces.
 #include "api/tracking.h"
 
 #include <fmt/format.h>
@@ -8,7 +7,6 @@
 
 #include "cmd/commands.h"
 #include "cmd/topic_print.h"
-#include "cmd/topics.h"
 #include "frame/app.h"
 #include "frame/input.h"
 #include "frame/paging.h"
@@ -20,85 +18,10 @@
 namespace plovrin {
 namespace {
 
-const std::vector<std::string> kStatuses = {"planned", "in_progress", "finished", "paused", "dropped"};
-const std::vector<std::string> kUnits = {"episode", "page", "chapter", "hour", "percent", "item"};
-
-constexpr const char* kStatusLongHelp =
-    "Set your status on a topic: planned, in_progress, finished, paused or dropped. none takes the\n"
-    "status and any progress off, so the topic is no longer tracked. Changes show in the topic's notes.";
-
-constexpr const char* kProgressLongHelp =
-    "Record how far you are with a topic: --current of --total, counted in --unit (episode, page,\n"
-    "chapter, hour, percent or item). Only what is given changes.";
-
 constexpr const char* kTrackingLongHelp =
     "List the topics you track with one status, across categories and spaces: those you plan\n"
     "unless --status names another (in_progress, finished, paused, dropped). --category and --kind\n"
     "(book, movie, tv, game, music, podcast, app) narrow it further.";
-
-// ---- topics status --------------------------------------------------------------------------
-
-Status setStatus(App& app, cli::Command& command, const cli::Args& args) {
-  const std::string& status = args[2];
-  if (status != "none") {
-    std::vector<std::string> allowed = kStatuses;
-    allowed.push_back("none");
-    PLOVRIN_CHECK(oneOf("the status", status, std::move(allowed)));
-  }
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
-  changeReport report;
-  report.kind = "tracking";
-  if (status == "none") {
-    PLOVRIN_CHECK(api::ClearStatus(*app.Client, command.context(), ids.categoryID, ids.topicID));
-    report.fallback = "No longer tracked.";
-    return app.done(report);
-  }
-  PLOVRIN_TRY(auto tracking,
-              api::SetStatus(*app.Client, command.context(), ids.categoryID, ids.topicID, status));
-  report.fallback = fmt::format("Status: {}.", status);
-  report.value = RawJson(toJson(tracking));
-  return app.done(report);
-}
-
-// ---- topics progress ------------------------------------------------------------------------
-
-struct progressOptions {
-  double current = 0;
-  double total = 0;
-  std::string unit;
-};
-
-// The flag parser reads "nan" and "inf" as numbers, which JSON cannot carry: they would go out as
-// null and clear the progress instead of setting it.
-Status checkFinite(std::string_view flag, double value) {
-  if (std::isfinite(value)) return ok();
-  return usageErrorf("--{} must be a number, like 120, got {}", flag, value);
-}
-
-Status setProgress(App& app, cli::Command& command, const cli::Args& args, const progressOptions& options) {
-  api::ProgressInput input;
-  if (command.changed("current")) {
-    PLOVRIN_CHECK(checkFinite("current", options.current));
-    input.Current = options.current;
-  }
-  if (command.changed("total")) {
-    PLOVRIN_CHECK(checkFinite("total", options.total));
-    input.Total = options.total;
-  }
-  if (command.changed("unit")) {
-    PLOVRIN_CHECK(oneOf("--unit", options.unit, kUnits));
-    input.Unit = options.unit;
-  }
-  if (!input.Current && !input.Total && !input.Unit) return usageErrorf("give --current, --total or --unit");
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
-  PLOVRIN_TRY(auto tracking,
-              api::SetProgress(*app.Client, command.context(), ids.categoryID, ids.topicID, input));
-  changeReport report;
-  report.text = fmt::format("Progress saved:{}.", progressOf(tracking));
-  report.kind = "tracking";
-  report.value = RawJson(toJson(tracking));
-  return app.done(report);
-}
 
 // ---- tracking -------------------------------------------------------------------------------
 
@@ -117,7 +40,7 @@ std::vector<std::string> trackedRow(const api::TrackedTopic& topic) {
 }
 
 Status listTracking(App& app, cli::Command& command, const trackingOptions& options) {
-  if (!options.status.empty()) PLOVRIN_CHECK(oneOf("--status", options.status, kStatuses));
+  if (!options.status.empty()) PLOVRIN_CHECK(oneOf("--status", options.status, trackingStatuses()));
   PLOVRIN_CHECK(app.ready(command, options.pages));
   const Context& ctx = command.context();
   api::ListQuery query = options.query;
@@ -149,50 +72,14 @@ Status listTracking(App& app, cli::Command& command, const trackingOptions& opti
 
 }  // namespace
 
-std::unique_ptr<cli::Command> newTopicsStatusCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "status <category> <topic> <planned|in_progress|finished|paused|dropped|none>";
-  command->shortHelp = "Set where you stand with a topic, or none to stop tracking it";
-  command->longHelp = kStatusLongHelp;
-  command->example =
-      "  plovrin topics status books Piranesi in_progress\n"
-      "  plovrin topics status books Piranesi none";
-  command->args = usageArgs(cli::exactArgs(3));
-  command->run = [&app](cli::Command& self, const cli::Args& args) { return setStatus(app, self, args); };
-  return command;
-}
-
-std::unique_ptr<cli::Command> newTopicsProgressCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  auto options = std::make_shared<progressOptions>();
-  command->use = "progress <category> <topic>";
-  command->shortHelp = "Record how far you are: a page, an episode, a share";
-  command->longHelp = kProgressLongHelp;
-  command->example =
-      "  plovrin topics progress books Piranesi --current 120 --total 412 --unit page\n"
-      "  plovrin topics progress shows \"Cowboy Bebop\" --current 7";
-  command->args = usageArgs(cli::exactArgs(2));
-  auto& flags = command->flags();
-  flags.addDouble("current", 0, &options->current, 0, "how far you are");
-  flags.addDouble("total", 0, &options->total, 0, "how far there is to go in all");
-  flags.addString("unit", 0, &options->unit, "",
-                  "what is counted: episode, page, chapter, hour, percent, item");
-  command->run = [&app, options](cli::Command& self, const cli::Args& args) {
-    return setProgress(app, self, args, *options);
-  };
-  return command;
-}
-
 std::unique_ptr<cli::Command> newTrackingCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto options = std::make_shared<trackingOptions>();
-  command->use = "tracking";
-  command->shortHelp = "List what you track: what you are on, what you plan, what you finished";
+  auto command =
+      subcommand("tracking", "List what you track: what you are on, what you plan, what you finished",
+                 "  plovrin tracking --status in_progress\n"
+                 "  plovrin tracking --status planned --kind book -q",
+                 cli::noArgs());
   command->longHelp = kTrackingLongHelp;
-  command->example =
-      "  plovrin tracking --status in_progress\n"
-      "  plovrin tracking --status planned --kind book -q";
-  command->args = usageArgs(cli::noArgs());
   listFlags(*command, options->query, options->pages);
   auto& flags = command->flags();
   flags.addString("status", 0, &options->status, "",

@@ -6,12 +6,9 @@
 namespace plovrin {
 
 std::unique_ptr<cli::Command> newUICommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "ui";
-  command->shortHelp = "Open the interactive mode: browse, rate and search from the keyboard";
+  auto command = subcommand("ui", "Open the interactive mode: browse, rate and search from the keyboard",
+                            "  plovrin ui", cli::noArgs());
   command->longHelp = kUILongHelp;
-  command->example = "  plovrin ui";
-  command->args = usageArgs(cli::noArgs());
   command->run = [&app](cli::Command&, const cli::Args&) -> Status {
     if (!app.isTerminal()) {
       return usageErrorf(

@@ -156,14 +156,11 @@ Status updateToLatest(App& app, const Context& ctx, bool checkOnly) {
 }  // namespace
 
 std::unique_ptr<cli::Command> newUpdateCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "update";
-  command->shortHelp = "Update plovrin to the latest release";
+  auto command = subcommand("update", "Update plovrin to the latest release",
+                            "  plovrin update\n"
+                            "  plovrin update --check --json",
+                            cli::noArgs());
   command->longHelp = updateLongHelp;
-  command->example =
-      "  plovrin update\n"
-      "  plovrin update --check --json";
-  command->args = usageArgs(cli::noArgs());
   auto check = std::make_shared<bool>(false);
   command->flags().addBool("check", 0, check.get(), false, "only say whether a newer release exists");
   command->run = [&app, check](cli::Command& self, const cli::Args&) {

@@ -17,12 +17,9 @@ Status printVersion(App& app) {
 }
 
 std::unique_ptr<cli::Command> newVersionCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "version";
-  command->shortHelp = "Print this plovrin's version";
+  auto command = subcommand("version", "Print this plovrin's version",
+                            "  plovrin version\n  plovrin version --json", cli::noArgs());
   command->longHelp = "Print this plovrin's version. A build made from the source says \"dev\".";
-  command->example = "  plovrin version\n  plovrin version --json";
-  command->args = usageArgs(cli::noArgs());
   command->run = [&app](cli::Command&, const cli::Args&) { return printVersion(app); };
   return command;
 }

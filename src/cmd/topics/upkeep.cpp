@@ -1,14 +1,13 @@
 // The `topics` commands that tidy topics after they exist: copy one into one's own library or a
 // space, give it a cover or take it away, link it to the real-world title it is about or remove
 // that link, merge a duplicate into it, and do one thing to many topics of a category at once.
-#include "api/topic_upkeep.h"
-
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 #include "api/library.h"
-#include "cmd/topics.h"
+#include "api/topic_upkeep.h"
+#include "cmd/topics/topics.h"
 #include "frame/app.h"
 #include "frame/input.h"
 #include "frame/resolve.h"

@@ -1,6 +1,6 @@
 // The `topics` group and its commands list, view, add, edit, delete and move. A topic is always
 // named by its category and then itself.
-#include "cmd/topics.h"
+#include "cmd/topics/topics.h"
 
 #include <fmt/format.h>
 
@@ -66,16 +66,14 @@ Status listTopics(App& app, cli::Command& command, const cli::Args& args, const 
 }
 
 std::unique_ptr<cli::Command> newTopicsListCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto options = std::make_shared<topicsListOptions>();
-  command->use = "list <category>";
-  command->shortHelp = "List the topics of a category with your latest score";
-  command->example =
+  auto command = subcommand(
+      "list <category>", "List the topics of a category with your latest score",
       "  plovrin topics list films\n"
       "  plovrin topics list films --sort rating --all\n"
       "  plovrin topics list books -q | while read -r id; do plovrin topics status books \"$id\" planned; "
-      "done";
-  command->args = usageArgs(cli::exactArgs(1));
+      "done",
+      cli::exactArgs(1));
   listFlags(*command, options->query, options->pages);
   command->flags().addString("sort", 0, &options->query.Sort, "", "order: recent, name, rating, rated");
   command->flags().addString("direction", 0, &options->query.Direction, "", "asc or desc");
@@ -89,11 +87,9 @@ std::unique_ptr<cli::Command> newTopicsListCommand(App& app) {
 // ---- view -----------------------------------------------------------------------------------
 
 std::unique_ptr<cli::Command> newTopicsViewCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "view <category> <topic>";
-  command->shortHelp = "Show a topic, your status on it and every time you rated it";
-  command->example = "  plovrin topics view films \"Past Lives\"";
-  command->args = usageArgs(cli::exactArgs(2));
+  auto command =
+      subcommand("view <category> <topic>", "Show a topic, your status on it and every time you rated it",
+                 "  plovrin topics view films \"Past Lives\"", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto opened, app.openTopic(self, args[0], args[1]));
     return app.emit(toJson(opened.Topic), {}, [&] { return printTopic(app.Out, opened.Topic); });
@@ -162,17 +158,15 @@ Status addTopic(App& app, cli::Command& command, const cli::Args& args, addOptio
 }
 
 std::unique_ptr<cli::Command> newTopicsAddCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto options = std::make_shared<addOptions>();
-  command->use = "add <category> <name>";
+  auto command =
+      subcommand("add <category> <name>", "Add a topic to a category, and rate it at once with --rate",
+                 "  plovrin topics add films Past Lives\n"
+                 "  plovrin topics add films \"Perfect Days\" --rate 9 --note \"Quiet and kind\"\n"
+                 "  plovrin topics add books Piranesi --status planned --cover piranesi.jpg -q",
+                 cli::minimumArgs(2));
   command->aliases = {"create"};
-  command->shortHelp = "Add a topic to a category, and rate it at once with --rate";
   command->longHelp = kTopicsAddLongHelp;
-  command->example =
-      "  plovrin topics add films Past Lives\n"
-      "  plovrin topics add films \"Perfect Days\" --rate 9 --note \"Quiet and kind\"\n"
-      "  plovrin topics add books Piranesi --status planned --cover piranesi.jpg -q";
-  command->args = usageArgs(cli::minimumArgs(2));
   auto& flags = command->flags();
   flags.addString("description", 0, &options->description, "", "a description (- reads it from stdin)");
   flags.addString("visibility", 0, &options->visibility, "",
@@ -230,15 +224,12 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
 }
 
 std::unique_ptr<cli::Command> newTopicsEditCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
   auto options = std::make_shared<editOptions>();
-  command->use = "edit <category> <topic>";
-  command->shortHelp = "Change a topic's name, description or visibility";
+  auto command = subcommand("edit <category> <topic>", "Change a topic's name, description or visibility",
+                            "  plovrin topics edit films \"Past Lives\" --name \"Past Lives (2023)\"\n"
+                            "  cat review.md | plovrin topics edit films \"Past Lives\" --description -",
+                            cli::exactArgs(2));
   command->longHelp = kTopicsEditLongHelp;
-  command->example =
-      "  plovrin topics edit films \"Past Lives\" --name \"Past Lives (2023)\"\n"
-      "  cat review.md | plovrin topics edit films \"Past Lives\" --description -";
-  command->args = usageArgs(cli::exactArgs(2));
   auto& flags = command->flags();
   flags.addString("name", 0, &options->name, "", "a new name");
   flags.addString("description", 0, &options->description, "",
@@ -253,11 +244,8 @@ std::unique_ptr<cli::Command> newTopicsEditCommand(App& app) {
 // ---- delete and move ------------------------------------------------------------------------
 
 std::unique_ptr<cli::Command> newTopicsDeleteCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "delete <category> <topic>";
-  command->shortHelp = "Move a topic and its rating history to the trash";
-  command->example = "  plovrin topics delete films \"Old film\"";
-  command->args = usageArgs(cli::exactArgs(2));
+  auto command = subcommand("delete <category> <topic>", "Move a topic and its rating history to the trash",
+                            "  plovrin topics delete films \"Old film\"", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
     PLOVRIN_TRY(auto outcome, api::DeleteTopic(*app.Client, self.context(), ids.categoryID, ids.topicID));
@@ -270,11 +258,9 @@ std::unique_ptr<cli::Command> newTopicsDeleteCommand(App& app) {
 }
 
 std::unique_ptr<cli::Command> newTopicsMoveCommand(App& app) {
-  auto command = std::make_unique<cli::Command>();
-  command->use = "move <category> <topic> <to-category>";
-  command->shortHelp = "Move a topic and its ratings to another category";
-  command->example = "  plovrin topics move films \"Cowboy Bebop\" shows";
-  command->args = usageArgs(cli::exactArgs(3));
+  auto command =
+      subcommand("move <category> <topic> <to-category>", "Move a topic and its ratings to another category",
+                 "  plovrin topics move films \"Cowboy Bebop\" shows", cli::exactArgs(3));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
     PLOVRIN_TRY(auto target, app.categoryID(self.context(), args[2]));
