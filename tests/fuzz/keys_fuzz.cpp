@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace plovrin::term;
+using namespace plovrin::tui::term;
 
 bool isValidText(std::string_view text) { return plovrin::toValidUtf8(text) == text; }
 
