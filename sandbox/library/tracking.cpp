@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sandbox/library/notes.h"
+#include "sandbox/library/topic_name_index.h"
 #include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/server/paging.h"
@@ -137,12 +138,18 @@ Result<Reply> queue(Call& call) {
 
   // ?1 the caller, ?2 the status, ?3 the folded search. Ties keep the order of the categories
   // (by id), then of the topics in each (by id).
+  // The names (n) as the sandbox sorts and searches them, and the caller's latest ratings (lr), come
+  // from what SQL keeps of them (topic_name_index.h, derived_schema.h) rather than from every name
+  // and rating again. The tracking of the status is read first (CROSS JOIN keeps SQLite from
+  // reading every topic of the categories instead), in the order of its time when sorted by it.
+  PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
   std::string from =
-      "FROM tracking k JOIN topics t ON t.id = k.topic_id WHERE k.user_id = ?1 AND k.status = ?2 "
-      "AND t.deleted_at IS NULL AND t.category_id IN (" +
-      ids + ") " + (search.empty() ? "" : "AND instr(folded(t.name), ?3) > 0 ");
-  std::string key = order.sort == "name"     ? "sort_key(t.name)"
-                    : order.sort == "rating" ? "COALESCE(" + latestScoreSql("t.id") + ", -1)"
+      "FROM tracking k CROSS JOIN topics t ON t.id = k.topic_id JOIN topic_names n ON n.topic_id = t.id "
+      "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
+      "WHERE k.user_id = ?1 AND k.status = ?2 AND t.deleted_at IS NULL AND t.category_id IN (" +
+      ids + ") " + (search.empty() ? "" : "AND instr(n.search_name, ?3) > 0 ");
+  std::string key = order.sort == "name"     ? "n.sort_name"
+                    : order.sort == "rating" ? "COALESCE(lr.score, -1)"
                                              : "k.updated_at";
   std::vector<Param> params{call.me().id, status};
   if (!search.empty()) params.emplace_back(folded(search));
@@ -153,8 +160,8 @@ Result<Reply> queue(Call& call) {
   PLOVRIN_TRY(
       auto rows,
       call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
-                    "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, " +
-                        latestScoreSql("t.id") + " AS score " + from + "ORDER BY " + key +
+                    "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, lr.score " + from +
+                        "ORDER BY " + key +
                         (order.descending ? " DESC" : " ASC") + ", t.category_id, t.id LIMIT ?4 OFFSET ?5",
                     params));
   for (const auto& row : rows) {

@@ -9,6 +9,7 @@
 #include "sandbox/server/router.h"
 #include "sandbox/sign_in/accounts.h"
 #include "sandbox/social/notifications.h"
+#include "sandbox/store/derived_schema.h"
 #include "sandbox/store/ids.h"
 
 namespace plovrin::sandbox {
@@ -70,21 +71,20 @@ class BenchWriter {
   // three times, every fifth one last without a date, and tracked with each status in turn.
   Result<int64_t> topic(int64_t categoryId, int index, int topics) {
     std::string name = benchTopicName(index);
-    PLOVRIN_TRY(auto pid, newPublicId(db_, "topics", name));
+    std::string slug = slugOf(name);
     int64_t made = now_ - int64_t{topics - index} * 60;
-    PLOVRIN_TRY(auto id, db_.insert("INSERT INTO topics (pid, category_id, owner_id, name, visibility, "
-                                    "created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
-                                    {pid, categoryId, me_.id, name, made, made}));
+    PLOVRIN_TRY(auto id, insertWithId("INSERT OR IGNORE INTO topics (pid, category_id, owner_id, name, "
+                                      "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
+                                      [&] { return publicIdOf(slug); }, {nullptr, categoryId, me_.id, name, made, made}));
     int ratings = 1 + index % 3;
     for (int k = 0; k < ratings; ++k) {
-      PLOVRIN_TRY(auto ratingPid, newBareId(db_, "ratings"));
       bool undated = index % 5 == 4 && k == ratings - 1;
       std::optional<std::string> day;
       if (!undated) day = dateOf(made - int64_t{(index % 400) + (ratings - k) * 30} * kBenchDay);
-      PLOVRIN_CHECK(db_.exec(
-          "INSERT INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, updated_at) "
+      PLOVRIN_CHECK(insertWithId(
+          "INSERT OR IGNORE INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, updated_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?)",
-          {ratingPid, id, me_.id, benchScore(index, k), day, made + k, made + k}));
+          [] { return bareIdOf(); }, {nullptr, id, me_.id, benchScore(index, k), day, made + k, made + k}));
     }
     std::string status(kStatuses[static_cast<size_t>(index) % kStatuses.size()]);
     std::string today = dateOf(made);
@@ -94,6 +94,20 @@ class BenchWriter {
                  {me_.id, id, status, status == "planned" ? std::nullopt : std::optional<std::string>(today),
                   status == "finished" ? std::optional<std::string>(today) : std::nullopt, made}));
     return id;
+  }
+
+  // Runs `sql`, an INSERT OR IGNORE whose first parameter is the row's public id, with an id from
+  // `make`; in the rare case that the id is taken (nothing was inserted), again with another. The
+  // table's unique index is the check: no lookup before each row.
+  template <class Make>
+  Result<int64_t> insertWithId(const std::string& sql, Make make, std::vector<Param> params) {
+    constexpr int kTries = 20;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      params.front() = Param(make());
+      PLOVRIN_TRY(auto id, db_.insert(sql, params));
+      if (db_.changes() > 0) return id;
+    }
+    return errorf("no free id for a row of the bench library");
   }
 
   // Hand-picked collections of topics from all over the library, and one smart collection.
@@ -161,7 +175,10 @@ Status seedBench(Database& db, const Settings& settings, int topics) {
   PLOVRIN_CHECK(db.begin());
   Status written = [&]() -> Status {
     PLOVRIN_TRY(auto me, primaryUser(db, settings.clock()));
+    // What the triggers keep is filled once from all the rows at the end.
+    PLOVRIN_CHECK(suspendDerivedTriggers(db));
     PLOVRIN_CHECK(BenchWriter(db, settings, me).write(topics));
+    PLOVRIN_CHECK(resumeDerivedTriggers(db));
     return db.exec("INSERT INTO meta (key, value) VALUES ('seeded', ?)", {fmt::format("bench:{}", topics)});
   }();
   if (written) written = db.commit();

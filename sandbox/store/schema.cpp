@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sandbox/store/derived_schema.h"
 #include "sandbox/store/space_schema.h"
 #include "sandbox/store/upkeep_schema.h"
 #include "sandbox/store/work_link_schema.h"
@@ -176,6 +177,7 @@ CREATE TABLE IF NOT EXISTS collections (
 -- A row holds a topic's place in a collection. by_hand 1: put in by hand, so it is in the
 -- collection whatever the rules say; 0: a smart collection's rule-filled topic that was given a
 -- place (an order or a tier) and is in the collection only while the rules bring it in.
+-- topic_library: kept by triggers (derived_schema.cpp), the library the topic is alive in.
 CREATE TABLE IF NOT EXISTS collection_topics (
   collection_id INTEGER NOT NULL REFERENCES collections(id),
   topic_id INTEGER NOT NULL REFERENCES topics(id),
@@ -183,6 +185,7 @@ CREATE TABLE IF NOT EXISTS collection_topics (
   by_hand INTEGER NOT NULL DEFAULT 1,
   tier_key TEXT,
   tier_position INTEGER NOT NULL DEFAULT 0,
+  topic_library INTEGER,
   PRIMARY KEY (collection_id, topic_id)
 );
 -- A collection's tiers, top first (position 0).
@@ -283,6 +286,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"collection_topics", "by_hand", "INTEGER NOT NULL DEFAULT 1"},
     {"collection_topics", "tier_key", "TEXT"},
     {"collection_topics", "tier_position", "INTEGER NOT NULL DEFAULT 0"},
+    {"collection_topics", "topic_library", "INTEGER"},
     {"users", "bio", "TEXT"},
 };
 
@@ -300,7 +304,8 @@ Status addMissingColumns(Database& db) {
 
 // The indexes that let the lists page in SQL: a page of a category's topics in the order they
 // were added, each with the reader's latest rating (in kNewestRatingsFirst's order, so that
-// finding it sorts nothing) and status; a user's trash and notifications newest first. An older
+// finding it sorts nothing) and status; a user's tracking queue of one status by time; a user's
+// trash and notifications newest first. An older
 // file gets them when it opens, after its added columns.
 constexpr const char* kListIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS topics_by_category ON topics(category_id, deleted_at, created_at);
@@ -308,6 +313,7 @@ CREATE INDEX IF NOT EXISTS ratings_newest_by_topic
   ON ratings(topic_id, user_id, COALESCE(experienced_at, date(created_at, 'unixepoch')) DESC, id DESC);
 CREATE INDEX IF NOT EXISTS ratings_by_user ON ratings(user_id);
 CREATE INDEX IF NOT EXISTS tracking_by_topic ON tracking(topic_id);
+CREATE INDEX IF NOT EXISTS tracking_by_status ON tracking(user_id, status, updated_at);
 CREATE INDEX IF NOT EXISTS trash_by_user ON trash(user_id, created_at);
 CREATE INDEX IF NOT EXISTS notifications_by_time ON notifications(user_id, created_at);
 )sql";
@@ -320,7 +326,8 @@ Status createSchema(Database& db) {
   PLOVRIN_CHECK(createUpkeepSchema(db));
   PLOVRIN_CHECK(createWorkLinkSchema(db));
   PLOVRIN_CHECK(addMissingColumns(db));
-  return db.script(kListIndexes);
+  PLOVRIN_CHECK(db.script(kListIndexes));
+  return createDerivedSchema(db);
 }
 
 }  // namespace plovrin::sandbox

@@ -1,0 +1,138 @@
+#include "sandbox/store/derived_schema.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace plovrin::sandbox {
+
+namespace {
+
+// The day of a rating, as kNewestRatingsFirst orders ratings by it.
+constexpr const char* kRatingDay = "COALESCE(r.experienced_at, date(r.created_at, 'unixepoch'))";
+
+// Makes the latest rating of the user {0} of the topic {1} (column names of a trigger's row) the
+// one latest_ratings holds, or none when they have no rating of it left.
+std::string refreshLatestRating(const std::string& user, const std::string& topic) {
+  return fmt::format(
+      "DELETE FROM latest_ratings WHERE user_id = {0} AND topic_id = {1};\n"
+      "INSERT INTO latest_ratings (user_id, topic_id, category_id, rating_id, score, shown_score, rated_on) "
+      "SELECT r.user_id, r.topic_id, tp.category_id, r.id, r.score, "
+      "CASE WHEN abs(r.score - round(r.score)) < 1e-9 THEN round(r.score) ELSE r.score END, {2} "
+      "FROM ratings r JOIN topics tp ON tp.id = r.topic_id "
+      "WHERE r.topic_id = {1} AND r.user_id = {0} AND r.deleted_at IS NULL "
+      "ORDER BY {2} DESC, r.id DESC LIMIT 1;\n",
+      user, topic, kRatingDay);
+}
+
+// The library the topic {0} is alive in: its category's owner, or minus its space; null while the
+// topic or its category is in the trash.
+std::string topicLibrary(const std::string& topic) {
+  return fmt::format(
+      "(SELECT CASE WHEN tp.deleted_at IS NULL AND k.deleted_at IS NULL THEN "
+      "CASE WHEN k.space_id IS NULL THEN k.owner_id ELSE -k.space_id END END "
+      "FROM topics tp JOIN categories k ON k.id = tp.category_id WHERE tp.id = {})",
+      topic);
+}
+
+std::string derivedSchemaScript() {
+  std::string script = R"sql(
+CREATE TABLE IF NOT EXISTS latest_ratings (
+  user_id INTEGER NOT NULL,
+  topic_id INTEGER NOT NULL,
+  category_id INTEGER NOT NULL,
+  rating_id INTEGER NOT NULL,
+  score REAL,
+  shown_score REAL,
+  rated_on TEXT,
+  PRIMARY KEY (user_id, topic_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS latest_ratings_by_topic ON latest_ratings(topic_id);
+CREATE INDEX IF NOT EXISTS latest_ratings_by_score ON latest_ratings(user_id, category_id, shown_score, topic_id);
+CREATE INDEX IF NOT EXISTS latest_ratings_by_day ON latest_ratings(user_id, category_id, rated_on, topic_id);
+CREATE INDEX IF NOT EXISTS collection_topics_by_topic ON collection_topics(topic_id);
+CREATE INDEX IF NOT EXISTS collection_topics_by_library ON collection_topics(collection_id, by_hand, topic_library);
+)sql";
+  script += "CREATE TRIGGER IF NOT EXISTS latest_ratings_added AFTER INSERT ON ratings BEGIN\n" +
+            refreshLatestRating("new.user_id", "new.topic_id") + "END;\n";
+  script +=
+      "CREATE TRIGGER IF NOT EXISTS latest_ratings_changed AFTER UPDATE OF topic_id, user_id, score, "
+      "experienced_at, created_at, deleted_at ON ratings BEGIN\n" +
+      refreshLatestRating("old.user_id", "old.topic_id") + refreshLatestRating("new.user_id", "new.topic_id") +
+      "END;\n";
+  script += "CREATE TRIGGER IF NOT EXISTS latest_ratings_gone AFTER DELETE ON ratings BEGIN\n" +
+            refreshLatestRating("old.user_id", "old.topic_id") + "END;\n";
+  script +=
+      "CREATE TRIGGER IF NOT EXISTS latest_ratings_moved AFTER UPDATE OF category_id ON topics "
+      "WHEN new.category_id IS NOT old.category_id BEGIN\n"
+      "UPDATE latest_ratings SET category_id = new.category_id WHERE topic_id = new.id;\nEND;\n";
+  script += fmt::format(
+      "CREATE TRIGGER IF NOT EXISTS collection_topics_placed AFTER INSERT ON collection_topics BEGIN\n"
+      "UPDATE collection_topics SET topic_library = {0} WHERE collection_id = new.collection_id AND "
+      "topic_id = new.topic_id;\nEND;\n"
+      "CREATE TRIGGER IF NOT EXISTS collection_topics_replaced AFTER UPDATE OF topic_id ON collection_topics "
+      "BEGIN\n"
+      "UPDATE collection_topics SET topic_library = {0} WHERE collection_id = new.collection_id AND "
+      "topic_id = new.topic_id;\nEND;\n",
+      topicLibrary("new.topic_id"));
+  script += fmt::format(
+      "CREATE TRIGGER IF NOT EXISTS collection_topics_topic_changed AFTER UPDATE OF category_id, deleted_at "
+      "ON topics BEGIN\n"
+      "UPDATE collection_topics SET topic_library = {} WHERE topic_id = new.id;\nEND;\n",
+      topicLibrary("new.id"));
+  script += fmt::format(
+      "CREATE TRIGGER IF NOT EXISTS collection_topics_category_changed AFTER UPDATE OF owner_id, space_id, "
+      "deleted_at ON categories BEGIN\n"
+      "UPDATE collection_topics SET topic_library = {} WHERE topic_id IN "
+      "(SELECT id FROM topics WHERE category_id = new.id);\nEND;\n",
+      topicLibrary("collection_topics.topic_id"));
+  return script;
+}
+
+// Fills the table and the column from the rows there are, for a file that had neither.
+std::string derivedStateFill() {
+  return fmt::format(
+      "DELETE FROM latest_ratings;\n"
+      "INSERT INTO latest_ratings (user_id, topic_id, category_id, rating_id, score, shown_score, rated_on) "
+      "SELECT r.user_id, r.topic_id, tp.category_id, r.id, r.score, "
+      "CASE WHEN abs(r.score - round(r.score)) < 1e-9 THEN round(r.score) ELSE r.score END, r.day "
+      "FROM (SELECT r.*, {0} AS day, ROW_NUMBER() OVER (PARTITION BY r.user_id, r.topic_id "
+      "ORDER BY {0} DESC, r.id DESC) AS newest FROM ratings r WHERE r.deleted_at IS NULL) r "
+      "JOIN topics tp ON tp.id = r.topic_id WHERE r.newest = 1;\n"
+      "UPDATE collection_topics SET topic_library = {1};\n",
+      kRatingDay, topicLibrary("collection_topics.topic_id"));
+}
+
+}  // namespace
+
+int64_t topicLibraryOf(int64_t ownerId, std::optional<int64_t> spaceId) {
+  return spaceId ? -*spaceId : ownerId;
+}
+
+Status suspendDerivedTriggers(Database& db) {
+  return db.script(
+      "DROP TRIGGER IF EXISTS latest_ratings_added; DROP TRIGGER IF EXISTS latest_ratings_changed; "
+      "DROP TRIGGER IF EXISTS latest_ratings_gone; DROP TRIGGER IF EXISTS latest_ratings_moved; "
+      "DROP TRIGGER IF EXISTS collection_topics_placed; DROP TRIGGER IF EXISTS collection_topics_replaced; "
+      "DROP TRIGGER IF EXISTS collection_topics_topic_changed; "
+      "DROP TRIGGER IF EXISTS collection_topics_category_changed;");
+}
+
+Status resumeDerivedTriggers(Database& db) { return db.script(derivedSchemaScript() + derivedStateFill()); }
+
+Status createDerivedSchema(Database& db) {
+  // The last trigger the script makes: a file that has it has everything, filled.
+  PLOVRIN_TRY(auto made, db.one("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
+                                "name = 'collection_topics_category_changed'"));
+  if (made) return ok();
+  PLOVRIN_CHECK(db.script("SAVEPOINT derived_schema"));
+  Status filled = db.script(derivedSchemaScript() + derivedStateFill());
+  if (!filled) {
+    (void)db.script("ROLLBACK TO derived_schema");
+    (void)db.script("RELEASE derived_schema");
+    return filled;
+  }
+  return db.script("RELEASE derived_schema");
+}
+
+}  // namespace plovrin::sandbox
