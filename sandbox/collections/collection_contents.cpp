@@ -217,12 +217,11 @@ Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const Collecti
 }
 
 Result<size_t> handPickedCount(const Call& call, const CollectionRow& collection) {
-  // topic_library is null for a topic in the trash or of a category in the trash.
+  // Counted by triggers, of topics alive in the library (derived_schema.h).
   PLOVRIN_TRY(auto row,
-              call.db.one("SELECT COUNT(*) AS n FROM collection_topics WHERE collection_id = ? AND by_hand = 1 "
-                          "AND topic_library = ?",
+              call.db.one("SELECT topics FROM collection_sizes WHERE collection_id = ? AND topic_library = ?",
                           {collection.id, topicLibraryOf(collection.ownerId, collection.spaceId)}));
-  return static_cast<size_t>(row ? row->integer("n") : 0);
+  return static_cast<size_t>(row ? row->integer("topics") : 0);
 }
 
 Result<size_t> contentsCount(const Call& call, const CollectionRow& collection) {

@@ -94,15 +94,17 @@ std::string searchSortValue(const std::string& sort) {
 }
 
 // ?1 the reader, ?2 the category, ?5 the folded search, ?6 its full-text query (when it has one).
+// The topics are found in the full-text index, or for a short search among the category's names;
+// CROSS JOIN keeps SQLite from reading every topic of the category first.
 std::string searchMatches(const std::string& search) {
-  std::string where =
-      "FROM topics t JOIN topic_names n ON n.topic_id = t.id "
-      "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
-      "WHERE t.category_id = ?2 AND t.deleted_at IS NULL AND instr(n.search_name, ?5) > 0 ";
+  std::string joined = "JOIN topic_names n ON n.topic_id = t.id "
+                       "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
+                       "WHERE t.category_id = ?2 AND t.deleted_at IS NULL AND instr(n.search_name, ?5) > 0 ";
   if (!topicTextQuery(folded(search)).empty()) {
-    where += "AND t.id IN (SELECT rowid FROM topic_text WHERE topic_text MATCH ?6) ";
+    return "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid " + joined +
+           "AND topic_text MATCH ?6 ";
   }
-  return where;
+  return "FROM topic_names m CROSS JOIN topics t ON t.id = m.topic_id " + joined + "AND m.category_id = ?2 ";
 }
 
 // ?3 and ?4 are left for the limit and offset of a page.

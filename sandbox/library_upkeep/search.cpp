@@ -104,14 +104,16 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
       "SELECT t.pid, t.name, t.description, t.category_id, lr.score, "
       "CASE WHEN n.search_name = ?2 THEN 0 WHEN instr(n.search_name, ?2) = 1 THEN 1 "
       "WHEN instr(n.search_name, ?2) > 0 THEN 2 ELSE 3 END AS closeness "
-      "FROM topics t JOIN topic_names n ON n.topic_id = t.id "
+      "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid JOIN topic_names n ON n.topic_id = t.id "
       "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
       "WHERE t.category_id IN (" +
       ids +
       ") AND t.deleted_at IS NULL "
-      "AND (instr(n.search_name, ?2) > 0 OR instr(folded(t.description), ?2) > 0) ";
+      "AND (instr(n.search_name, ?2) > 0 OR instr(topic_text.description, ?2) > 0) ";
+  // The topics holding the query are found in the full-text index (CROSS JOIN reads it first);
+  // a query too short for it reads every name and description.
   if (std::string query = topicTextQuery(wanted); !query.empty()) {
-    sql += "AND t.id IN (SELECT rowid FROM topic_text WHERE topic_text MATCH ?4) ";
+    sql += "AND topic_text MATCH ?4 ";
     params.emplace_back(query);
   }
   sql += "ORDER BY closeness, n.sort_name, t.category_id, t.id LIMIT ?3";

@@ -50,8 +50,20 @@ CREATE TABLE IF NOT EXISTS latest_ratings (
 CREATE INDEX IF NOT EXISTS latest_ratings_by_topic ON latest_ratings(topic_id);
 CREATE INDEX IF NOT EXISTS latest_ratings_by_score ON latest_ratings(user_id, category_id, shown_score, topic_id);
 CREATE INDEX IF NOT EXISTS latest_ratings_by_day ON latest_ratings(user_id, category_id, rated_on, topic_id);
+CREATE INDEX IF NOT EXISTS latest_ratings_by_user_score ON latest_ratings(user_id, score);
 CREATE INDEX IF NOT EXISTS collection_topics_by_topic ON collection_topics(topic_id);
-CREATE INDEX IF NOT EXISTS collection_topics_by_library ON collection_topics(collection_id, by_hand, topic_library);
+CREATE TABLE IF NOT EXISTS category_sizes (
+  category_id INTEGER PRIMARY KEY,
+  topics INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS collection_sizes (
+  collection_id INTEGER NOT NULL,
+  topic_library INTEGER NOT NULL,
+  topics INTEGER NOT NULL,
+  PRIMARY KEY (collection_id, topic_library)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS tracking_by_status ON tracking(user_id, status, updated_at, topic_category, topic_id);
+CREATE INDEX IF NOT EXISTS tracking_by_category ON tracking(user_id, status, topic_category, topic_id);
 )sql";
   script += "CREATE TRIGGER IF NOT EXISTS latest_ratings_added AFTER INSERT ON ratings BEGIN\n" +
             refreshLatestRating("new.user_id", "new.topic_id") + "END;\n";
@@ -86,8 +98,66 @@ CREATE INDEX IF NOT EXISTS collection_topics_by_library ON collection_topics(col
       "UPDATE collection_topics SET topic_library = {} WHERE topic_id IN "
       "(SELECT id FROM topics WHERE category_id = new.id);\nEND;\n",
       topicLibrary("collection_topics.topic_id"));
+  // How many topics each category holds that are not in the trash.
+  script +=
+      "CREATE TRIGGER IF NOT EXISTS category_sizes_added AFTER INSERT ON topics WHEN new.deleted_at IS NULL "
+      "BEGIN\n"
+      "INSERT INTO category_sizes VALUES (new.category_id, 1) "
+      "ON CONFLICT (category_id) DO UPDATE SET topics = topics + 1;\nEND;\n"
+      "CREATE TRIGGER IF NOT EXISTS category_sizes_gone AFTER DELETE ON topics WHEN old.deleted_at IS NULL "
+      "BEGIN\n"
+      "UPDATE category_sizes SET topics = topics - 1 WHERE category_id = old.category_id;\nEND;\n"
+      "CREATE TRIGGER IF NOT EXISTS category_sizes_changed AFTER UPDATE OF category_id, deleted_at ON topics "
+      "BEGIN\n"
+      "UPDATE category_sizes SET topics = topics - 1 WHERE category_id = old.category_id AND "
+      "old.deleted_at IS NULL;\n"
+      "INSERT INTO category_sizes SELECT new.category_id, 1 WHERE new.deleted_at IS NULL "
+      "ON CONFLICT (category_id) DO UPDATE SET topics = topics + 1;\nEND;\n";
+  // How many places put in by hand each collection has, by the library their topics are alive in.
+  auto add = [&](const char* row) {
+    return fmt::format(
+        "INSERT INTO collection_sizes SELECT {0}.collection_id, {0}.topic_library, 1 WHERE {0}.by_hand = 1 AND "
+        "{0}.topic_library IS NOT NULL ON CONFLICT (collection_id, topic_library) DO UPDATE SET topics = "
+        "topics + 1;\n",
+        row);
+  };
+  auto take = [&](const char* row) {
+    return fmt::format(
+        "UPDATE collection_sizes SET topics = topics - 1 WHERE collection_id = {0}.collection_id AND "
+        "topic_library = {0}.topic_library AND {0}.by_hand = 1;\n",
+        row);
+  };
+  script += "CREATE TRIGGER IF NOT EXISTS collection_sizes_added AFTER INSERT ON collection_topics BEGIN\n" +
+            add("new") + "END;\n";
+  script += "CREATE TRIGGER IF NOT EXISTS collection_sizes_gone AFTER DELETE ON collection_topics BEGIN\n" +
+            take("old") + "END;\n";
+  script +=
+      "CREATE TRIGGER IF NOT EXISTS collection_sizes_changed AFTER UPDATE OF collection_id, by_hand, "
+      "topic_library ON collection_topics BEGIN\n" +
+      take("old") + add("new") + "END;\n";
+  // The category of a tracked topic that is not in the trash, so that a tracking queue is counted
+  // and ordered in tracking's own indexes.
+  script += fmt::format(
+      "CREATE TRIGGER IF NOT EXISTS tracking_added AFTER INSERT ON tracking BEGIN\n"
+      "UPDATE tracking SET topic_category = {0} WHERE user_id = new.user_id AND topic_id = new.topic_id;\nEND;\n"
+      "CREATE TRIGGER IF NOT EXISTS tracking_replaced AFTER UPDATE OF topic_id ON tracking BEGIN\n"
+      "UPDATE tracking SET topic_category = {0} WHERE user_id = new.user_id AND topic_id = new.topic_id;\nEND;\n"
+      "CREATE TRIGGER IF NOT EXISTS tracking_topic_changed AFTER UPDATE OF category_id, deleted_at ON topics "
+      "BEGIN\n"
+      "UPDATE tracking SET topic_category = CASE WHEN new.deleted_at IS NULL THEN new.category_id END "
+      "WHERE topic_id = new.id;\nEND;\n",
+      "(SELECT tp.category_id FROM topics tp WHERE tp.id = new.topic_id AND tp.deleted_at IS NULL)");
   return script;
 }
+
+// The triggers that derivedSchemaScript() makes, the last one last.
+constexpr const char* kDerivedTriggers[] = {
+    "latest_ratings_added",     "latest_ratings_changed",        "latest_ratings_gone",
+    "latest_ratings_moved",     "collection_topics_placed",      "collection_topics_replaced",
+    "collection_topics_topic_changed", "collection_topics_category_changed", "category_sizes_added",
+    "category_sizes_gone",      "category_sizes_changed",        "collection_sizes_added",
+    "collection_sizes_gone",    "collection_sizes_changed",      "tracking_added",
+    "tracking_replaced",        "tracking_topic_changed"};
 
 // Fills the table and the column from the rows there are, for a file that had neither.
 std::string derivedStateFill() {
@@ -99,7 +169,15 @@ std::string derivedStateFill() {
       "FROM (SELECT r.*, {0} AS day, ROW_NUMBER() OVER (PARTITION BY r.user_id, r.topic_id "
       "ORDER BY {0} DESC, r.id DESC) AS newest FROM ratings r WHERE r.deleted_at IS NULL) r "
       "JOIN topics tp ON tp.id = r.topic_id WHERE r.newest = 1;\n"
-      "UPDATE collection_topics SET topic_library = {1};\n",
+      "UPDATE collection_topics SET topic_library = {1};\n"
+      "DELETE FROM category_sizes;\n"
+      "INSERT INTO category_sizes SELECT category_id, COUNT(*) FROM topics WHERE deleted_at IS NULL "
+      "GROUP BY category_id;\n"
+      "DELETE FROM collection_sizes;\n"
+      "INSERT INTO collection_sizes SELECT collection_id, topic_library, COUNT(*) FROM collection_topics "
+      "WHERE by_hand = 1 AND topic_library IS NOT NULL GROUP BY collection_id, topic_library;\n"
+      "UPDATE tracking SET topic_category = (SELECT tp.category_id FROM topics tp WHERE tp.id = tracking.topic_id "
+      "AND tp.deleted_at IS NULL);\n",
       kRatingDay, topicLibrary("collection_topics.topic_id"));
 }
 
@@ -110,20 +188,17 @@ int64_t topicLibraryOf(int64_t ownerId, std::optional<int64_t> spaceId) {
 }
 
 Status suspendDerivedTriggers(Database& db) {
-  return db.script(
-      "DROP TRIGGER IF EXISTS latest_ratings_added; DROP TRIGGER IF EXISTS latest_ratings_changed; "
-      "DROP TRIGGER IF EXISTS latest_ratings_gone; DROP TRIGGER IF EXISTS latest_ratings_moved; "
-      "DROP TRIGGER IF EXISTS collection_topics_placed; DROP TRIGGER IF EXISTS collection_topics_replaced; "
-      "DROP TRIGGER IF EXISTS collection_topics_topic_changed; "
-      "DROP TRIGGER IF EXISTS collection_topics_category_changed;");
+  std::string script;
+  for (const char* trigger : kDerivedTriggers) script += fmt::format("DROP TRIGGER IF EXISTS {};\n", trigger);
+  return db.script(script);
 }
 
 Status resumeDerivedTriggers(Database& db) { return db.script(derivedSchemaScript() + derivedStateFill()); }
 
 Status createDerivedSchema(Database& db) {
   // The last trigger the script makes: a file that has it has everything, filled.
-  PLOVRIN_TRY(auto made, db.one("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
-                                "name = 'collection_topics_category_changed'"));
+  PLOVRIN_TRY(auto made, db.one("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?",
+                                {std::end(kDerivedTriggers)[-1]}));
   if (made) return ok();
   PLOVRIN_CHECK(db.script("SAVEPOINT derived_schema"));
   Status filled = db.script(derivedSchemaScript() + derivedStateFill());

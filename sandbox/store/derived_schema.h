@@ -5,7 +5,10 @@
 //    topic's category; kept by triggers on ratings and topics;
 //  - collection_topics.topic_library: the library a place's topic is alive in (its category's
 //    owner, or minus its space), null while the topic or its category is in the trash; kept by
-//    triggers on collection_topics, topics and categories.
+//    triggers on collection_topics, topics and categories;
+//  - collection_sizes: how many places put in by hand each collection has, by that library;
+//  - category_sizes: how many topics each category holds that are not in the trash;
+//  - tracking.topic_category: the category of a tracked topic, null while it is in the trash.
 // The triggers are plain SQL, stored in the database file, so they follow every change, whatever
 // route or other tool makes it. A file from before gets them, filled from its rows, when it opens.
 #pragma once
@@ -17,13 +20,13 @@
 
 namespace plovrin::sandbox {
 
-// Makes the table, the column, their indexes and triggers when they are missing, and fills them
+// Makes the tables, the columns, their indexes and triggers when they are missing, and fills them
 // from the rows there are. Needs the tables of createSchema (it is called from there).
 Status createDerivedSchema(Database& db);
 
 // For a bulk load in one transaction (the bench seed): drops the triggers, so that rows go in
 // without them, and then makes them again and fills the table and the column anew from all the
-// rows, which costs less than a trigger for each row.
+// rows, which costs less than the triggers for each row.
 Status suspendDerivedTriggers(Database& db);
 Status resumeDerivedTriggers(Database& db);
 

@@ -128,6 +128,8 @@ CREATE TABLE IF NOT EXISTS rating_scores (
   score REAL NOT NULL,
   PRIMARY KEY (rating_id, dimension_id)
 );
+-- topic_category: kept by triggers (derived_schema.cpp), the category of the topic while it is
+-- not in the trash.
 CREATE TABLE IF NOT EXISTS tracking (
   user_id INTEGER NOT NULL REFERENCES users(id),
   topic_id INTEGER NOT NULL REFERENCES topics(id),
@@ -138,6 +140,7 @@ CREATE TABLE IF NOT EXISTS tracking (
   started_at TEXT,
   finished_at TEXT,
   updated_at INTEGER NOT NULL,
+  topic_category INTEGER,
   PRIMARY KEY (user_id, topic_id)
 );
 CREATE TABLE IF NOT EXISTS notes (
@@ -288,6 +291,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"collection_topics", "tier_position", "INTEGER NOT NULL DEFAULT 0"},
     {"collection_topics", "topic_library", "INTEGER"},
     {"users", "bio", "TEXT"},
+    {"tracking", "topic_category", "INTEGER"},
 };
 
 Status addMissingColumns(Database& db) {
@@ -304,16 +308,14 @@ Status addMissingColumns(Database& db) {
 
 // The indexes that let the lists page in SQL: a page of a category's topics in the order they
 // were added, each with the reader's latest rating (in kNewestRatingsFirst's order, so that
-// finding it sorts nothing) and status; a user's tracking queue of one status by time; a user's
-// trash and notifications newest first. An older
-// file gets them when it opens, after its added columns.
+// finding it sorts nothing) and status; a user's trash and notifications newest first. An older
+// file gets them when it opens, after its added columns. (More come with derived_schema.h.)
 constexpr const char* kListIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS topics_by_category ON topics(category_id, deleted_at, created_at);
 CREATE INDEX IF NOT EXISTS ratings_newest_by_topic
   ON ratings(topic_id, user_id, COALESCE(experienced_at, date(created_at, 'unixepoch')) DESC, id DESC);
 CREATE INDEX IF NOT EXISTS ratings_by_user ON ratings(user_id);
 CREATE INDEX IF NOT EXISTS tracking_by_topic ON tracking(topic_id);
-CREATE INDEX IF NOT EXISTS tracking_by_status ON tracking(user_id, status, updated_at);
 CREATE INDEX IF NOT EXISTS trash_by_user ON trash(user_id, created_at);
 CREATE INDEX IF NOT EXISTS notifications_by_time ON notifications(user_id, created_at);
 )sql";
