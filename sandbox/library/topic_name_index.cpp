@@ -25,19 +25,25 @@ CREATE TEMP TABLE topic_names (
   category_id INTEGER NOT NULL,
   name TEXT NOT NULL,
   sort_name TEXT NOT NULL,
-  search_name TEXT NOT NULL
+  search_name TEXT NOT NULL,
+  live INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
 );
 CREATE INDEX temp.topic_names_by_name ON topic_names(category_id, name);
 CREATE INDEX temp.topic_names_by_sort_name ON topic_names(category_id, sort_name, topic_id);
 CREATE VIRTUAL TABLE temp.topic_text USING fts5(name, description, tokenize = 'trigram');
 CREATE TEMP TRIGGER topic_names_added AFTER INSERT ON main.topics BEGIN
-  INSERT OR REPLACE INTO topic_names VALUES (new.id, new.category_id, {0}, sort_key(new.name), folded(new.name));
+  INSERT OR REPLACE INTO topic_names VALUES (new.id, new.category_id, {0}, sort_key(new.name), folded(new.name),
+    new.deleted_at IS NULL, new.created_at);
   DELETE FROM topic_text WHERE rowid = new.id;
   INSERT INTO topic_text (rowid, name, description) VALUES (new.id, folded(new.name), folded(new.description));
 END;
 CREATE TEMP TRIGGER topic_names_changed AFTER UPDATE OF name, category_id ON main.topics BEGIN
   UPDATE topic_names SET category_id = new.category_id, name = {0}, sort_name = sort_key(new.name),
     search_name = folded(new.name) WHERE topic_id = new.id;
+END;
+CREATE TEMP TRIGGER topic_names_kept AFTER UPDATE OF deleted_at, created_at ON main.topics BEGIN
+  UPDATE topic_names SET live = new.deleted_at IS NULL, created_at = new.created_at WHERE topic_id = new.id;
 END;
 CREATE TEMP TRIGGER topic_text_changed AFTER UPDATE OF name, description ON main.topics BEGIN
   DELETE FROM topic_text WHERE rowid = new.id;
@@ -48,9 +54,10 @@ CREATE TEMP TRIGGER topic_names_gone AFTER DELETE ON main.topics BEGIN
   DELETE FROM topic_text WHERE rowid = old.id;
 END;
 CREATE TEMP TABLE topic_names_made AS SELECT id, category_id, name, folded(name) AS search_name,
-  folded(description) AS description FROM main.topics;
+  folded(description) AS description, deleted_at IS NULL AS live, created_at FROM main.topics;
 INSERT INTO topic_names SELECT id, category_id,
-  CASE WHEN {1} = name THEN search_name ELSE {2} END, sort_key(name), search_name FROM topic_names_made;
+  CASE WHEN {1} = name THEN search_name ELSE {2} END, sort_key(name), search_name, live, created_at
+  FROM topic_names_made;
 INSERT INTO topic_text (rowid, name, description) SELECT id, search_name, description FROM topic_names_made;
 DROP TABLE topic_names_made;
 )",

@@ -84,27 +84,27 @@ Result<std::vector<int64_t>> ratedPageIds(const Call& call, const CategoryRow& c
   return ids;
 }
 
-// The value a sort orders by, for the query of a search (t the topic, n its names, lr the reader's
+// The value a sort orders by, for the query of a search (n the topic's names, lr the reader's
 // latest rating).
 std::string searchSortValue(const std::string& sort) {
   if (sort == "name") return "n.sort_name";
   if (sort == "rating") return "COALESCE(lr.shown_score, -1)";
   if (sort == "rated") return "COALESCE(lr.rated_on, '')";
-  return "t.created_at";
+  return "n.created_at";
 }
 
 // ?1 the reader, ?2 the category, ?5 the folded search, ?6 its full-text query (when it has one).
-// The topics are found in the full-text index, or for a short search among the category's names;
-// CROSS JOIN keeps SQLite from reading every topic of the category first.
+// The topics are found in the full-text index, or for a short search among the category's names,
+// and judged by what the name index holds of them (topic_name_index.h) without reading them.
+// CROSS JOIN keeps SQLite from reading every name of the category first.
 std::string searchMatches(const std::string& search) {
-  std::string joined = "JOIN topic_names n ON n.topic_id = t.id "
-                       "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
-                       "WHERE t.category_id = ?2 AND t.deleted_at IS NULL AND instr(n.search_name, ?5) > 0 ";
+  std::string judged = "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = n.topic_id "
+                       "WHERE n.category_id = ?2 AND n.live AND instr(n.search_name, ?5) > 0 ";
   if (!topicTextQuery(folded(search)).empty()) {
-    return "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid " + joined +
+    return "FROM topic_text CROSS JOIN topic_names n ON n.topic_id = topic_text.rowid " + judged +
            "AND topic_text MATCH ?6 ";
   }
-  return "FROM topic_names m CROSS JOIN topics t ON t.id = m.topic_id " + joined + "AND m.category_id = ?2 ";
+  return "FROM topic_names n " + judged;
 }
 
 // ?3 and ?4 are left for the limit and offset of a page.
@@ -115,23 +115,33 @@ std::vector<Param> searchParams(const Call& call, const CategoryRow& category, c
   return params;
 }
 
+// A page of a search, and how many topics it found in all (counted in the same reading).
+Result<std::pair<std::vector<int64_t>, size_t>> searchPage(const Call& call, const CategoryRow& category,
+                                                           const Order& order, const std::string& search,
+                                                           const PageRequest& page) {
+  PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
+  std::string direction = directionOf(order);
+  std::string sql = "SELECT n.topic_id AS id, " + searchSortValue(order.sort) +
+                    " AS sort_value, COUNT(*) OVER () AS total " + searchMatches(search) + "ORDER BY sort_value" +
+                    direction + ", n.topic_id" + direction + " LIMIT ?3 OFFSET ?4";
+  std::vector<Param> params = searchParams(call, category, search);
+  params[2] = page.perPage;
+  params[3] = int64_t{page.page - 1} * page.perPage;
+  PLOVRIN_TRY(auto rows, call.db.query(sql, params));
+  std::vector<int64_t> ids;
+  for (const auto& row : rows) ids.push_back(row.integer("id"));
+  if (!rows.empty()) return std::pair(std::move(ids), static_cast<size_t>(rows.front().integer("total")));
+  // A page past the end holds no row to tell the total.
+  PLOVRIN_TRY(auto row, call.db.one("SELECT COUNT(*) AS n " + searchMatches(search), searchParams(call, category, search)));
+  return std::pair(std::move(ids), static_cast<size_t>(row ? row->integer("n") : 0));
+}
+
+// The ids of a page without a search.
 Result<std::vector<int64_t>> pageIds(const Call& call, const CategoryRow& category, const Order& order,
-                                     const std::string& search, const PageRequest& page) {
+                                     const PageRequest& page) {
   std::string direction = directionOf(order);
   int64_t size = page.perPage;
   int64_t offset = int64_t{page.page - 1} * page.perPage;
-  if (!search.empty()) {
-    PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
-    std::string sql = "SELECT t.id, " + searchSortValue(order.sort) + " AS sort_value " + searchMatches(search) +
-                      "ORDER BY sort_value" + direction + ", t.id" + direction + " LIMIT ?3 OFFSET ?4";
-    std::vector<Param> params = searchParams(call, category, search);
-    params[2] = size;
-    params[3] = offset;
-    PLOVRIN_TRY(auto rows, call.db.query(sql, params));
-    std::vector<int64_t> ids;
-    for (const auto& row : rows) ids.push_back(row.integer("id"));
-    return ids;
-  }
   if (order.sort == "rating" || order.sort == "rated") return ratedPageIds(call, category, order, page);
   if (order.sort == "name") {
     PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
@@ -153,11 +163,20 @@ Result<std::vector<int64_t>> pageIds(const Call& call, const CategoryRow& catego
 const std::vector<SortKey> kTopicSorts = {
     {"recent", true}, {"name", false}, {"rating", true}, {"rated", true}};
 
-Result<std::vector<ListedTopic>> topicPage(const Call& call, const CategoryRow& category, const Order& order,
-                                           const std::string& search, const PageRequest& page) {
-  PLOVRIN_TRY(auto ids, pageIds(call, category, order, search, page));
-  std::vector<ListedTopic> topics;
-  if (ids.empty()) return topics;
+Result<TopicListing> topicListing(const Call& call, const CategoryRow& category, const Order& order,
+                                  const std::string& search, const PageRequest& page) {
+  TopicListing listing;
+  std::vector<int64_t> ids;
+  if (search.empty()) {
+    PLOVRIN_TRY(auto found, pageIds(call, category, order, page));
+    ids = std::move(found);
+    listing.total = static_cast<size_t>(category.topicsCount);
+  } else {
+    PLOVRIN_TRY(auto found, searchPage(call, category, order, search, page));
+    ids = std::move(found.first);
+    listing.total = found.second;
+  }
+  if (ids.empty()) return listing;
   Json list = ids;
   // The page's own topics, with the reader's latest score and status, in the page's order.
   PLOVRIN_TRY(auto rows,
@@ -167,20 +186,12 @@ Result<std::vector<ListedTopic>> topicPage(const Call& call, const CategoryRow& 
                             "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
                             "ORDER BY p.key",
                             {call.me().id, list.dump()}));
-  topics.reserve(rows.size());
+  listing.topics.reserve(rows.size());
   for (const auto& row : rows) {
-    topics.push_back(
+    listing.topics.push_back(
         ListedTopic{row.text("pid"), row.text("name"), row.optReal("score"), row.text("status")});
   }
-  return topics;
-}
-
-Result<size_t> topicCount(const Call& call, const CategoryRow& category, const std::string& search) {
-  if (search.empty()) return static_cast<size_t>(category.topicsCount);
-  PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
-  PLOVRIN_TRY(auto row,
-              call.db.one("SELECT COUNT(*) AS n " + searchMatches(search), searchParams(call, category, search)));
-  return static_cast<size_t>(row ? row->integer("n") : 0);
+  return listing;
 }
 
 }  // namespace plovrin::sandbox

@@ -74,6 +74,9 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     PLOVRIN_CHECK(db->one("PRAGMA journal_mode=WAL"));
   }
   PLOVRIN_CHECK(db->exec("PRAGMA foreign_keys=ON"));
+  // A row that INSERT OR REPLACE takes away fires the DELETE triggers, as a row deleted does: the
+  // counts that triggers keep (derived_schema.h) then stay right.
+  PLOVRIN_CHECK(db->exec("PRAGMA recursive_triggers=ON"));
   return db;
 }
 

@@ -10,7 +10,9 @@
 //  - category_sizes: how many topics each category holds that are not in the trash;
 //  - tracking.topic_category: the category of a tracked topic, null while it is in the trash.
 // The triggers are plain SQL, stored in the database file, so they follow every change, whatever
-// route or other tool makes it. A file from before gets them, filled from its rows, when it opens.
+// route or other tool makes it (one that replaces rows with INSERT OR REPLACE needs SQLite's
+// recursive_triggers on, as the sandbox's connection has it, for the DELETE triggers to see the
+// rows replaced). A file from before gets them, filled from its rows, when it opens.
 #pragma once
 
 #include <cstdint>

@@ -308,7 +308,8 @@ Status addMissingColumns(Database& db) {
 
 // The indexes that let the lists page in SQL: a page of a category's topics in the order they
 // were added, each with the reader's latest rating (in kNewestRatingsFirst's order, so that
-// finding it sorts nothing) and status; a user's trash and notifications newest first. An older
+// finding it sorts nothing) and status; a user's trash and notifications newest first; the feed's
+// entries by their place, newest first (the expression of social/feed.cpp). An older
 // file gets them when it opens, after its added columns. (More come with derived_schema.h.)
 constexpr const char* kListIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS topics_by_category ON topics(category_id, deleted_at, created_at);
@@ -318,6 +319,7 @@ CREATE INDEX IF NOT EXISTS ratings_by_user ON ratings(user_id);
 CREATE INDEX IF NOT EXISTS tracking_by_topic ON tracking(topic_id);
 CREATE INDEX IF NOT EXISTS trash_by_user ON trash(user_id, created_at);
 CREATE INDEX IF NOT EXISTS notifications_by_time ON notifications(user_id, created_at);
+CREATE INDEX IF NOT EXISTS notes_by_place ON notes((created_at * 2147483648 + id));
 )sql";
 
 }  // namespace
