@@ -115,25 +115,47 @@ std::vector<Param> searchParams(const Call& call, const CategoryRow& category, c
   return params;
 }
 
-// A page of a search, and how many topics it found in all (counted in the same reading).
+// A scan of the category in a sort's order reads about this many rows before it gives up its
+// place to sorting every topic found.
+constexpr int64_t kLongestScan = 20000;
+
+// A page of a search, and how many topics it found in all. The topics found are counted in the
+// full-text index. The page is read in one of two ways: when the search finds many, the category
+// is read in the sort's order (an index of the recent or name order) until the page is full, as
+// it soon is; else, and for the other sorts, the topics found are sorted.
 Result<std::pair<std::vector<int64_t>, size_t>> searchPage(const Call& call, const CategoryRow& category,
                                                            const Order& order, const std::string& search,
                                                            const PageRequest& page) {
   PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
   std::string direction = directionOf(order);
-  std::string sql = "SELECT n.topic_id AS id, " + searchSortValue(order.sort) +
-                    " AS sort_value, COUNT(*) OVER () AS total " + searchMatches(search) + "ORDER BY sort_value" +
-                    direction + ", n.topic_id" + direction + " LIMIT ?3 OFFSET ?4";
-  std::vector<Param> params = searchParams(call, category, search);
-  params[2] = page.perPage;
-  params[3] = int64_t{page.page - 1} * page.perPage;
-  PLOVRIN_TRY(auto rows, call.db.query(sql, params));
+  int64_t size = page.perPage;
+  int64_t offset = int64_t{page.page - 1} * page.perPage;
+  PLOVRIN_TRY(auto counted, call.db.one("SELECT COUNT(*) AS n " + searchMatches(search),
+                                        searchParams(call, category, search)));
+  int64_t found = counted ? counted->integer("n") : 0;
   std::vector<int64_t> ids;
+  if (found <= offset) return std::pair(std::move(ids), static_cast<size_t>(found));
+  std::string sql;
+  bool ordered = order.sort == "recent" || order.sort == "name";
+  if (ordered && (offset + size) * category.topicsCount / found <= kLongestScan) {
+    sql = order.sort == "recent"
+              ? "SELECT t.id FROM topics t CROSS JOIN topic_names n ON n.topic_id = t.id WHERE t.category_id = ?2 "
+                "AND t.deleted_at IS NULL AND instr(n.search_name, ?5) > 0 ORDER BY t.created_at" +
+                    direction + ", t.id" + direction + " LIMIT ?3 OFFSET ?4"
+              : "SELECT n.topic_id AS id FROM topic_names n WHERE n.category_id = ?2 AND n.live AND "
+                "instr(n.search_name, ?5) > 0 ORDER BY n.sort_name" +
+                    direction + ", n.topic_id" + direction + " LIMIT ?3 OFFSET ?4";
+  } else {
+    sql = "SELECT n.topic_id AS id, " + searchSortValue(order.sort) + " AS sort_value " + searchMatches(search) +
+          "ORDER BY sort_value" + direction + ", n.topic_id" + direction + " LIMIT ?3 OFFSET ?4";
+  }
+  std::vector<Param> params = searchParams(call, category, search);
+  params[2] = size;
+  params[3] = offset;
+  if (params.size() > 5 && sql.find("?6") == std::string::npos) params.pop_back();
+  PLOVRIN_TRY(auto rows, call.db.query(sql, params));
   for (const auto& row : rows) ids.push_back(row.integer("id"));
-  if (!rows.empty()) return std::pair(std::move(ids), static_cast<size_t>(rows.front().integer("total")));
-  // A page past the end holds no row to tell the total.
-  PLOVRIN_TRY(auto row, call.db.one("SELECT COUNT(*) AS n " + searchMatches(search), searchParams(call, category, search)));
-  return std::pair(std::move(ids), static_cast<size_t>(row ? row->integer("n") : 0));
+  return std::pair(std::move(ids), static_cast<size_t>(found));
 }
 
 // The ids of a page without a search.

@@ -170,10 +170,12 @@ Result<Reply> queue(Call& call) {
   if (order.sort == "rating") {
     // The rated topics by their latest score (latest_ratings' index), and the unrated ones, whose
     // score counts as -1, below them; each part by category and id within one score.
+    // (lr.category_id is k.topic_category: the topic's; ties by category and topic in either
+    // direction come in the order of an index, latest_ratings_by_user_score or its _down.)
     std::string rated = "SELECT k.topic_id AS id FROM latest_ratings lr CROSS JOIN tracking k ON k.user_id = ?1 "
                         "AND k.topic_id = lr.topic_id WHERE lr.user_id = ?1 AND " +
                         inQueue + "ORDER BY lr.score" + direction +
-                        ", k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5";
+                        ", lr.category_id, lr.topic_id LIMIT ?4 OFFSET ?5";
     std::string unratedWhere =
         "FROM tracking k WHERE " + inQueue +
         "AND NOT EXISTS (SELECT 1 FROM latest_ratings lr WHERE lr.user_id = ?1 AND lr.topic_id = k.topic_id) ";
@@ -200,10 +202,12 @@ Result<Reply> queue(Call& call) {
     }
   } else if (order.sort == "name") {
     PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
-    PLOVRIN_TRY(auto found, idsOf("SELECT k.topic_id AS id FROM tracking k JOIN topic_names n ON n.topic_id = "
-                                  "k.topic_id WHERE " +
+    // All names in order (topic_names_in_order or its _down), each looked up in the queue: a page
+    // reads about as many names as the queue's share of the library asks.
+    PLOVRIN_TRY(auto found, idsOf("SELECT k.topic_id AS id FROM topic_names n CROSS JOIN tracking k ON "
+                                  "k.user_id = ?1 AND k.topic_id = n.topic_id WHERE " +
                                       inQueue + "ORDER BY n.sort_name" + direction +
-                                      ", k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5",
+                                      ", n.category_id, n.topic_id LIMIT ?4 OFFSET ?5",
                                   size, offset));
     pageIds = std::move(found);
   } else {

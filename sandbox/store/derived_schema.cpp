@@ -50,7 +50,9 @@ CREATE TABLE IF NOT EXISTS latest_ratings (
 CREATE INDEX IF NOT EXISTS latest_ratings_by_topic ON latest_ratings(topic_id);
 CREATE INDEX IF NOT EXISTS latest_ratings_by_score ON latest_ratings(user_id, category_id, shown_score, topic_id);
 CREATE INDEX IF NOT EXISTS latest_ratings_by_day ON latest_ratings(user_id, category_id, rated_on, topic_id);
-CREATE INDEX IF NOT EXISTS latest_ratings_by_user_score ON latest_ratings(user_id, score);
+CREATE INDEX IF NOT EXISTS latest_ratings_by_user_score ON latest_ratings(user_id, score, category_id, topic_id);
+CREATE INDEX IF NOT EXISTS latest_ratings_by_user_score_down
+  ON latest_ratings(user_id, score DESC, category_id, topic_id);
 CREATE INDEX IF NOT EXISTS collection_topics_by_topic ON collection_topics(topic_id);
 CREATE TABLE IF NOT EXISTS category_sizes (
   category_id INTEGER PRIMARY KEY,
