@@ -29,11 +29,20 @@ CREATE TEMP TABLE topic_names (
   live INTEGER NOT NULL,
   created_at INTEGER NOT NULL
 );
+CREATE VIRTUAL TABLE temp.topic_text USING fts5(name, description, tokenize = 'trigram');
+-- Filled first and indexed after: sorting each index once costs less than a search of
+-- each for every row.
+CREATE TEMP TABLE topic_names_made AS SELECT id, category_id, name, folded(name) AS search_name,
+  folded(description) AS description, deleted_at IS NULL AS live, created_at FROM main.topics;
+INSERT INTO topic_names SELECT id, category_id,
+  CASE WHEN {1} = name THEN search_name ELSE {2} END, sort_key(name), search_name, live, created_at
+  FROM topic_names_made;
+INSERT INTO topic_text (rowid, name, description) SELECT id, search_name, description FROM topic_names_made;
+DROP TABLE topic_names_made;
 CREATE INDEX temp.topic_names_by_name ON topic_names(category_id, name);
 CREATE INDEX temp.topic_names_by_sort_name ON topic_names(category_id, sort_name, topic_id);
 CREATE INDEX temp.topic_names_in_order ON topic_names(sort_name, category_id, topic_id);
 CREATE INDEX temp.topic_names_in_order_down ON topic_names(sort_name DESC, category_id, topic_id);
-CREATE VIRTUAL TABLE temp.topic_text USING fts5(name, description, tokenize = 'trigram');
 CREATE TEMP TRIGGER topic_names_added AFTER INSERT ON main.topics BEGIN
   INSERT OR REPLACE INTO topic_names VALUES (new.id, new.category_id, {0}, sort_key(new.name), folded(new.name),
     new.deleted_at IS NULL, new.created_at);
@@ -55,13 +64,6 @@ CREATE TEMP TRIGGER topic_names_gone AFTER DELETE ON main.topics BEGIN
   DELETE FROM topic_names WHERE topic_id = old.id;
   DELETE FROM topic_text WHERE rowid = old.id;
 END;
-CREATE TEMP TABLE topic_names_made AS SELECT id, category_id, name, folded(name) AS search_name,
-  folded(description) AS description, deleted_at IS NULL AS live, created_at FROM main.topics;
-INSERT INTO topic_names SELECT id, category_id,
-  CASE WHEN {1} = name THEN search_name ELSE {2} END, sort_key(name), search_name, live, created_at
-  FROM topic_names_made;
-INSERT INTO topic_text (rowid, name, description) SELECT id, search_name, description FROM topic_names_made;
-DROP TABLE topic_names_made;
 )",
                      foldedTopicName("new.name"), trimmedName("name"), foldedTopicName("name"));
 }

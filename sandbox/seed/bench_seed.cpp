@@ -11,6 +11,7 @@
 #include "sandbox/social/notifications.h"
 #include "sandbox/store/derived_schema.h"
 #include "sandbox/store/ids.h"
+#include "sandbox/store/schema.h"
 
 namespace plovrin::sandbox {
 
@@ -89,10 +90,10 @@ class BenchWriter {
     std::string status(kStatuses[static_cast<size_t>(index) % kStatuses.size()]);
     std::string today = dateOf(made);
     PLOVRIN_CHECK(
-        db_.exec("INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
+        db_.exec("INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at, "
+                 "topic_category) VALUES (?, ?, ?, ?, ?, ?, ?)",
                  {me_.id, id, status, status == "planned" ? std::nullopt : std::optional<std::string>(today),
-                  status == "finished" ? std::optional<std::string>(today) : std::nullopt, made}));
+                  status == "finished" ? std::optional<std::string>(today) : std::nullopt, made, categoryId}));
     return id;
   }
 
@@ -118,8 +119,9 @@ class BenchWriter {
       for (int k = 0; k < kTopicsPerCollection && !topicIds.empty(); ++k) {
         size_t at = (static_cast<size_t>(c) * 131 + static_cast<size_t>(k) * 977) % topicIds.size();
         PLOVRIN_CHECK(db_.exec(
-            "INSERT OR IGNORE INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
-            {id, topicIds[at], k}));
+            "INSERT OR IGNORE INTO collection_topics (collection_id, topic_id, position, topic_library) "
+            "VALUES (?, ?, ?, ?)",
+            {id, topicIds[at], k, me_.id}));
       }
     }
     PLOVRIN_CHECK(collection("Planned films", R"({"statuses":["planned"],"limit":100})", kBenchCollections));
@@ -128,8 +130,9 @@ class BenchWriter {
     PLOVRIN_TRY(auto every, collection("Every film", "", kBenchCollections + 1));
     for (size_t k = 0; k < topicIds.size(); ++k) {
       PLOVRIN_CHECK(
-          db_.exec("INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
-                   {every, topicIds[k], static_cast<int64_t>(k)}));
+          db_.exec("INSERT INTO collection_topics (collection_id, topic_id, position, topic_library) "
+                   "VALUES (?, ?, ?, ?)",
+                   {every, topicIds[k], static_cast<int64_t>(k), me_.id}));
     }
     return ok();
   }
@@ -175,9 +178,13 @@ Status seedBench(Database& db, const Settings& settings, int topics) {
   PLOVRIN_CHECK(db.begin());
   Status written = [&]() -> Status {
     PLOVRIN_TRY(auto me, primaryUser(db, settings.clock()));
-    // What the triggers keep is filled once from all the rows at the end.
+    // What the triggers keep is filled once from all the rows at the end, and the indexes are made
+    // then; the places and the tracking are written with the library and category that the
+    // triggers would give them.
     PLOVRIN_CHECK(suspendDerivedTriggers(db));
+    PLOVRIN_CHECK(dropListIndexes(db));
     PLOVRIN_CHECK(BenchWriter(db, settings, me).write(topics));
+    PLOVRIN_CHECK(createListIndexes(db));
     PLOVRIN_CHECK(resumeDerivedTriggers(db));
     return db.exec("INSERT INTO meta (key, value) VALUES ('seeded', ?)", {fmt::format("bench:{}", topics)});
   }();

@@ -35,8 +35,8 @@ std::string topicLibrary(const std::string& topic) {
       topic);
 }
 
-std::string derivedSchemaScript() {
-  std::string script = R"sql(
+// The tables that hold what the triggers keep.
+constexpr const char* kDerivedTables = R"sql(
 CREATE TABLE IF NOT EXISTS latest_ratings (
   user_id INTEGER NOT NULL,
   topic_id INTEGER NOT NULL,
@@ -47,13 +47,6 @@ CREATE TABLE IF NOT EXISTS latest_ratings (
   rated_on TEXT,
   PRIMARY KEY (user_id, topic_id)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS latest_ratings_by_topic ON latest_ratings(topic_id);
-CREATE INDEX IF NOT EXISTS latest_ratings_by_score ON latest_ratings(user_id, category_id, shown_score, topic_id);
-CREATE INDEX IF NOT EXISTS latest_ratings_by_day ON latest_ratings(user_id, category_id, rated_on, topic_id);
-CREATE INDEX IF NOT EXISTS latest_ratings_by_user_score ON latest_ratings(user_id, score, category_id, topic_id);
-CREATE INDEX IF NOT EXISTS latest_ratings_by_user_score_down
-  ON latest_ratings(user_id, score DESC, category_id, topic_id);
-CREATE INDEX IF NOT EXISTS collection_topics_by_topic ON collection_topics(topic_id);
 CREATE TABLE IF NOT EXISTS category_sizes (
   category_id INTEGER PRIMARY KEY,
   topics INTEGER NOT NULL
@@ -64,9 +57,27 @@ CREATE TABLE IF NOT EXISTS collection_sizes (
   topics INTEGER NOT NULL,
   PRIMARY KEY (collection_id, topic_library)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS tracking_by_status ON tracking(user_id, status, updated_at, topic_category, topic_id);
-CREATE INDEX IF NOT EXISTS tracking_by_category ON tracking(user_id, status, topic_category, topic_id);
 )sql";
+
+// Their indexes, and those of the columns that triggers keep; made after a bulk fill, which then
+// costs a sort for each rather than a search of each index for each row.
+constexpr const char* kDerivedIndexes[][2] = {
+    {"latest_ratings_by_topic", "latest_ratings(topic_id)"},
+    {"latest_ratings_by_score", "latest_ratings(user_id, category_id, shown_score, topic_id)"},
+    {"latest_ratings_by_day", "latest_ratings(user_id, category_id, rated_on, topic_id)"},
+    {"latest_ratings_by_user_score", "latest_ratings(user_id, score, category_id, topic_id)"},
+    {"latest_ratings_by_user_score_down", "latest_ratings(user_id, score DESC, category_id, topic_id)"},
+    {"collection_topics_by_topic", "collection_topics(topic_id)"},
+    {"tracking_by_status", "tracking(user_id, status, updated_at, topic_category, topic_id)"},
+    {"tracking_by_category", "tracking(user_id, status, topic_category, topic_id)"},
+};
+
+// The indexes and the triggers.
+std::string derivedSchemaScript() {
+  std::string script;
+  for (const auto& index : kDerivedIndexes) {
+    script += fmt::format("CREATE INDEX IF NOT EXISTS {} ON {};\n", index[0], index[1]);
+  }
   script += "CREATE TRIGGER IF NOT EXISTS latest_ratings_added AFTER INSERT ON ratings BEGIN\n" +
             refreshLatestRating("new.user_id", "new.topic_id") + "END;\n";
   script +=
@@ -171,16 +182,16 @@ std::string derivedStateFill() {
       "FROM (SELECT r.*, {0} AS day, ROW_NUMBER() OVER (PARTITION BY r.user_id, r.topic_id "
       "ORDER BY {0} DESC, r.id DESC) AS newest FROM ratings r WHERE r.deleted_at IS NULL) r "
       "JOIN topics tp ON tp.id = r.topic_id WHERE r.newest = 1;\n"
-      "UPDATE collection_topics SET topic_library = {1};\n"
+      "UPDATE collection_topics SET topic_library = {1} WHERE topic_library IS NOT {1};\n"
       "DELETE FROM category_sizes;\n"
       "INSERT INTO category_sizes SELECT category_id, COUNT(*) FROM topics WHERE deleted_at IS NULL "
       "GROUP BY category_id;\n"
       "DELETE FROM collection_sizes;\n"
       "INSERT INTO collection_sizes SELECT collection_id, topic_library, COUNT(*) FROM collection_topics "
       "WHERE by_hand = 1 AND topic_library IS NOT NULL GROUP BY collection_id, topic_library;\n"
-      "UPDATE tracking SET topic_category = (SELECT tp.category_id FROM topics tp WHERE tp.id = tracking.topic_id "
-      "AND tp.deleted_at IS NULL);\n",
-      kRatingDay, topicLibrary("collection_topics.topic_id"));
+      "UPDATE tracking SET topic_category = {2} WHERE topic_category IS NOT {2};\n",
+      kRatingDay, topicLibrary("collection_topics.topic_id"),
+      "(SELECT tp.category_id FROM topics tp WHERE tp.id = tracking.topic_id AND tp.deleted_at IS NULL)");
 }
 
 }  // namespace
@@ -192,10 +203,11 @@ int64_t topicLibraryOf(int64_t ownerId, std::optional<int64_t> spaceId) {
 Status suspendDerivedTriggers(Database& db) {
   std::string script;
   for (const char* trigger : kDerivedTriggers) script += fmt::format("DROP TRIGGER IF EXISTS {};\n", trigger);
+  for (const auto& index : kDerivedIndexes) script += fmt::format("DROP INDEX IF EXISTS {};\n", index[0]);
   return db.script(script);
 }
 
-Status resumeDerivedTriggers(Database& db) { return db.script(derivedSchemaScript() + derivedStateFill()); }
+Status resumeDerivedTriggers(Database& db) { return db.script(derivedStateFill() + derivedSchemaScript()); }
 
 Status createDerivedSchema(Database& db) {
   // The last trigger the script makes: a file that has it has everything, filled.
@@ -203,7 +215,7 @@ Status createDerivedSchema(Database& db) {
                                 {std::end(kDerivedTriggers)[-1]}));
   if (made) return ok();
   PLOVRIN_CHECK(db.script("SAVEPOINT derived_schema"));
-  Status filled = db.script(derivedSchemaScript() + derivedStateFill());
+  Status filled = db.script(kDerivedTables + derivedStateFill() + derivedSchemaScript());
   if (!filled) {
     (void)db.script("ROLLBACK TO derived_schema");
     (void)db.script("RELEASE derived_schema");

@@ -26,9 +26,10 @@ namespace plovrin::sandbox {
 // from the rows there are. Needs the tables of createSchema (it is called from there).
 Status createDerivedSchema(Database& db);
 
-// For a bulk load in one transaction (the bench seed): drops the triggers, so that rows go in
-// without them, and then makes them again and fills the table and the column anew from all the
-// rows, which costs less than the triggers for each row.
+// For a bulk load in one transaction (the bench seed): drops the triggers and the indexes of what
+// they keep, so that rows go in without them, and then fills the tables and the columns anew from
+// all the rows and makes the indexes and triggers again, which costs less than the triggers and
+// the indexes for each row. (A column already as a trigger would set it is not written again.)
 Status suspendDerivedTriggers(Database& db);
 Status resumeDerivedTriggers(Database& db);
 

@@ -170,11 +170,11 @@ TEST(DerivedSchema, AFileFromBeforeGetsItFilledWhenItOpens) {
     ASSERT_TRUE(db);
     ASSERT_TRUE(createSchema(**db));
     ASSERT_TRUE((*db)->script(kLibrary));
-    // As a sandbox from before left it: none of what the triggers keep.
+    // As a sandbox from before left it: none of what the triggers keep (suspending them takes
+    // their indexes too).
     ASSERT_TRUE(suspendDerivedTriggers(**db));
     ASSERT_TRUE((*db)->script(
         "DROP TABLE latest_ratings; DROP TABLE category_sizes; DROP TABLE collection_sizes; "
-        "DROP INDEX tracking_by_status; DROP INDEX tracking_by_category; DROP INDEX collection_topics_by_topic; "
         "ALTER TABLE collection_topics DROP COLUMN topic_library; ALTER TABLE tracking DROP COLUMN topic_category;"));
   }
   for (int opening = 0; opening < 2; ++opening) {  // and a second start finds it all there

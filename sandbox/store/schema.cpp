@@ -324,6 +324,19 @@ CREATE INDEX IF NOT EXISTS notes_by_place ON notes((created_at * 2147483648 + id
 
 }  // namespace
 
+Status dropListIndexes(Database& db) {
+  std::string script;
+  std::string indexes = kListIndexes;
+  const std::string made = "CREATE INDEX IF NOT EXISTS ";
+  for (size_t at = indexes.find(made); at != std::string::npos; at = indexes.find(made, at + 1)) {
+    size_t name = at + made.size();
+    script += "DROP INDEX IF EXISTS " + indexes.substr(name, indexes.find_first_of(" \n", name) - name) + ";\n";
+  }
+  return db.script(script);
+}
+
+Status createListIndexes(Database& db) { return db.script(kListIndexes); }
+
 Status createSchema(Database& db) {
   PLOVRIN_CHECK(db.script(kSchema));
   PLOVRIN_CHECK(createSpaceSchema(db));
