@@ -35,16 +35,16 @@ struct CollectionEntry {
 Result<std::vector<LibraryTopic>> libraryTopics(const Call& call, const CollectionRow& collection);
 
 // The contents in the manual order: topics with a stored place first, by that place, then the
-// rest as the rules order them.
+// rest as the rules order them. Only the topics put in by hand and those the rules bring in are
+// read: the rules are worked out in SQL.
 Result<std::vector<CollectionEntry>> manualContents(const Call& call, const CollectionRow& collection);
-// The same from the collection's library as libraryTopics() gave it, read once for a list of
-// collections of one library.
-Result<std::vector<CollectionEntry>> manualContents(const Call& call, const CollectionRow& collection,
-                                                    const std::vector<LibraryTopic>& library);
 
 // How many topics a hand-picked collection holds: those put in by hand that are still in its
-// library. (A smart collection's count needs its rules: manualContents().)
+// library, counted in an index. (A smart collection's count needs its rules: contentsCount().)
 Result<size_t> handPickedCount(const Call& call, const CollectionRow& collection);
+
+// How many topics the collection holds, as manualContents() would give them, counted in SQL.
+Result<size_t> contentsCount(const Call& call, const CollectionRow& collection);
 
 // The contents in the collection's order: the manual order, or by the caller's latest score out
 // of 10 for the sort modes rating_desc and rating_asc (unrated topics last, in manual order).

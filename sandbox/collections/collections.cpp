@@ -87,22 +87,9 @@ Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceId) 
   PLOVRIN_TRY(auto collections, collectionsIn(call, spaceId));
   std::string search = searchOf(call);
   std::vector<ListedCollection> listed;
-  // The collections of the list share one library, read once for the smart ones.
-  std::optional<std::vector<LibraryTopic>> library;
   for (const auto& collection : collections) {
     if (!containsIgnoringCase(collection.name, search)) continue;
-    size_t count = 0;
-    if (collection.isSmart) {
-      if (!library) {
-        PLOVRIN_TRY(auto read, libraryTopics(call, collection));
-        library = std::move(read);
-      }
-      PLOVRIN_TRY(auto entries, manualContents(call, collection, *library));
-      count = entries.size();
-    } else {
-      PLOVRIN_TRY(auto handPicked, handPickedCount(call, collection));
-      count = handPicked;
-    }
+    PLOVRIN_TRY(auto count, contentsCount(call, collection));
     listed.push_back(ListedCollection{collectionItemJson(collection, count), sortKey(collection.name),
                                       collection.id, collection.createdAt, collection.updatedAt, count,
                                       collection.visibility});

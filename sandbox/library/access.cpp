@@ -8,9 +8,10 @@ namespace plovrin::sandbox {
 
 namespace {
 
+// A category's topics not in the trash are counted by triggers (store/derived_schema.h).
 constexpr const char* kCategorySelect =
     "SELECT c.*, s.pid AS space_pid, s.name AS space_name, "
-    "(SELECT COUNT(*) FROM topics t WHERE t.category_id = c.id AND t.deleted_at IS NULL) AS topics_count "
+    "COALESCE((SELECT z.topics FROM category_sizes z WHERE z.category_id = c.id), 0) AS topics_count "
     "FROM categories c LEFT JOIN spaces s ON s.id = c.space_id "
     "WHERE c.deleted_at IS NULL ";
 

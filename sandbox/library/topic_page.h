@@ -24,11 +24,14 @@ struct ListedTopic {
   std::string status;           // the reader's tracking status, "" when not tracked
 };
 
-// The topics of the page whose names contain `search` (ignoring case; "" for all).
-Result<std::vector<ListedTopic>> topicPage(const Call& call, const CategoryRow& category, const Order& order,
-                                           const std::string& search, const PageRequest& page);
+struct TopicListing {
+  std::vector<ListedTopic> topics;  // the page's
+  size_t total = 0;                 // of the whole list
+};
 
-// How many topics of the category have names that contain `search`.
-Result<size_t> topicCount(const Call& call, const CategoryRow& category, const std::string& search);
+// The topics of the page whose names contain `search` (ignoring case; "" for all), and how many
+// topics of the category have such names.
+Result<TopicListing> topicListing(const Call& call, const CategoryRow& category, const Order& order,
+                                  const std::string& search, const PageRequest& page);
 
 }  // namespace plovrin::sandbox

@@ -89,6 +89,27 @@ TEST_F(TopicPage, EachSortGivesItsOrderWithTiesByWhenAdded) {
   for (const auto& c : cases) EXPECT_EQ(names(c.query), c.names) << c.query;
 }
 
+// Rated and unrated topics are paged as two parts of one list: a page that holds the end of one
+// and the start of the other, or lies past the first, is that part of the whole list.
+TEST_F(TopicPage, PagesOfEverySizeAreSlicesOfTheWholeList) {
+  for (std::string sort : {"recent", "name", "rating", "rated"}) {
+    for (std::string direction : {"asc", "desc"}) {
+      for (std::string search : {"", "&search=a", "&search=time"}) {
+        std::string query = "?sort=" + sort + "&direction=" + direction + search;
+        std::vector<std::string> whole = names(query + "&per_page=100");
+        for (int size = 1; size <= 3; ++size) {
+          std::vector<std::string> paged;
+          for (int page = 1; page <= 9; ++page) {
+            auto part = names(query + "&per_page=" + std::to_string(size) + "&page=" + std::to_string(page));
+            paged.insert(paged.end(), part.begin(), part.end());
+          }
+          EXPECT_EQ(paged, whole) << query << " in pages of " << size;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TopicPage, TotalsCountWhatTheSearchFinds) {
   struct Case {
     std::string query;
@@ -98,6 +119,8 @@ TEST_F(TopicPage, TotalsCountWhatTheSearchFinds) {
       {"", 8, 1},
       {"?per_page=3", 8, 3},
       {"?search=a&per_page=2", 6, 3},
+      {"?search=a&per_page=2&page=9", 6, 3},  // a page past the end still tells the total
+      {"?search=time&per_page=1&page=2", 2, 2},
       {"?search=zebra", 0, 1},
   };
   for (const auto& c : cases) {

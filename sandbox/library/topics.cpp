@@ -69,13 +69,12 @@ Result<Reply> listTopics(Call& call) {
   PLOVRIN_TRY(auto page, pageRequest(call));
   PLOVRIN_TRY(auto order, listOrder(call, kTopicSorts));
   std::string search = searchOf(call);
-  PLOVRIN_TRY(auto total, topicCount(call, category, search));
-  PLOVRIN_TRY(auto topics, topicPage(call, category, order, search, page));
+  PLOVRIN_TRY(auto listing, topicListing(call, category, order, search, page));
   Json items = Json::array();
-  for (const auto& topic : topics) {
+  for (const auto& topic : listing.topics) {
     items.push_back(topicListItemJson(category, topic.pid, topic.name, topic.score, topic.status));
   }
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
+  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, listing.total)}});
 }
 
 Result<Reply> showTopic(Call& call) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "sandbox/library/notes.h"
+#include "sandbox/library/topic_name_index.h"
 #include "sandbox/routes.h"
 #include "sandbox/server/fields.h"
 #include "sandbox/server/paging.h"
@@ -136,27 +137,94 @@ Result<Reply> queue(Call& call) {
   if (queued.empty()) return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, 0)}});
 
   // ?1 the caller, ?2 the status, ?3 the folded search. Ties keep the order of the categories
-  // (by id), then of the topics in each (by id).
-  std::string from =
-      "FROM tracking k JOIN topics t ON t.id = k.topic_id WHERE k.user_id = ?1 AND k.status = ?2 "
-      "AND t.deleted_at IS NULL AND t.category_id IN (" +
-      ids + ") " + (search.empty() ? "" : "AND instr(folded(t.name), ?3) > 0 ");
-  std::string key = order.sort == "name"     ? "sort_key(t.name)"
-                    : order.sort == "rating" ? "COALESCE(" + latestScoreSql("t.id") + ", -1)"
-                                             : "k.updated_at";
-  std::vector<Param> params{call.me().id, status};
-  if (!search.empty()) params.emplace_back(folded(search));
-  PLOVRIN_TRY(auto count, call.db.one("SELECT COUNT(*) AS n " + from, params));
-  if (search.empty()) params.emplace_back(nullptr);  // ?3 is not used
-  params.emplace_back(page.perPage);
-  params.emplace_back(int64_t{page.page - 1} * page.perPage);
-  PLOVRIN_TRY(
-      auto rows,
-      call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
-                    "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, " +
-                        latestScoreSql("t.id") + " AS score " + from + "ORDER BY " + key +
-                        (order.descending ? " DESC" : " ASC") + ", t.category_id, t.id LIMIT ?4 OFFSET ?5",
-                    params));
+  // (by id), then of the topics in each (by id). Counted and paged in tracking's own indexes: a
+  // row's topic_category is its topic's category while the topic is not in the trash
+  // (derived_schema.h). The names (topic_names, topic_name_index.h) are read only for a search or
+  // a sort by name, the caller's latest ratings (latest_ratings) only for a sort by rating.
+  std::string inQueue = "k.user_id = ?1 AND k.status = ?2 AND k.topic_category IN (" + ids + ") ";
+  if (!search.empty()) {
+    PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
+    inQueue +=
+        "AND EXISTS (SELECT 1 FROM topic_names n WHERE n.topic_id = k.topic_id AND instr(n.search_name, ?3) > 0) ";
+  } else {
+    inQueue += "AND ?3 IS NULL ";  // every statement binds ?3
+  }
+  std::vector<Param> params{call.me().id, status, search.empty() ? Param(nullptr) : Param(folded(search))};
+  PLOVRIN_TRY(auto count, call.db.one("SELECT COUNT(*) AS n FROM tracking k WHERE " + inQueue, params));
+  int64_t total = count ? count->integer("n") : 0;
+  std::string direction = order.descending ? " DESC" : " ASC";
+  int64_t size = page.perPage;
+  int64_t offset = int64_t{page.page - 1} * page.perPage;
+  // The topic ids of `sql` (a query of ids from the queue, ?4 the limit, ?5 the offset).
+  auto idsOf = [&](const std::string& sql, int64_t limit, int64_t from) -> Result<std::vector<int64_t>> {
+    std::vector<int64_t> found;
+    if (limit <= 0) return found;
+    std::vector<Param> all = params;
+    all.emplace_back(limit);
+    all.emplace_back(from);
+    PLOVRIN_TRY(auto rows, call.db.query(sql, all));
+    for (const auto& row : rows) found.push_back(row.integer("id"));
+    return found;
+  };
+  std::vector<int64_t> pageIds;
+  if (order.sort == "rating") {
+    // The rated topics by their latest score (latest_ratings' index), and the unrated ones, whose
+    // score counts as -1, below them; each part by category and id within one score.
+    // (lr.category_id is k.topic_category: the topic's; ties by category and topic in either
+    // direction come in the order of an index, latest_ratings_by_user_score or its _down.)
+    std::string rated = "SELECT k.topic_id AS id FROM latest_ratings lr CROSS JOIN tracking k ON k.user_id = ?1 "
+                        "AND k.topic_id = lr.topic_id WHERE lr.user_id = ?1 AND " +
+                        inQueue + "ORDER BY lr.score" + direction +
+                        ", lr.category_id, lr.topic_id LIMIT ?4 OFFSET ?5";
+    std::string unratedWhere =
+        "FROM tracking k WHERE " + inQueue +
+        "AND NOT EXISTS (SELECT 1 FROM latest_ratings lr WHERE lr.user_id = ?1 AND lr.topic_id = k.topic_id) ";
+    std::string unrated =
+        "SELECT k.topic_id AS id " + unratedWhere + "ORDER BY k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5";
+    std::optional<int64_t> unratedTotal;
+    auto unratedCount = [&]() -> Result<int64_t> {
+      if (!unratedTotal) {
+        PLOVRIN_TRY(auto row, call.db.one("SELECT COUNT(*) AS n " + unratedWhere, params));
+        unratedTotal = row ? row->integer("n") : 0;
+      }
+      return *unratedTotal;
+    };
+    const std::string& first = order.descending ? rated : unrated;
+    const std::string& second = order.descending ? unrated : rated;
+    PLOVRIN_TRY(auto head, idsOf(first, size, offset));
+    pageIds = std::move(head);
+    if (static_cast<int64_t>(pageIds.size()) < size) {
+      PLOVRIN_TRY(auto unratedTopics, unratedCount());
+      int64_t firstTotal = order.descending ? total - unratedTopics : unratedTopics;
+      PLOVRIN_TRY(auto tail, idsOf(second, size - static_cast<int64_t>(pageIds.size()),
+                                   std::max<int64_t>(0, offset - firstTotal)));
+      pageIds.insert(pageIds.end(), tail.begin(), tail.end());
+    }
+  } else if (order.sort == "name") {
+    PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
+    // All names in order (topic_names_in_order or its _down), each looked up in the queue: a page
+    // reads about as many names as the queue's share of the library asks.
+    PLOVRIN_TRY(auto found, idsOf("SELECT k.topic_id AS id FROM topic_names n CROSS JOIN tracking k ON "
+                                  "k.user_id = ?1 AND k.topic_id = n.topic_id WHERE " +
+                                      inQueue + "ORDER BY n.sort_name" + direction +
+                                      ", n.category_id, n.topic_id LIMIT ?4 OFFSET ?5",
+                                  size, offset));
+    pageIds = std::move(found);
+  } else {
+    PLOVRIN_TRY(auto found, idsOf("SELECT k.topic_id AS id FROM tracking k WHERE " + inQueue +
+                                      "ORDER BY k.updated_at" + direction +
+                                      ", k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5",
+                                  size, offset));
+    pageIds = std::move(found);
+  }
+  Json idList = pageIds;
+  PLOVRIN_TRY(auto rows,
+              call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
+                            "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, lr.score "
+                            "FROM json_each(?2) p JOIN tracking k ON k.user_id = ?1 AND k.topic_id = p.value "
+                            "JOIN topics t ON t.id = k.topic_id "
+                            "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id ORDER BY p.key",
+                            {call.me().id, idList.dump()}));
   for (const auto& row : rows) {
     const CategoryRow& category = queued.at(row.integer("category_id"));
     auto score = row.optReal("score");
@@ -172,8 +240,7 @@ Result<Reply> queue(Call& call) {
                         {"tracking", trackingJsonOf(row)},
                         {"updatedAt", isoTime(row.integer("tracked_at"))}});
   }
-  size_t total = count ? static_cast<size_t>(count->integer("n")) : 0;
-  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, total)}});
+  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, static_cast<size_t>(total))}});
 }
 
 }  // namespace

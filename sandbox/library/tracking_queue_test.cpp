@@ -68,6 +68,42 @@ TEST_F(TrackingQueue, EachSortKeepsTiesInTheOrderOfCategoriesAndTopics) {
   for (const auto& c : cases) EXPECT_EQ(names(c.query), c.names) << c.query;
 }
 
+// By rating, the rated topics and the unrated ones are paged as two parts of one list.
+TEST_F(TrackingQueue, PagesOfEverySizeAreSlicesOfTheWholeQueue) {
+  for (std::string query : {"?sort=rating", "?sort=rating&direction=asc", "?sort=name", "?sort=updated&direction=asc",
+                            "?sort=rating&search=e"}) {
+    std::vector<std::string> whole = names(query + "&per_page=100");
+    ASSERT_FALSE(whole.empty()) << query;
+    for (int size = 1; size <= 3; ++size) {
+      std::vector<std::string> paged;
+      for (int page = 1; page <= 6; ++page) {
+        auto part = names(query + "&per_page=" + std::to_string(size) + "&page=" + std::to_string(page));
+        paged.insert(paged.end(), part.begin(), part.end());
+      }
+      EXPECT_EQ(paged, whole) << query << " in pages of " << size;
+    }
+  }
+}
+
+TEST_F(TrackingQueue, ATopicInTheTrashLeavesTheQueueAndComesBack) {
+  Json queue = sandbox.get("/v1/tracking?sort=name").body;
+  ASSERT_EQ(queue["items"].size(), 5u);
+  std::string dune;  // Dune, of films
+  for (const auto& item : queue["items"]) {
+    if (item["name"] == "Dune") dune = item["id"];
+  }
+  ASSERT_FALSE(dune.empty());
+  Answer deleted = sandbox.del("/v1/categories/" + films + "/topics/" + dune);
+  ASSERT_EQ(deleted.status, 200) << deleted.text;
+  EXPECT_EQ(names("?sort=name"), (std::vector<std::string>{"arrival", "dune", "Éclair", "Emma"}));
+  EXPECT_EQ(sandbox.get("/v1/tracking").body["meta"]["total"], 4);
+  std::string item = deleted.header("Plovrin-Trash-Item");
+  ASSERT_FALSE(item.empty());
+  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 200);
+  EXPECT_EQ(names("?sort=name"), (std::vector<std::string>{"arrival", "Dune", "dune", "Éclair", "Emma"}));
+  EXPECT_EQ(sandbox.get("/v1/tracking").body["meta"]["total"], 5);
+}
+
 TEST_F(TrackingQueue, ItemsCarryTheirCategoryScoreTrackingAndTotals) {
   Answer queue = sandbox.get("/v1/tracking?sort=name&per_page=2&page=2");
   EXPECT_EQ(queue.body["meta"]["total"], 5);

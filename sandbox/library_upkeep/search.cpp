@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "sandbox/collections/collection_access.h"
+#include "sandbox/library/topic_name_index.h"
 #include "sandbox/routes.h"
 #include "sandbox/store/records.h"
 #include "sandbox/store/text.h"
@@ -40,6 +42,9 @@ class HitCollector {
     if (description && containsIgnoringCase(*description, query_)) return 3;
     return std::nullopt;
   }
+
+  // The query as names are compared with it: folded.
+  const std::string& wanted() const { return wanted_; }
 
   void add(int closeness, std::string_view type, const std::string& name, Json json) {
     int order =
@@ -80,10 +85,56 @@ std::string searchPlaceOf(const CategoryRow& category) {
   return fmt::format("{} ({})", category.name, category.spaceName);
 }
 
+// The topics of the categories (by id) whose names or descriptions hold the query, at most as many
+// as the list keeps, best first: the closeness, then the name, then the order in which the
+// categories and their topics come (by id). Read in SQL from the connection's name index, so that
+// only the topics found are read.
+Status searchTopics(const Call& call, HitCollector& hits, const std::vector<CategoryRow>& visible) {
+  if (visible.empty()) return ok();
+  PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
+  std::map<int64_t, const CategoryRow*> byId;
+  std::string ids;
+  for (const auto& category : visible) {
+    byId[category.id] = &category;
+    ids += (ids.empty() ? "" : ",") + std::to_string(category.id);
+  }
+  std::string wanted = hits.wanted();
+  std::vector<Param> params{call.me().id, wanted, static_cast<int64_t>(kMostHitsOfAType)};
+  std::string sql =
+      "SELECT t.pid, t.name, t.description, t.category_id, lr.score, "
+      "CASE WHEN n.search_name = ?2 THEN 0 WHEN instr(n.search_name, ?2) = 1 THEN 1 "
+      "WHEN instr(n.search_name, ?2) > 0 THEN 2 ELSE 3 END AS closeness "
+      "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid JOIN topic_names n ON n.topic_id = t.id "
+      "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
+      "WHERE t.category_id IN (" +
+      ids +
+      ") AND t.deleted_at IS NULL "
+      "AND (instr(n.search_name, ?2) > 0 OR instr(topic_text.description, ?2) > 0) ";
+  // The topics holding the query are found in the full-text index (CROSS JOIN reads it first);
+  // a query too short for it reads every name and description.
+  if (std::string query = topicTextQuery(wanted); !query.empty()) {
+    sql += "AND topic_text MATCH ?4 ";
+    params.emplace_back(query);
+  }
+  sql += "ORDER BY closeness, n.sort_name, t.category_id, t.id LIMIT ?3";
+  PLOVRIN_TRY(auto rows, call.db.query(sql, params));
+  for (const auto& row : rows) {
+    const CategoryRow& category = *byId.at(row.integer("category_id"));
+    std::string name = row.text("name");
+    Json json{{"itemType", "topic"}, {"id", row.text("pid")}, {"categoryId", category.pid}, {"name", name}};
+    putSearchText(json, "description", row.optText("description"));
+    json["contextName"] = searchPlaceOf(category);
+    json["scaleMax"] = category.scale.max;
+    if (auto score = row.optReal("score")) json["latestRating"] = Json{{"score", scoreJson(*score)}};
+    hits.add(static_cast<int>(row.integer("closeness")), "topic", name, std::move(json));
+  }
+  return ok();
+}
+
 Status searchLibrary(const Call& call, HitCollector& hits, bool topics, bool categories) {
   PLOVRIN_TRY(auto visible, allVisibleCategories(call));
-  for (const auto& category : visible) {
-    if (categories) {
+  if (categories) {
+    for (const auto& category : visible) {
       if (auto closeness = hits.closeness(category.name, category.description)) {
         Json json{{"itemType", "category"}, {"id", category.pid}, {"name", category.name}};
         putSearchText(json, "description", category.description);
@@ -92,20 +143,8 @@ Status searchLibrary(const Call& call, HitCollector& hits, bool topics, bool cat
         hits.add(*closeness, "category", category.name, std::move(json));
       }
     }
-    if (!topics) continue;
-    PLOVRIN_TRY(auto found, topicsIn(call, category));
-    for (const auto& topic : found) {
-      auto closeness = hits.closeness(topic.name, topic.description);
-      if (!closeness) continue;
-      Json json{{"itemType", "topic"}, {"id", topic.pid}, {"categoryId", category.pid}, {"name", topic.name}};
-      putSearchText(json, "description", topic.description);
-      json["contextName"] = searchPlaceOf(category);
-      json["scaleMax"] = category.scale.max;
-      PLOVRIN_TRY(auto score, latestScore(call.db, topic.id, call.me().id));
-      if (score) json["latestRating"] = Json{{"score", scoreJson(*score)}};
-      hits.add(*closeness, "topic", topic.name, std::move(json));
-    }
   }
+  if (topics) PLOVRIN_CHECK(searchTopics(call, hits, visible));
   return ok();
 }
 

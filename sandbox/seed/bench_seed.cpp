@@ -9,7 +9,9 @@
 #include "sandbox/server/router.h"
 #include "sandbox/sign_in/accounts.h"
 #include "sandbox/social/notifications.h"
+#include "sandbox/store/derived_schema.h"
 #include "sandbox/store/ids.h"
+#include "sandbox/store/schema.h"
 
 namespace plovrin::sandbox {
 
@@ -70,30 +72,43 @@ class BenchWriter {
   // three times, every fifth one last without a date, and tracked with each status in turn.
   Result<int64_t> topic(int64_t categoryId, int index, int topics) {
     std::string name = benchTopicName(index);
-    PLOVRIN_TRY(auto pid, newPublicId(db_, "topics", name));
+    std::string slug = slugOf(name);
     int64_t made = now_ - int64_t{topics - index} * 60;
-    PLOVRIN_TRY(auto id, db_.insert("INSERT INTO topics (pid, category_id, owner_id, name, visibility, "
-                                    "created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
-                                    {pid, categoryId, me_.id, name, made, made}));
+    PLOVRIN_TRY(auto id, insertWithId("INSERT OR IGNORE INTO topics (pid, category_id, owner_id, name, "
+                                      "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
+                                      [&] { return publicIdOf(slug); }, {nullptr, categoryId, me_.id, name, made, made}));
     int ratings = 1 + index % 3;
     for (int k = 0; k < ratings; ++k) {
-      PLOVRIN_TRY(auto ratingPid, newBareId(db_, "ratings"));
       bool undated = index % 5 == 4 && k == ratings - 1;
       std::optional<std::string> day;
       if (!undated) day = dateOf(made - int64_t{(index % 400) + (ratings - k) * 30} * kBenchDay);
-      PLOVRIN_CHECK(db_.exec(
-          "INSERT INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, updated_at) "
+      PLOVRIN_CHECK(insertWithId(
+          "INSERT OR IGNORE INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, updated_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?)",
-          {ratingPid, id, me_.id, benchScore(index, k), day, made + k, made + k}));
+          [] { return bareIdOf(); }, {nullptr, id, me_.id, benchScore(index, k), day, made + k, made + k}));
     }
     std::string status(kStatuses[static_cast<size_t>(index) % kStatuses.size()]);
     std::string today = dateOf(made);
     PLOVRIN_CHECK(
-        db_.exec("INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
+        db_.exec("INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at, "
+                 "topic_category) VALUES (?, ?, ?, ?, ?, ?, ?)",
                  {me_.id, id, status, status == "planned" ? std::nullopt : std::optional<std::string>(today),
-                  status == "finished" ? std::optional<std::string>(today) : std::nullopt, made}));
+                  status == "finished" ? std::optional<std::string>(today) : std::nullopt, made, categoryId}));
     return id;
+  }
+
+  // Runs `sql`, an INSERT OR IGNORE whose first parameter is the row's public id, with an id from
+  // `make`; in the rare case that the id is taken (nothing was inserted), again with another. The
+  // table's unique index is the check: no lookup before each row.
+  template <class Make>
+  Result<int64_t> insertWithId(const std::string& sql, Make make, std::vector<Param> params) {
+    constexpr int kTries = 20;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      params.front() = Param(make());
+      PLOVRIN_TRY(auto id, db_.insert(sql, params));
+      if (db_.changes() > 0) return id;
+    }
+    return errorf("no free id for a row of the bench library");
   }
 
   // Hand-picked collections of topics from all over the library, and one smart collection.
@@ -104,8 +119,9 @@ class BenchWriter {
       for (int k = 0; k < kTopicsPerCollection && !topicIds.empty(); ++k) {
         size_t at = (static_cast<size_t>(c) * 131 + static_cast<size_t>(k) * 977) % topicIds.size();
         PLOVRIN_CHECK(db_.exec(
-            "INSERT OR IGNORE INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
-            {id, topicIds[at], k}));
+            "INSERT OR IGNORE INTO collection_topics (collection_id, topic_id, position, topic_library) "
+            "VALUES (?, ?, ?, ?)",
+            {id, topicIds[at], k, me_.id}));
       }
     }
     PLOVRIN_CHECK(collection("Planned films", R"({"statuses":["planned"],"limit":100})", kBenchCollections));
@@ -114,8 +130,9 @@ class BenchWriter {
     PLOVRIN_TRY(auto every, collection("Every film", "", kBenchCollections + 1));
     for (size_t k = 0; k < topicIds.size(); ++k) {
       PLOVRIN_CHECK(
-          db_.exec("INSERT INTO collection_topics (collection_id, topic_id, position) VALUES (?, ?, ?)",
-                   {every, topicIds[k], static_cast<int64_t>(k)}));
+          db_.exec("INSERT INTO collection_topics (collection_id, topic_id, position, topic_library) "
+                   "VALUES (?, ?, ?, ?)",
+                   {every, topicIds[k], static_cast<int64_t>(k), me_.id}));
     }
     return ok();
   }
@@ -161,7 +178,14 @@ Status seedBench(Database& db, const Settings& settings, int topics) {
   PLOVRIN_CHECK(db.begin());
   Status written = [&]() -> Status {
     PLOVRIN_TRY(auto me, primaryUser(db, settings.clock()));
+    // What the triggers keep is filled once from all the rows at the end, and the indexes are made
+    // then; the places and the tracking are written with the library and category that the
+    // triggers would give them.
+    PLOVRIN_CHECK(suspendDerivedTriggers(db));
+    PLOVRIN_CHECK(dropListIndexes(db));
     PLOVRIN_CHECK(BenchWriter(db, settings, me).write(topics));
+    PLOVRIN_CHECK(createListIndexes(db));
+    PLOVRIN_CHECK(resumeDerivedTriggers(db));
     return db.exec("INSERT INTO meta (key, value) VALUES ('seeded', ?)", {fmt::format("bench:{}", topics)});
   }();
   if (written) written = db.commit();

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "sandbox/imports/import_worker.h"
+#include "sandbox/library/topic_name_index.h"
 #include "sandbox/routes.h"
 #include "sandbox/seed/bench_seed.h"
 #include "sandbox/seed/seed.h"
@@ -71,6 +72,12 @@ Status Sandbox::seedBench(int topics) {
 void Sandbox::injectFaults(const FaultPlan& plan) { parts_->faults.reset(plan); }
 
 Result<int> Sandbox::bind(const std::string& host, int port) {
+  {
+    // The names that lists sort and search by are indexed before the first request, which would
+    // otherwise wait for them.
+    std::lock_guard<std::mutex> guard(parts_->store.lock);
+    PLOVRIN_CHECK(ensureTopicNameIndex(*parts_->store.db));
+  }
   int bound = parts_->server.bindTo(host, port);
   if (bound < 0) return errorf("cannot listen on {}:{}", host, port);
   return bound;

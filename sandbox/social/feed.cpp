@@ -19,7 +19,9 @@ namespace {
 constexpr size_t kFeedExcerpt = 100;
 
 // An entry's place in the feed is one number: its time, then its row id (below 2^31) for
-// entries of the same second. The cursor carries the place of the last entry of a page.
+// entries of the same second. The cursor carries the place of the last entry of a page. The index
+// notes_by_place (store/schema.cpp) is on this very expression, so a page is read newest first
+// from it and nothing is sorted.
 // ?1 the reader, ?2 the place to continue after (or null), ?3 the page size plus one.
 constexpr const char* kFeedSelect =
     "SELECT n.id, n.pid, n.kind, n.body, n.spoiler, n.event, n.user_id, n.created_at, "

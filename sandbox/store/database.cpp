@@ -74,6 +74,14 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     PLOVRIN_CHECK(db->one("PRAGMA journal_mode=WAL"));
   }
   PLOVRIN_CHECK(db->exec("PRAGMA foreign_keys=ON"));
+  // The connection's temporary schema (the name index of library/topic_name_index.h, and the
+  // sorts that do not fit the cache) stays in memory rather than in a file, and the cache holds
+  // the pages of a library of 100,000 topics: a list of a large library reads no disk.
+  PLOVRIN_CHECK(db->exec("PRAGMA temp_store=MEMORY"));
+  PLOVRIN_CHECK(db->exec("PRAGMA cache_size=-65536"));
+  // A row that INSERT OR REPLACE takes away fires the DELETE triggers, as a row deleted does: the
+  // counts that triggers keep (derived_schema.h) then stay right.
+  PLOVRIN_CHECK(db->exec("PRAGMA recursive_triggers=ON"));
   return db;
 }
 

@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "sandbox/store/text.h"
 
@@ -14,10 +18,28 @@ namespace {
 
 constexpr size_t kSlugLimit = 40;
 
+// Random bytes from a pool that the secure source fills a few kilobytes at a time: a seed makes
+// hundreds of thousands of ids, and each call of the source costs more than the bytes it gives.
+// A byte given out is wiped from the pool.
 void randomBytes(unsigned char* out, size_t size) {
-  if (RAND_bytes(out, static_cast<int>(size)) != 1) {
-    // Without a working random source no safe token can be made; stopping is the only choice.
-    std::abort();
+  static std::mutex lock;
+  static std::array<unsigned char, 4096> pool;
+  static size_t used = pool.size();
+  std::lock_guard<std::mutex> guard(lock);
+  while (size > 0) {
+    if (used == pool.size()) {
+      if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) {
+        // Without a working random source no safe token can be made; stopping is the only choice.
+        std::abort();
+      }
+      used = 0;
+    }
+    size_t taken = std::min(size, pool.size() - used);
+    std::memcpy(out, pool.data() + used, taken);
+    std::memset(pool.data() + used, 0, taken);
+    used += taken;
+    out += taken;
+    size -= taken;
   }
 }
 
@@ -117,13 +139,19 @@ std::string randomWord(size_t length, std::string_view alphabet) {
   return word;
 }
 
+std::string publicIdOf(std::string_view slug) {
+  return slug.empty() ? randomWord(6) : std::string(slug) + "-" + randomWord(6);
+}
+
+std::string bareIdOf(std::string_view prefix) { return std::string(prefix) + randomWord(10); }
+
 Result<std::string> newPublicId(Database& db, std::string_view table, std::string_view name) {
   std::string slug = slugOf(name);
-  return unique(db, table, [&] { return slug.empty() ? randomWord(6) : slug + "-" + randomWord(6); });
+  return unique(db, table, [&] { return publicIdOf(slug); });
 }
 
 Result<std::string> newBareId(Database& db, std::string_view table, std::string_view prefix) {
-  return unique(db, table, [&] { return std::string(prefix) + randomWord(10); });
+  return unique(db, table, [&] { return bareIdOf(prefix); });
 }
 
 std::string newToken(std::string_view prefix) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sandbox/store/derived_schema.h"
 #include "sandbox/store/space_schema.h"
 #include "sandbox/store/upkeep_schema.h"
 #include "sandbox/store/work_link_schema.h"
@@ -127,6 +128,8 @@ CREATE TABLE IF NOT EXISTS rating_scores (
   score REAL NOT NULL,
   PRIMARY KEY (rating_id, dimension_id)
 );
+-- topic_category: kept by triggers (derived_schema.cpp), the category of the topic while it is
+-- not in the trash.
 CREATE TABLE IF NOT EXISTS tracking (
   user_id INTEGER NOT NULL REFERENCES users(id),
   topic_id INTEGER NOT NULL REFERENCES topics(id),
@@ -137,6 +140,7 @@ CREATE TABLE IF NOT EXISTS tracking (
   started_at TEXT,
   finished_at TEXT,
   updated_at INTEGER NOT NULL,
+  topic_category INTEGER,
   PRIMARY KEY (user_id, topic_id)
 );
 CREATE TABLE IF NOT EXISTS notes (
@@ -176,6 +180,7 @@ CREATE TABLE IF NOT EXISTS collections (
 -- A row holds a topic's place in a collection. by_hand 1: put in by hand, so it is in the
 -- collection whatever the rules say; 0: a smart collection's rule-filled topic that was given a
 -- place (an order or a tier) and is in the collection only while the rules bring it in.
+-- topic_library: kept by triggers (derived_schema.cpp), the library the topic is alive in.
 CREATE TABLE IF NOT EXISTS collection_topics (
   collection_id INTEGER NOT NULL REFERENCES collections(id),
   topic_id INTEGER NOT NULL REFERENCES topics(id),
@@ -183,6 +188,7 @@ CREATE TABLE IF NOT EXISTS collection_topics (
   by_hand INTEGER NOT NULL DEFAULT 1,
   tier_key TEXT,
   tier_position INTEGER NOT NULL DEFAULT 0,
+  topic_library INTEGER,
   PRIMARY KEY (collection_id, topic_id)
 );
 -- A collection's tiers, top first (position 0).
@@ -283,7 +289,9 @@ constexpr AddedColumn kAddedColumns[] = {
     {"collection_topics", "by_hand", "INTEGER NOT NULL DEFAULT 1"},
     {"collection_topics", "tier_key", "TEXT"},
     {"collection_topics", "tier_position", "INTEGER NOT NULL DEFAULT 0"},
+    {"collection_topics", "topic_library", "INTEGER"},
     {"users", "bio", "TEXT"},
+    {"tracking", "topic_category", "INTEGER"},
 };
 
 Status addMissingColumns(Database& db) {
@@ -300,8 +308,9 @@ Status addMissingColumns(Database& db) {
 
 // The indexes that let the lists page in SQL: a page of a category's topics in the order they
 // were added, each with the reader's latest rating (in kNewestRatingsFirst's order, so that
-// finding it sorts nothing) and status; a user's trash and notifications newest first. An older
-// file gets them when it opens, after its added columns.
+// finding it sorts nothing) and status; a user's trash and notifications newest first; the feed's
+// entries by their place, newest first (the expression of social/feed.cpp). An older
+// file gets them when it opens, after its added columns. (More come with derived_schema.h.)
 constexpr const char* kListIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS topics_by_category ON topics(category_id, deleted_at, created_at);
 CREATE INDEX IF NOT EXISTS ratings_newest_by_topic
@@ -310,9 +319,23 @@ CREATE INDEX IF NOT EXISTS ratings_by_user ON ratings(user_id);
 CREATE INDEX IF NOT EXISTS tracking_by_topic ON tracking(topic_id);
 CREATE INDEX IF NOT EXISTS trash_by_user ON trash(user_id, created_at);
 CREATE INDEX IF NOT EXISTS notifications_by_time ON notifications(user_id, created_at);
+CREATE INDEX IF NOT EXISTS notes_by_place ON notes((created_at * 2147483648 + id));
 )sql";
 
 }  // namespace
+
+Status dropListIndexes(Database& db) {
+  std::string script;
+  std::string indexes = kListIndexes;
+  const std::string made = "CREATE INDEX IF NOT EXISTS ";
+  for (size_t at = indexes.find(made); at != std::string::npos; at = indexes.find(made, at + 1)) {
+    size_t name = at + made.size();
+    script += "DROP INDEX IF EXISTS " + indexes.substr(name, indexes.find_first_of(" \n", name) - name) + ";\n";
+  }
+  return db.script(script);
+}
+
+Status createListIndexes(Database& db) { return db.script(kListIndexes); }
 
 Status createSchema(Database& db) {
   PLOVRIN_CHECK(db.script(kSchema));
@@ -320,7 +343,8 @@ Status createSchema(Database& db) {
   PLOVRIN_CHECK(createUpkeepSchema(db));
   PLOVRIN_CHECK(createWorkLinkSchema(db));
   PLOVRIN_CHECK(addMissingColumns(db));
-  return db.script(kListIndexes);
+  PLOVRIN_CHECK(db.script(kListIndexes));
+  return createDerivedSchema(db);
 }
 
 }  // namespace plovrin::sandbox

@@ -10,4 +10,10 @@ namespace plovrin::sandbox {
 // existing database; the rows of an existing database are kept.
 Status createSchema(Database& db);
 
+// For a bulk load in one transaction (the bench seed): the indexes that the lists page by, taken
+// away while the rows go in and made again after, which sorts each once rather than searching
+// each for every row.
+Status dropListIndexes(Database& db);
+Status createListIndexes(Database& db);
+
 }  // namespace plovrin::sandbox
