@@ -17,10 +17,29 @@ std::string trimTrailingSlashes(std::string text) {
   return text;
 }
 
-Error unexpectedJSON(int status, const Error& cause) {
-  return wrap(fmt::format("unexpected response from the API (status {}, not the JSON expected): ", status),
-              cause);
-}
+// Hands the body of a successful JSON reply to the Client's reader as it arrives.
+class ReaderOfReply : public BodyReader {
+ public:
+  explicit ReaderOfReply(ReplyReader& reader) : reader_(reader) {}
+
+  bool wants(int status, const Header& header) override {
+    if (status < 200 || status >= 300 || header.get("Content-Type").find("json") == std::string::npos) {
+      return false;
+    }
+    reader_.start(status);
+    return true;
+  }
+  bool read(std::string_view bytes) override {
+    auto taken = reader_.read(bytes);
+    if (!taken) failure = taken.error();
+    return taken.ok();
+  }
+
+  std::optional<Error> failure;  // what the reader said when it stopped the exchange
+
+ private:
+  ReplyReader& reader_;
+};
 
 // Runs a decoder, turning an exception of the JSON library into an error.
 plovrin::Status runDecoder(const Decoder& destination, const Json& value) {
@@ -49,12 +68,17 @@ PLOVRIN_RECORD(Outcome, field("message", &Outcome::Message),
 
 // ---- decoding replies ----
 
+Error unexpectedReply(int status, const Error& cause) {
+  return wrap(fmt::format("unexpected response from the API (status {}, not the JSON expected): ", status),
+              cause);
+}
+
 plovrin::Status Response::Decode(const Decoder& destination) const {
   if (Body.empty() || !destination) return ok();
   auto value = parseBody(Body);
-  if (!value) return unexpectedJSON(StatusCode, value.error());
+  if (!value) return unexpectedReply(StatusCode, value.error());
   if (auto decoded = runDecoder(destination, *value); !decoded)
-    return unexpectedJSON(StatusCode, decoded.error());
+    return unexpectedReply(StatusCode, decoded.error());
   return ok();
 }
 
@@ -77,7 +101,7 @@ plovrin::Status pick(const Response& response, const Decoder& destination,
   PLOVRIN_TRY(auto member, pick(response, names));
   if (!member || !destination) return ok();
   if (auto decoded = runDecoder(destination, *member); !decoded)
-    return unexpectedJSON(response.StatusCode, decoded.error());
+    return unexpectedReply(response.StatusCode, decoded.error());
   return ok();
 }
 
@@ -184,6 +208,12 @@ Result<Response> Client::Upload(const Context& ctx, std::string_view method, std
   return deliver(ctx, request, true);
 }
 
+Result<Response> Client::read(const Context& ctx, std::string_view path, const Query& query,
+                              ReplyReader& reader) {
+  Outgoing request{"GET", endpoint(path, query), "", ""};
+  return deliver(ctx, request, true, &reader);
+}
+
 Result<Response> Client::Download(const Context& ctx, std::string_view path, const Query& query) {
   Outgoing request{"GET", endpoint(path, query), "", ""};
   return deliver(ctx, request, false);
@@ -195,14 +225,16 @@ Result<Account> Client::Me(const Context& ctx) {
   return account;
 }
 
-Result<Response> Client::deliver(const Context& ctx, const Outgoing& request, bool checkContent) {
+Result<Response> Client::deliver(const Context& ctx, const Outgoing& request, bool checkContent,
+                                 ReplyReader* reader) {
   std::string used = token();
-  auto first = send(ctx, request, used, checkContent);
+  auto first = send(ctx, request, used, checkContent, reader);
   if (!first) {
+    // A refusal is read whole, so nothing of it went to the reader.
     auto* refused = errorAs<ServiceError>(first.error());
     if (refused && refused->Status == 401) {
       PLOVRIN_TRY(auto renewed, renew(ctx, used));
-      if (renewed) return send(ctx, request, token(), checkContent);
+      if (renewed) return send(ctx, request, token(), checkContent, reader);
     }
   }
   return first;
@@ -234,7 +266,7 @@ Result<bool> Client::renew(const Context& ctx, const std::string& usedToken) {
 }
 
 Result<Response> Client::send(const Context& ctx, const Outgoing& outgoing, const std::string& token,
-                              bool checkContent) {
+                              bool checkContent, ReplyReader* reader) {
   HttpRequest request;
   request.method = outgoing.method;
   request.url = outgoing.url;
@@ -245,12 +277,24 @@ Result<Response> Client::send(const Context& ctx, const Outgoing& outgoing, cons
   if (!token.empty()) request.header.add("Authorization", "Bearer " + token);
   if (!Locale.empty()) request.header.add("Accept-Language", Locale);
 
-  PLOVRIN_TRY(auto reply, exchange(*transport_, ctx, std::move(request), Timeout));
+  std::optional<ReaderOfReply> readerOfReply;
+  if (reader) request.reader = &readerOfReply.emplace(*reader);
+  auto exchanged = exchange(*transport_, ctx, std::move(request), Timeout);
+  if (readerOfReply && readerOfReply->failure) return *readerOfReply->failure;
+  PLOVRIN_TRY(auto reply, std::move(exchanged));
   if (reply.status >= 400) return newError(reply.status, reply.body);
   std::string contentType = reply.header.get("Content-Type");
   if (checkContent && !reply.body.empty() && contentType.find("json") == std::string::npos) {
     return errorf("unexpected response from {} (status {}, {}): is --host the API (e.g. {})?", BaseURL,
                   reply.status, contentType, build::kDefaultEndpoint);
+  }
+  if (reader) {
+    // A body the transport kept whole goes to the reader in one piece.
+    if (!reply.bodyRead && !reply.body.empty()) {
+      reader->start(reply.status);
+      PLOVRIN_CHECK(reader->read(reply.body));
+    }
+    PLOVRIN_CHECK(reader->end());
   }
   return Response{reply.status, std::move(reply.header), std::move(reply.body)};
 }

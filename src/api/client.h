@@ -76,6 +76,22 @@ struct Response {
   plovrin::Status Decode(const Decoder& destination) const;
 };
 
+// The error of a reply that is not the JSON expected: "unexpected response from the API (status
+// 200, not the JSON expected): <cause>".
+Error unexpectedReply(int status, const Error& cause);
+
+// Reads a reply's body as it arrives (Client::read), so that a large reply is never held whole.
+// An error it returns ends the exchange and is returned as it is.
+class ReplyReader {
+ public:
+  virtual ~ReplyReader() = default;
+  // The reply's status, before the first piece of its body.
+  virtual void start(int status) = 0;
+  virtual plovrin::Status read(std::string_view bytes) = 0;
+  // The body has ended; also when it was empty (start and read were then not called).
+  virtual plovrin::Status end() = 0;
+};
+
 // Decodes the first member of the reply's object, among names in order, that is present and not
 // null into the destination; when none is, the destination is left alone and there is no error.
 // ("topic", "data" reads a topic that one route wraps in "topic" and another in "data".)
@@ -165,6 +181,10 @@ class Client {
   // POST, then the files.
   Result<Response> Upload(const Context& ctx, std::string_view method, std::string_view path,
                           const Query& fields, const std::vector<File>& files);
+  // GET whose successful JSON reply goes to the reader as it arrives instead of into the
+  // Response's Body, which stays empty. Error replies, renewal and the check of the content type
+  // are those of Do. A transport that keeps bodies whole (WinHTTP's) gives the body in one piece.
+  Result<Response> read(const Context& ctx, std::string_view path, const Query& query, ReplyReader& reader);
   // GET whose reply may be of any content type.
   Result<Response> Download(const Context& ctx, std::string_view path, const Query& query = {});
 
@@ -184,9 +204,10 @@ class Client {
     std::string body;
     std::string contentType;
   };
-  Result<Response> deliver(const Context& ctx, const Outgoing& request, bool checkContent);
+  Result<Response> deliver(const Context& ctx, const Outgoing& request, bool checkContent,
+                           ReplyReader* reader = nullptr);
   Result<Response> send(const Context& ctx, const Outgoing& request, const std::string& token,
-                        bool checkContent);
+                        bool checkContent, ReplyReader* reader);
   // Whether the request may be tried again with token(); an error (a cancellation) ends it.
   Result<bool> renew(const Context& ctx, const std::string& usedToken);
 

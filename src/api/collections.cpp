@@ -4,6 +4,7 @@
 
 #include "api/list_decode.h"
 #include "api/record_reply.h"
+#include "support/json_stream.h"
 
 namespace plovrin::api {
 
@@ -20,7 +21,123 @@ const Json* firstMember(const Json& object, std::initializer_list<const char*> n
   return nullptr;
 }
 
+// Reads a collection's reply as it arrives: its topics beside it go on one by one once the collection
+// is known; anything else is read whole.
+class CollectionTopicsReader : public ReplyReader, public JsonMemberHandler {
+ public:
+  CollectionTopicsReader(const std::function<Status(const CollectionDetail&)>& head,
+                         const EachItem<Topic>& each)
+      : head_(head), each_(each), stream_(*this) {}
+
+  void start(int status) override { status_ = status; }
+  Status read(std::string_view bytes) override { return told(stream_.feed(bytes)); }
+  Status end() override {
+    PLOVRIN_CHECK(told(stream_.finish()));
+    if (streaming_) return ok();
+    return told(handWhole());
+  }
+
+  // The topics beside the collection go one by one once the collection is in.
+  bool itemsOf(std::string_view name) override {
+    return name == "topics" && !streaming_ && (collection_ || data_);
+  }
+
+  Status member(const std::string& name, Json&& value) override {
+    std::optional<Json>* kept = name == "collection" ? &collection_
+                                : name == "data"     ? &data_
+                                : name == "topics"   ? &topics_
+                                                     : nullptr;
+    if (!kept) return ok();
+    if (streaming_) {
+      // Read whole, this member would change the collection or the topics already handed on.
+      const bool harmless = (name == "data" && headFrom_ == "collection") ||
+                            (name == "collection" && headFrom_ == "data" && value.is_null());
+      if (harmless) return ok();
+      return errorf("the reply holds \"{}\" again after the topics", name);
+    }
+    // As in an object read whole, a member given twice has its last value, and null is no value.
+    if (value.is_null()) {
+      kept->reset();
+    } else {
+      *kept = std::move(value);
+    }
+    return ok();
+  }
+
+  Status itemsStart(const std::string&) override {
+    streaming_ = true;
+    topics_.reset();
+    headFrom_ = collection_ ? "collection" : "data";
+    CollectionDetail detail;
+    PLOVRIN_CHECK(plovrin::fromJson(collection_ ? *collection_ : *data_, detail));
+    detail.Topics.clear();
+    return hand(head_(detail));
+  }
+
+  Status item(Json&& value) override {
+    topic_ = Topic{};
+    if (auto decoded = json_codec::decodeValue(value, topic_); !decoded) {
+      return wrap("topics: ", json_codec::atIndex(decoded.error(), index_));
+    }
+    ++index_;
+    return hand(each_(topic_));
+  }
+
+  Status itemsEnd() override { return ok(); }
+
+ private:
+  // As CollectionTopics reads it: the topics beside the collection win over those inside it.
+  Status handWhole() {
+    CollectionDetail detail;
+    if (const std::optional<Json>& collection = collection_ ? collection_ : data_) {
+      PLOVRIN_CHECK(plovrin::fromJson(*collection, detail));
+    }
+    if (topics_) {
+      if (auto status = plovrin::fromJson(*topics_, detail.Topics); !status)
+        return wrap("topics: ", status.error());
+    }
+    std::vector<Topic> topics = std::move(detail.Topics);
+    detail.Topics.clear();
+    PLOVRIN_CHECK(hand(head_(detail)));
+    for (Topic& topic : topics) PLOVRIN_CHECK(hand(each_(topic)));
+    return ok();
+  }
+
+  Status hand(Status handed) {
+    if (!handed) handFailure_ = handed.error();
+    return handed;
+  }
+
+  // An error of the reply is told as one that does not fit; the caller's own comes back as it is.
+  Status told(Status status) const {
+    if (status.ok()) return status;
+    if (handFailure_) return *handFailure_;
+    return unexpectedReply(status_, status.error());
+  }
+
+  const std::function<Status(const CollectionDetail&)>& head_;
+  const EachItem<Topic>& each_;
+  std::optional<Json> collection_;  // the members read whole, when present and not null
+  std::optional<Json> data_;
+  std::optional<Json> topics_;
+  bool streaming_ = false;
+  std::string headFrom_;  // the member the collection handed on came from
+  Topic topic_;
+  std::size_t index_ = 0;
+  int status_ = 200;
+  std::optional<Error> handFailure_;
+  JsonObjectStream stream_;
+};
+
 }  // namespace
+
+Status EachCollectionTopic(Client& client, const Context& ctx, const std::string& collectionID,
+                           const std::function<Status(const CollectionDetail&)>& head,
+                           const EachItem<Topic>& each) {
+  CollectionTopicsReader reader(head, each);
+  PLOVRIN_CHECK(client.read(ctx, collectionPath(collectionID), {}, reader));
+  return ok();
+}
 
 Result<List<Collection>> Collections(Client& client, const Context& ctx, const ListQuery& query) {
   return list<Collection>(client, ctx, "collections", query.values(), {"collections", "data"});

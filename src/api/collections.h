@@ -4,6 +4,7 @@
 // the Client, passed up unchanged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ Result<List<Collection>> SpaceCollections(Client& client, const Context& ctx, co
 // the collection or inside it.
 Result<CollectionDetail> CollectionTopics(Client& client, const Context& ctx,
                                           const std::string& collectionID);
+// GET collections/{id}, read as it arrives: the collection, without its topics, handed to `head`
+// once, then each of its topics to `each` as it is decoded, none of them kept. The collection and
+// its topics are those CollectionTopics reads. Topics sent beside the collection and after it, as the
+// service sends them, go on as they arrive; in any other order they are gathered first. Errors of
+// `head` and `each` are returned as they are; a reply that breaks off or does not fit fails, after
+// the topics before the fault were handed on.
+Status EachCollectionTopic(Client& client, const Context& ctx, const std::string& collectionID,
+                           const std::function<Status(const CollectionDetail&)>& head,
+                           const EachItem<Topic>& each);
 // The edit form with an id, else the create form (in the space when a space id is given).
 Result<Form> CollectionForm(Client& client, const Context& ctx, const std::string& collectionID,
                             const std::string& spaceID);

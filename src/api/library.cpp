@@ -124,6 +124,12 @@ Result<List<Topic>> Topics(Client& client, const Context& ctx, const std::string
                      {"topics", "data"});
 }
 
+Result<Page> EachTopic(Client& client, const Context& ctx, const std::string& categoryID,
+                       const ListQuery& query, const EachItem<Topic>& each) {
+  return eachItem<Topic>(client, ctx, pathOf({"categories", categoryID, "topics"}), query.values(),
+                         {"topics", "data"}, each);
+}
+
 Result<TopicDetail> GetTopic(Client& client, const Context& ctx, const std::string& categoryID,
                              const std::string& topicID) {
   const std::string path = topicPath(categoryID, topicID);

@@ -52,6 +52,10 @@ Result<std::vector<DuplicateGroup>> Duplicates(Client& client, const Context& ct
 // GET categories/{category}/topics.
 Result<List<Topic>> Topics(Client& client, const Context& ctx, const std::string& categoryID,
                            const ListQuery& query);
+// The same list read as it arrives: each topic handed to `each` as it is decoded (api::eachItem);
+// gives the page information.
+Result<Page> EachTopic(Client& client, const Context& ctx, const std::string& categoryID,
+                       const ListQuery& query, const EachItem<Topic>& each);
 // One topic with its scale, dimensions and ratings. A topic of a space's category may answer
 // 404 without the space: then the category is read and, when it belongs to a space, the topic is
 // asked for again with "space".

@@ -21,6 +21,31 @@ Status readListReply(Client& client, const Context& ctx, std::string_view path, 
 Status readCursorReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
                        const Decoder& items, std::string& next);
 
+// What readListItems does with each item: decode reads it into the caller's record (an error is
+// the reply's: it is told as a reply that does not fit), hand passes that record on (an error is the
+// caller's, returned as it is).
+struct ItemTaker {
+  std::function<Status(const Json& item)> decode;
+  std::function<Status()> hand;
+};
+
+// eachItem without the record type.
+Result<Page> readListItems(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                           const std::vector<std::string>& names, const ItemTaker& taker);
+
+template <class T>
+Result<Page> eachItem(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                      const std::vector<std::string>& names, const EachItem<T>& each) {
+  T item{};
+  return readListItems(client, ctx, path, query, names,
+                       ItemTaker{[&item](const Json& value) {
+                                   // A fresh record each time: decoding leaves absent members as they are.
+                                   item = T{};
+                                   return json_codec::decodeValue(value, item);
+                                 },
+                                 [&item, &each] { return each(item); }});
+}
+
 template <class T>
 Result<List<T>> list(Client& client, const Context& ctx, std::string_view path, const Query& query,
                      const std::vector<std::string>& names) {

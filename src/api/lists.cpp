@@ -4,6 +4,7 @@
 
 #include "api/client.h"
 #include "api/list_decode.h"
+#include "support/json_stream.h"
 #include "support/record_codec.h"
 
 namespace plovrin::api {
@@ -156,6 +157,134 @@ Query cursorQuery(int size, const std::string& cursor) {
 }
 
 // ---- Reading lists ----
+
+namespace {
+
+// Reads a list reply as it arrives: the items of the first present of the names one by one, and the
+// members that hold the page information whole.
+class ListItemsReader : public ReplyReader, public JsonMemberHandler {
+ public:
+  ListItemsReader(const std::vector<std::string>& names, const ItemTaker& taker)
+      : names_(names), taker_(taker), present_(names.size()), stream_(*this) {}
+
+  const Page& page() const { return page_; }
+
+  void start(int status) override { status_ = status; }
+  Status read(std::string_view bytes) override { return told(stream_.feed(bytes)); }
+  Status end() override {
+    PLOVRIN_CHECK(told(stream_.finish()));
+    return told(settle());
+  }
+
+  // The first list to come goes item by item, unless a name preferred to its own came before it (that
+  // member is then the one taken, whole, as list<T> takes it).
+  bool itemsOf(std::string_view name) override {
+    const std::size_t rank = rankOf(name);
+    if (rank == names_.size() || streamed_) return false;
+    for (std::size_t better = 0; better < rank; ++better) {
+      if (present_[better]) return false;
+    }
+    return true;
+  }
+
+  Status member(const std::string& name, Json&& value) override {
+    if (name == "pagination" || name == "meta") {
+      pageInfo_[name] = std::move(value);
+      return ok();
+    }
+    const std::size_t rank = rankOf(name);
+    if (rank == names_.size()) return ok();
+    if (streamed_) {
+      // Read list<T>'s way, this member would replace the items already handed on, or be taken
+      // before them.
+      if (rank == *streamed_ || (rank < *streamed_ && !value.is_null())) {
+        return errorf("the reply holds its items twice (\"{}\" again after \"{}\")", name,
+                      names_[*streamed_]);
+      }
+      return ok();
+    }
+    // As in an object read whole, a member given twice has its last value, and null is no value.
+    if (value.is_null()) {
+      present_[rank].reset();
+    } else {
+      present_[rank] = std::move(value);
+    }
+    return ok();
+  }
+
+  Status itemsStart(const std::string& name) override {
+    streamed_ = rankOf(name);
+    present_[*streamed_].reset();
+    return ok();
+  }
+  Status item(Json&& value) override { return take(value, names_[*streamed_]); }
+  Status itemsEnd() override { return ok(); }
+
+ private:
+  std::size_t rankOf(std::string_view name) const {
+    for (std::size_t rank = 0; rank < names_.size(); ++rank) {
+      if (names_[rank] == name) return rank;
+    }
+    return names_.size();
+  }
+
+  // An error of the reply is told as one that does not fit; the caller's own comes back as it is.
+  Status told(Status status) const {
+    if (status.ok()) return status;
+    if (handFailure_) return *handFailure_;
+    return unexpectedReply(status_, status.error());
+  }
+
+  Status take(const Json& value, const std::string& name) {
+    if (auto decoded = taker_.decode(value); !decoded) {
+      return json_codec::atMember(json_codec::atIndex(decoded.error(), index_), name);
+    }
+    ++index_;
+    if (auto handed = taker_.hand(); !handed) {
+      handFailure_ = handed.error();
+      return handed;
+    }
+    return ok();
+  }
+
+  // What is left once the reply is whole: the items of a list that was read whole, and the page.
+  Status settle() {
+    if (!streamed_) {
+      for (std::size_t rank = 0; rank < names_.size(); ++rank) {
+        if (!present_[rank]) continue;
+        const Json& items = *present_[rank];
+        if (!items.is_array()) {
+          return json_codec::atMember(
+              json_codec::problem("expected a list, got " + json_codec::kindOf(items)), names_[rank]);
+        }
+        for (const Json& value : items.get_ref<const Json::array_t&>())
+          PLOVRIN_CHECK(take(value, names_[rank]));
+        break;
+      }
+    }
+    return readPageInfo(pageInfo_, page_);
+  }
+
+  const std::vector<std::string>& names_;
+  const ItemTaker& taker_;
+  std::vector<std::optional<Json>> present_;  // the names' members read whole, by rank
+  std::optional<std::size_t> streamed_;       // the rank of the member read item by item
+  std::size_t index_ = 0;
+  Json pageInfo_ = Json::object();
+  Page page_;
+  int status_ = 200;
+  std::optional<Error> handFailure_;
+  JsonObjectStream stream_;
+};
+
+}  // namespace
+
+Result<Page> readListItems(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                           const std::vector<std::string>& names, const ItemTaker& taker) {
+  ListItemsReader reader(names, taker);
+  PLOVRIN_CHECK(client.read(ctx, path, query, reader));
+  return reader.page();
+}
 
 Status readListReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
                      const std::vector<std::string>& names, const Decoder& items, Page& page) {

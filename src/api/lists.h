@@ -7,6 +7,7 @@
 //   auto got = list<Category>(client, ctx, "categories", query.values(), {"categories", "data"});
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -97,6 +98,21 @@ Query cursorQuery(int size, const std::string& cursor);
 template <class T>
 Result<List<T>> list(Client& client, const Context& ctx, std::string_view path, const Query& query,
                      const std::vector<std::string>& names);
+
+// An item of a list read as it arrives (eachItem), handed on at once: what it returns stops the
+// reading when it is an error, and is then returned as it is.
+template <class T>
+using EachItem = std::function<Status(T& item)>;
+
+// GET path with the query, read as it arrives (Client::read): each item of the first present of
+// names is decoded and handed to `each` before the next is read, and none is kept; the page
+// information of the reply is given at the end. The items and the page are those list<T> reads,
+// with errors that can come after items were handed on: a reply that breaks off, or whose item does
+// not fit, fails after the items before it; and one that holds its items twice (under two of the
+// names, or one name twice) fails where list<T> takes the one it prefers.
+template <class T>
+Result<Page> eachItem(Client& client, const Context& ctx, std::string_view path, const Query& query,
+                      const std::vector<std::string>& names, const EachItem<T>& each);
 
 // GET path with the query, read as {"data": [...], "meta": {"nextCursor": ...}}.
 template <class T>

@@ -66,6 +66,21 @@ std::string reuseOf(const std::optional<bool>& reused) {
   return *reused ? "reused connection" : "new connection";
 }
 
+// Counts the bytes of a body that goes to the request's reader.
+class CountingReader : public BodyReader {
+ public:
+  explicit CountingReader(BodyReader& inner) : inner_(inner) {}
+  bool wants(int status, const Header& header) override { return inner_.wants(status, header); }
+  bool read(std::string_view bytes) override {
+    counted += bytes.size();
+    return inner_.read(bytes);
+  }
+  std::size_t counted = 0;
+
+ private:
+  BodyReader& inner_;
+};
+
 class TracingTransport : public Transport {
  public:
   TracingTransport(std::shared_ptr<Transport> inner, TraceSink sink, TraceOptions options)
@@ -73,7 +88,19 @@ class TracingTransport : public Transport {
 
   Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
     const auto started = std::chrono::steady_clock::now();
-    auto result = inner_->send(ctx, request);
+    // A body that is to be shown is kept whole (the Client then reads it in one piece); otherwise
+    // its bytes are counted on their way to the reader.
+    std::optional<CountingReader> counting;
+    HttpRequest sent = request;
+    if (request.reader) {
+      if (options_.bodies) {
+        sent.reader = nullptr;
+      } else {
+        counting.emplace(*request.reader);
+        sent.reader = &*counting;
+      }
+    }
+    auto result = inner_->send(ctx, sent);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
 
     std::lock_guard lock(mutex_);
@@ -96,8 +123,9 @@ class TracingTransport : public Transport {
     std::string line = "api: " + escapeControls(request.method) + " " +
                        escapeControls(scrubber_.address(request.url)) + " -> ";
     if (result) {
+      const std::size_t received = result->bodyRead && counting ? counting->counted : result->body.size();
       line += fmt::format("{}, {:.1f} ms, {} bytes sent, {} bytes received, {}", result->status, took.count(),
-                          request.body.size(), result->body.size(), reuseOf(result->reusedConnection));
+                          request.body.size(), received, reuseOf(result->reusedConnection));
     } else {
       line += fmt::format("failed after {:.1f} ms: {}", took.count(),
                           escapeControls(scrubber_.text(result.error().message())));

@@ -42,6 +42,19 @@ class Header {
 // for the names people give).
 bool sameHeaderName(std::string_view a, std::string_view b);
 
+// Takes a reply's body as it arrives, in place of HttpReply::body (HttpRequest::reader), so that a
+// large body is never held whole. Called on the sending thread.
+class BodyReader {
+ public:
+  virtual ~BodyReader() = default;
+  // Called once the status and header of a reply are in, before the first byte of its body:
+  // whether that body goes to read() (true) or is kept in HttpReply::body as usual (false: an
+  // error reply, a redirect).
+  virtual bool wants(int status, const Header& header) = 0;
+  // The next bytes of the body. False stops the exchange, which then fails: the reader knows why.
+  virtual bool read(std::string_view bytes) = 0;
+};
+
 // The largest reply body any exchange takes unless it asks for less.
 inline constexpr std::size_t kMaxReplyBytes = 64 * 1024 * 1024;
 
@@ -59,12 +72,17 @@ struct HttpRequest {
   // Told the bytes of the body received so far and the size the reply announced (0 when it did
   // not), as they arrive, on the sending thread; for progress shown to people.
   std::function<void(std::size_t received, std::size_t total)> progress;
+  // Where the body goes as it arrives, when the reader wants it (HttpReply::bodyRead then says so);
+  // maxBody bounds it all the same. A transport that cannot hand it over piece by piece keeps the
+  // body whole, as without a reader: libcurl's hands it over, WinHTTP's keeps it.
+  BodyReader* reader = nullptr;
 };
 
 struct HttpReply {
   int status = 0;
   Header header;
-  std::string body;  // whole, decompressed
+  std::string body;       // whole, decompressed; empty when it went to the request's reader
+  bool bodyRead = false;  // the body went to the request's reader
   // Whether the exchange went over a connection an earlier one had opened; empty when the
   // transport cannot tell. Shown by the request trace, never relied on.
   std::optional<bool> reusedConnection;

@@ -29,8 +29,13 @@ struct Handle {
 struct Exchange {
   HttpReply reply;
   size_t maxBody = 0;
+  size_t received = 0;    // bytes of the body, kept or handed to the reader
   bool tooLarge = false;  // the body went past maxBody and the transfer was stopped
   const std::function<void(size_t, size_t)>* progress = nullptr;
+  int status = 0;                // of the last status line
+  BodyReader* reader = nullptr;  // the request's
+  bool asked = false;            // whether the reader was asked about this body yet
+  bool stopped = false;          // the reader stopped the transfer
 };
 
 // The announced size of the body; 0 when the reply does not say, or says it of the compressed
@@ -47,14 +52,28 @@ size_t announcedSize(const Header& header) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   size_t bytes = size * count;
-  size_t room = exchange->maxBody - std::min(exchange->maxBody, exchange->reply.body.size());
+  size_t room = exchange->maxBody - std::min(exchange->maxBody, exchange->received);
   if (bytes > room) {
     exchange->tooLarge = true;
     return 0;  // stops the transfer (CURLE_WRITE_ERROR)
   }
-  exchange->reply.body.append(data, bytes);
+  if (!exchange->asked) {
+    // The header is whole once the body begins.
+    exchange->asked = true;
+    exchange->reply.bodyRead =
+        exchange->reader && exchange->reader->wants(exchange->status, exchange->reply.header);
+  }
+  exchange->received += bytes;
+  if (exchange->reply.bodyRead) {
+    if (!exchange->reader->read(std::string_view(data, bytes))) {
+      exchange->stopped = true;
+      return 0;
+    }
+  } else {
+    exchange->reply.body.append(data, bytes);
+  }
   if (exchange->progress && *exchange->progress) {
-    (*exchange->progress)(exchange->reply.body.size(), announcedSize(exchange->reply.header));
+    (*exchange->progress)(exchange->received, announcedSize(exchange->reply.header));
   }
   return bytes;
 }
@@ -65,6 +84,11 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     // A new status line: an interim reply (100 Continue) ends, and its fields with it.
     exchange->reply.header = Header();
+    exchange->status = 0;
+    if (auto space = line.find(' '); space != std::string_view::npos) {
+      std::string_view code = line.substr(space + 1, 3);
+      std::from_chars(code.data(), code.data() + code.size(), exchange->status);
+    }
     return size * count;
   }
   auto colon = line.find(':');
@@ -123,6 +147,7 @@ class CurlTransport : public Transport {
     Exchange exchange;
     exchange.maxBody = request.maxBody;
     exchange.progress = &request.progress;
+    exchange.reader = request.reader;
     // The library loaded may be older than the headers: without this limit nothing is sent.
 #if LIBCURL_VERSION_NUM >= 0x075500
     CURLcode limited = curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -230,6 +255,7 @@ class CurlTransport : public Transport {
       return Error("the reply is larger than " + describeBytes(request.maxBody),
                    std::make_shared<TooLargeError>(request.maxBody));
     }
+    if (exchange.stopped) return Error("the reader of the reply stopped it");
     if (code != CURLE_OK) return Error(reasonOf(curl, code, errorBuffer));
 
     long status = 0;

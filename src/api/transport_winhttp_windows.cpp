@@ -319,6 +319,8 @@ class WinHttpTransport : public Transport {
     // The worker keeps what it uses: the caller may have gone when it ends.
     auto copy = std::make_shared<HttpRequest>(request);
     copy->progress = nullptr;
+    // The body is kept whole (HttpRequest::reader): the worker may outlive the caller's reader.
+    copy->reader = nullptr;
     std::thread([session, connection, shared, copy] {
       auto result = perform(shared->request, *copy, *shared, *session);
       std::lock_guard lock(shared->mutex);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "api/collections.h"
@@ -13,11 +14,11 @@
 #include "cmd/collection_flags.h"
 #include "cmd/commands.h"
 #include "frame/app.h"
+#include "frame/output_stream.h"
 #include "frame/paging.h"
 #include "frame/resolve.h"
 #include "support/record_codec.h"
 #include "ui/score.h"
-#include "ui/table.h"
 
 namespace plovrin {
 namespace {
@@ -88,31 +89,40 @@ std::string tierOf(const api::CollectionDetail& collection, const api::Topic& to
   return *topic.TierKey;
 }
 
-Status printCollection(App& app, const api::CollectionDetail& collection) {
-  app.Out << collection.Name << '\n';
-  if (!collection.Description.empty()) app.Out << collection.Description << '\n';
-  app.Out << '\n';
-  if (collection.Topics.empty()) {
-    PLOVRIN_CHECK(app.flushOut());
-    app.Err << "Nothing here.\n";
-    return ok();
-  }
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(collection.Topics.size());
-  for (const auto& topic : collection.Topics) {
-    rows.push_back({topic.CategoryID, topic.ID, topic.Name,
-                    topic.Rating ? ui::Score(topic.ScaleMin, topic.ScaleMax, *topic.Rating) : "not rated",
-                    tierOf(collection, topic)});
-  }
-  return ui::Table(app.Out, {"CATEGORY", "ID", "NAME", "SCORE", "TIER"}, rows);
+// The collection's name and description, and an empty line: what the table form prints above
+// its topics.
+std::string collectionHeading(const api::CollectionDetail& collection) {
+  std::string heading = collection.Name + '\n';
+  if (!collection.Description.empty()) heading += collection.Description + '\n';
+  return heading + '\n';
 }
 
 Status viewCollection(App& app, const cli::Command& command, const std::string& given) {
-  PLOVRIN_TRY(auto collection, app.openCollection(command, given));
-  std::vector<std::string> ids;
-  ids.reserve(collection.Topics.size());
-  for (const auto& topic : collection.Topics) ids.push_back(topic.ID);
-  return app.emit(toJson(collection), ids, [&] { return printCollection(app, collection); });
+  PLOVRIN_CHECK(app.requireSignIn());
+  const Context& ctx = command.context();
+  PLOVRIN_TRY(auto id, app.collectionID(ctx, given));
+  // Printed as the topics arrive: a collection may hold a great many.
+  api::CollectionDetail collection;
+  std::optional<ListPrinter> printer;
+  PLOVRIN_CHECK(api::EachCollectionTopic(
+      *app.Client, ctx, id,
+      [&](const api::CollectionDetail& head) -> Status {
+        collection = head;
+        printer.emplace(app, ListOutput{.header = {"CATEGORY", "ID", "NAME", "SCORE", "TIER"},
+                                        .above = collectionHeading(collection),
+                                        .container = toJson(collection)});
+        return ok();
+      },
+      [&](api::Topic& topic) {
+        return printer->add(
+            [&] { return toJson(topic); }, topic.ID,
+            [&]() -> std::vector<std::string> {
+              return {topic.CategoryID, topic.ID, topic.Name,
+                      topic.Rating ? ui::Score(topic.ScaleMin, topic.ScaleMax, *topic.Rating) : "not rated",
+                      tierOf(collection, topic)};
+            });
+      }));
+  return printer->finish();
 }
 
 std::unique_ptr<cli::Command> newCollectionsViewCommand(App& app) {

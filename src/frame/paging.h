@@ -1,7 +1,8 @@
 // Paging of list commands: the page flags (--page or --cursor, --limit, --all), their check, and
-// the two ways of following pages, by page number (pages) and by cursor (cursorPages). Both
-// gather every item in memory, so the output prints one table, one JSON array or one id per line
-// across all the pages followed.
+// the ways of following pages, by page number (pages) and by cursor (cursorPages), which gather
+// every item in memory, so the output prints one table, one JSON array or one id per line across
+// all the pages followed; and by page number item by item as the replies arrive (eachPage), for
+// lists too long to hold (frame/output_stream.h prints them).
 //
 //   paging flags;                       // a member of the command's options
 //   listFlags(cmd, query, flags);       // --search, --page, --limit, --all
@@ -12,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -131,6 +134,52 @@ Result<paging_detail::fetched<Fetch, const Context&, int, const std::string&>> c
   }
   paging_detail::cut(gathered.Items, flags.limit);
   return gathered;
+}
+
+// Follows numbered pages as pages() does, handing each item to `each` instead of gathering them:
+// fetch(ctx, page, take) sends the request for that page, gives each item of its reply to `take` as
+// it is decoded (api::eachItem) and returns the reply's api::Page. The items of the first reply go on
+// as they arrive; those of a following one once that reply is whole and its page number checked, so
+// that a service that answers with the same page again has none of it printed. `pageDone` runs after
+// each page's items. Items past --limit are read but not handed on. Gives the last reply's page
+// information; the first failure ends it.
+template <class T, class Fetch>
+Result<api::Page> eachPage(const Context& ctx, const paging& flags, Fetch&& fetch,
+                           const std::function<Status(T&)>& each, const std::function<Status()>& pageDone) {
+  const std::size_t limit =
+      flags.limit > 0 ? static_cast<std::size_t>(flags.limit) : std::numeric_limits<std::size_t>::max();
+  std::size_t handed = 0;
+  api::Page last;
+  std::vector<T> held;  // a following page's items, until its page number is checked
+  int page = flags.page;
+  for (bool following = false;; following = true) {
+    held.clear();
+    std::size_t read = 0;
+    const api::EachItem<T> take = [&](T& item) -> Status {
+      ++read;
+      if (following) {
+        held.push_back(std::move(item));
+        return ok();
+      }
+      if (handed == limit) return ok();
+      ++handed;
+      return each(item);
+    };
+    PLOVRIN_TRY(api::Page reply, fetch(ctx, page, take));
+    // A service that answers every page with the same one would be followed for ever.
+    if (following && reply.Current != page) return paging_detail::notAdvancing(reply.Current, page);
+    for (T& item : held) {
+      if (handed == limit) break;
+      ++handed;
+      PLOVRIN_CHECK(each(item));
+    }
+    PLOVRIN_CHECK(pageDone());
+    last = reply;
+    const bool enough = !flags.all && (flags.limit <= 0 || handed >= limit);
+    if (enough || reply.Current >= reply.Last || read == 0) break;
+    page = page < 1 ? 2 : page + 1;
+  }
+  return last;
 }
 
 }  // namespace plovrin

@@ -220,6 +220,12 @@ int nestingDepth(std::string_view text) {
 
 }  // namespace
 
+void appendJsonForm(std::string& out, const Json& value, int depth, JsonOrder order) {
+  appendValue(out, value, depth, order);
+}
+
+void appendJsonText(std::string& out, std::string_view text) { appendString(out, text); }
+
 std::string jsonForm(const Json& value, JsonOrder order) {
   std::string out;
   appendValue(out, value, 0, order);

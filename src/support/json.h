@@ -29,6 +29,14 @@ enum class JsonOrder {
 // from 1e21 up (1e-7, 1e+21), NaN and infinities as null; followed by one newline.
 std::string jsonForm(const Json& value, JsonOrder order = JsonOrder::asBuilt);
 
+// The pieces of the JSON form, for output written while its values still arrive (an array printed
+// item by item), so that it comes out exactly as jsonForm would have written it whole:
+// the value as jsonForm writes it nested `depth` levels deep (its inner lines indented for that
+// depth; no indent before it and no newline after it),
+void appendJsonForm(std::string& out, const Json& value, int depth, JsonOrder order = JsonOrder::asBuilt);
+// and a text quoted and escaped as the JSON form writes it (a member's name).
+void appendJsonText(std::string& out, std::string_view text);
+
 // Parses text. Integers that fit 64 bits (signed or unsigned) stay exact; larger ones become
 // doubles. Nesting deeper than maxJsonDepth is refused, so that no walk over a value can run
 // out of stack. The parser's message on failure.

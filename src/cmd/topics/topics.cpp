@@ -9,6 +9,7 @@
 #include "cmd/rating_flags.h"
 #include "cmd/topic_print.h"
 #include "frame/app.h"
+#include "frame/output_stream.h"
 #include "frame/paging.h"
 #include "frame/resolve.h"
 #include "support/record_codec.h"
@@ -46,23 +47,21 @@ Status listTopics(App& app, cli::Command& command, const cli::Args& args, const 
   PLOVRIN_CHECK(app.ready(command, options.pages));
   const Context& ctx = command.context();
   PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
-  PLOVRIN_TRY(auto got, pages(ctx, options.pages, [&](const Context& c, int page) {
-                api::ListQuery query = options.query;
-                query.Page = page;
-                return api::Topics(*app.Client, c, categoryID, query);
-              }));
-  std::vector<std::string> ids;
-  std::vector<std::vector<std::string>> rows;
-  ids.reserve(got.Items.size());
-  rows.reserve(got.Items.size());
-  for (const auto& topic : got.Items) {
-    ids.push_back(topic.ID);
-    rows.push_back(topicRow(topic));
-  }
-  return app.emit(toJson(got.Items), ids, [&] {
-    return app.table({"ID", "NAME", "SCORE", "STATUS"}, rows, got.Page.Current, got.Page.Last,
-                     got.Page.Total);
-  });
+  // Printed as the pages arrive: a category may hold a great many topics.
+  ListPrinter printer(app, {.header = {"ID", "NAME", "SCORE", "STATUS"}});
+  PLOVRIN_TRY(auto page, eachPage<api::Topic>(
+                             ctx, options.pages,
+                             [&](const Context& c, int page, const api::EachItem<api::Topic>& each) {
+                               api::ListQuery query = options.query;
+                               query.Page = page;
+                               return api::EachTopic(*app.Client, c, categoryID, query, each);
+                             },
+                             [&](api::Topic& topic) {
+                               return printer.add([&] { return toJson(topic); }, topic.ID,
+                                                  [&] { return topicRow(topic); });
+                             },
+                             [&] { return printer.pageDone(); }));
+  return printer.finish(page.Current, page.Last, page.Total);
 }
 
 std::unique_ptr<cli::Command> newTopicsListCommand(App& app) {

@@ -1,0 +1,158 @@
+#include "frame/output_stream.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "frame/app.h"
+#include "support/unicode.h"
+#include "ui/table.h"
+#include "ui/visible_text.h"
+
+namespace plovrin {
+
+namespace {
+
+constexpr std::size_t kCellPadding = 2;  // as ui::Table pads its columns
+
+}  // namespace
+
+ListPrinter::ListPrinter(App& app, ListOutput output) : app_(app), output_(std::move(output)) {
+  if (app_.asJSON) {
+    form_ = app_.jqFilter ? Form::jq : Form::json;
+  } else {
+    form_ = app_.quiet ? Form::ids : Form::table;
+  }
+  if (form_ == Form::jq) gathered_ = Json::array();
+}
+
+Status ListPrinter::add(const std::function<Json()>& json, std::string_view id,
+                        const std::function<std::vector<std::string>()>& row) {
+  ++count_;
+  switch (form_) {
+    case Form::jq:
+      gathered_.push_back(json());
+      return ok();
+    case Form::json:
+      if (count_ == 1) {
+        openJson();
+      } else {
+        pending_ += ",\n";
+        pending_.append(static_cast<std::size_t>(itemDepth()) * 2, ' ');
+      }
+      appendJsonForm(pending_, json(), itemDepth());
+      return pending_.size() >= kOutputPiece ? write(true) : ok();
+    case Form::ids:
+      pending_ += id;
+      pending_ += '\n';
+      return pending_.size() >= kOutputPiece ? write(false) : ok();
+    case Form::table:
+      rows_.push_back(row());
+      return rows_.size() == kTableWindow ? writeWindow() : ok();
+  }
+  return ok();
+}
+
+// The JSON form up to the first item: "[" and the first indent, or the container's members but its
+// last, then the last one's name and "[".
+void ListPrinter::openJson() {
+  if (!output_.container) {
+    pending_ += "[\n  ";
+    return;
+  }
+  const auto& members = output_.container->get_ref<const Json::object_t&>();
+  pending_ += "{\n";
+  for (auto member = members.begin(); member + 1 < members.end(); ++member) {
+    pending_ += "  ";
+    appendJsonText(pending_, member->first);
+    pending_ += ": ";
+    appendJsonForm(pending_, member->second, 1);
+    pending_ += ",\n";
+  }
+  pending_ += "  ";
+  appendJsonText(pending_, members.back().first);
+  pending_ += ": [\n    ";
+}
+
+Status ListPrinter::pageDone() {
+  if ((form_ == Form::json || form_ == Form::ids) && !pending_.empty()) return write(form_ == Form::json);
+  return ok();
+}
+
+Status ListPrinter::finish(int current, int last, int total) {
+  switch (form_) {
+    case Form::jq:
+      if (output_.container) {
+        Json whole = *output_.container;
+        whole.get_ref<Json::object_t&>().back().second = std::move(gathered_);
+        return app_.writeJSON(whole);
+      }
+      return app_.writeJSON(gathered_);
+    case Form::json:
+      if (count_ == 0) {
+        pending_ += jsonForm(output_.container ? *output_.container : Json::array());
+      } else {
+        pending_ += '\n';
+        pending_.append(static_cast<std::size_t>(itemDepth() - 1) * 2, ' ');
+        pending_ += output_.container ? "]\n}\n" : "]\n";
+      }
+      return write(true);
+    case Form::ids:
+      return write(false);
+    case Form::table:
+      if (count_ == 0) {
+        if (!output_.above.empty()) {
+          app_.Out << output_.above;
+          PLOVRIN_CHECK(app_.flushOut());
+        }
+        app_.Err << "Nothing here.\n";
+        return ok();
+      }
+      if (!rows_.empty()) PLOVRIN_CHECK(writeWindow());
+      app_.printPageHint(current, last, total);
+      return ok();
+  }
+  return ok();
+}
+
+Status ListPrinter::write(bool exact) {
+  if (pending_.empty()) return ok();
+  {
+    std::optional<ui::ExactOutput> exactly;
+    if (exact) exactly.emplace(app_.Out);
+    app_.Out.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  }
+  pending_.clear();
+  return app_.flushOut();
+}
+
+Status ListPrinter::writeWindow() {
+  // Widths over the window, and over every window before it.
+  const auto widen = [this](const std::vector<std::string>& cells) {
+    if (cells.empty()) return;
+    if (widths_.size() < cells.size() - 1) widths_.resize(cells.size() - 1, 0);
+    for (std::size_t j = 0; j + 1 < cells.size(); ++j) {
+      widths_[j] = std::max(widths_[j], charCount(cells[j]) + kCellPadding);
+    }
+  };
+  if (!tableStarted_) {
+    // The first window is laid out as App::table lays out a whole table.
+    tableStarted_ = true;
+    widen(output_.header);
+    for (const auto& row : rows_) widen(row);
+    pending_ = output_.above + ui::TableText(output_.header, rows_);
+  } else {
+    for (const auto& row : rows_) widen(row);
+    for (const auto& row : rows_) {
+      for (std::size_t j = 0; j < row.size(); ++j) {
+        pending_ += row[j];
+        if (j + 1 < row.size()) pending_.append(widths_[j] - charCount(row[j]), ' ');
+      }
+      pending_ += '\n';
+    }
+  }
+  rows_.clear();
+  return write(false);
+}
+
+}  // namespace plovrin
