@@ -243,7 +243,9 @@ TEST_F(StreamedLists, CollectionViewPrintsWhatTheWholeCollectionPrinted) {
       // The topic after the first window is no wider than those in it: the table is the whole one.
       EXPECT_EQ(table.out, whole.table);
     } else {
-      EXPECT_EQ(table.out.substr(0, 2000), whole.table.substr(0, 2000));
+      // Later topics have longer names: the first window is the table of its own rows.
+      Printed first = wholeCollection({{"collection", collectionHead()}, {"topics", topicsFrom(0, 1000)}});
+      EXPECT_EQ(table.out.substr(0, first.table.size()), first.table);
     }
   }
 }
