@@ -104,7 +104,8 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
       "SELECT t.pid, t.name, t.description, t.category_id, lr.score, "
       "CASE WHEN n.search_name = ?2 THEN 0 WHEN instr(n.search_name, ?2) = 1 THEN 1 "
       "WHEN instr(n.search_name, ?2) > 0 THEN 2 ELSE 3 END AS closeness "
-      "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid JOIN topic_names n ON n.topic_id = t.id "
+      "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid JOIN topic_names n ON n.topic_id = "
+      "t.id "
       "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
       "WHERE t.category_id IN (" +
       ids +
