@@ -76,15 +76,18 @@ void expectSameAsParseJson(const std::string& text) {
       EXPECT_EQ(got->dump(), whole->dump());
     } else if (!text.empty()) {
       ASSERT_FALSE(got) << got->dump();
-      if (whole)
+      if (whole) {
         EXPECT_EQ(got.error().message(), std::string("expected a JSON object, got ") + whole->type_name());
+      }
     }
   }
   // The parser of the stream on its own.
   auto alone = parseJsonText(text);
   ASSERT_EQ(static_cast<bool>(alone), static_cast<bool>(whole))
       << (alone ? alone->dump() : alone.error().message());
-  if (whole) EXPECT_EQ(alone->dump(), whole->dump());
+  if (whole) {
+    EXPECT_EQ(alone->dump(), whole->dump());
+  }
 }
 
 TEST(JsonObjectStream, ReadsWhatParseJsonReads) {
