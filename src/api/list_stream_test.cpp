@@ -65,6 +65,18 @@ std::unique_ptr<Client> clientOver(std::shared_ptr<Transport> transport) {
 const std::vector<std::string> kNames = {"topics", "data"};
 
 // The items (in the JSON form) and page of a list read whole, or its error.
+// A reply read item by item gives what the same reply read whole gives: the same items, or the
+// same error.
+void expectTheSame(const Result<std::string>& streamed, const Result<std::string>& whole) {
+  ASSERT_EQ(static_cast<bool>(streamed), static_cast<bool>(whole))
+      << (streamed ? *streamed : streamed.error().message());
+  if (whole) {
+    EXPECT_EQ(*streamed, *whole);
+  } else {
+    EXPECT_EQ(streamed.error().message(), whole.error().message());
+  }
+}
+
 Result<std::string> readWhole(const std::string& body, int status = 200) {
   auto client = clientOver(std::make_shared<PiecesTransport>(status, body, 0));
   PLOVRIN_TRY(auto got, list<Entry>(*client, ctx, "things", {}, kNames));
@@ -108,13 +120,7 @@ TEST(EachItem, GivesWhatListGivesInAnyPieces) {
     for (std::size_t piece : {0, 1, 2, 5, 16}) {
       SCOPED_TRACE(piece);
       auto streamed = readStreamed(body, piece);
-      ASSERT_EQ(static_cast<bool>(streamed), static_cast<bool>(whole))
-          << (streamed ? *streamed : streamed.error().message());
-      if (whole) {
-        EXPECT_EQ(*streamed, *whole);
-      } else {
-        EXPECT_EQ(streamed.error().message(), whole.error().message());
-      }
+      expectTheSame(streamed, whole);
     }
   }
 }
@@ -259,13 +265,7 @@ TEST(EachCollectionTopic, GivesWhatCollectionTopicsGivesInAnyPieces) {
     for (std::size_t piece : {0, 1, 3, 10}) {
       SCOPED_TRACE(piece);
       auto streamed = collectionStreamed(body, piece);
-      ASSERT_EQ(static_cast<bool>(streamed), static_cast<bool>(whole))
-          << (streamed ? *streamed : streamed.error().message());
-      if (whole) {
-        EXPECT_EQ(*streamed, *whole);
-      } else {
-        EXPECT_EQ(streamed.error().message(), whole.error().message());
-      }
+      expectTheSame(streamed, whole);
     }
   }
 }
