@@ -43,6 +43,7 @@ CREATE INDEX temp.topic_names_by_name ON topic_names(category_id, name);
 CREATE INDEX temp.topic_names_by_sort_name ON topic_names(category_id, sort_name, topic_id);
 CREATE INDEX temp.topic_names_in_order ON topic_names(sort_name, category_id, topic_id);
 CREATE INDEX temp.topic_names_in_order_down ON topic_names(sort_name DESC, category_id, topic_id);
+CREATE INDEX temp.topic_names_by_search_name ON topic_names(search_name);
 CREATE TEMP TRIGGER topic_names_added AFTER INSERT ON main.topics BEGIN
   INSERT OR REPLACE INTO topic_names VALUES (new.id, new.category_id, {0}, sort_key(new.name), folded(new.name),
     new.deleted_at IS NULL, new.created_at);
