@@ -111,10 +111,11 @@ Result<std::vector<LibraryTopic>> readLibrary(const Call& call, const Collection
     library +=
         "AND t.id IN (SELECT topic_id FROM collection_topics WHERE collection_id = ?3 AND by_hand = 1) ";
   }
-  PLOVRIN_TRY(auto rows,
-              call.db.query(libraryTopicSelect() + library + "ORDER BY t.id",
-                            onlyByHand ? std::vector<Param>{call.me().id, libraryIdOf(collection), collection.id}
-                                       : std::vector<Param>{call.me().id, libraryIdOf(collection)}));
+  PLOVRIN_TRY(
+      auto rows,
+      call.db.query(libraryTopicSelect() + library + "ORDER BY t.id",
+                    onlyByHand ? std::vector<Param>{call.me().id, libraryIdOf(collection), collection.id}
+                               : std::vector<Param>{call.me().id, libraryIdOf(collection)}));
   return libraryTopicsOf(rows);
 }
 
@@ -143,8 +144,9 @@ std::string rulesCondition(const CollectionRules& rules, bool inIdOrder, std::ve
   if (!rules.statuses.empty()) {
     // Read in the order of the topics, the status is looked up for each: as a condition on tr,
     // SQLite would read the tracking of that status first and sort it all.
-    std::string status =
-        inIdOrder ? "(SELECT s.status FROM tracking s WHERE s.user_id = ?1 AND s.topic_id = t.id)" : "tr.status";
+    std::string status = inIdOrder
+                             ? "(SELECT s.status FROM tracking s WHERE s.user_id = ?1 AND s.topic_id = t.id)"
+                             : "tr.status";
     where += "AND " + status + " IN " + wordsIn(rules.statuses, params) + " ";
   }
   if (!rules.kinds.empty()) where += "AND k.kind IN " + wordsIn(rules.kinds, params) + " ";
@@ -172,7 +174,8 @@ std::string rulesCondition(const CollectionRules& rules, bool inIdOrder, std::ve
 // The order in which the rules take topics in, as gather() sorts them (but for a random one).
 std::string rulesOrder(const CollectionRules& rules) {
   if (rules.sort == "score_desc") return "ORDER BY COALESCE(" + std::string(kOutOfTen) + ", -1) DESC, t.id ";
-  if (rules.sort == "recent") return "ORDER BY COALESCE(lr.rated_on, '') DESC, COALESCE(lr.rating_id, 0) DESC, t.id ";
+  if (rules.sort == "recent")
+    return "ORDER BY COALESCE(lr.rated_on, '') DESC, COALESCE(lr.rating_id, 0) DESC, t.id ";
   if (rules.sort == "random") return "";
   return "ORDER BY t.id ";
 }
@@ -190,7 +193,8 @@ Result<std::vector<Row>> ruledRows(const Call& call, const CollectionRow& collec
       libraryTopicSelect(inIdOrder ? "CROSS JOIN" : "JOIN") + libraryCondition(collection) +
       "AND NOT EXISTS (SELECT 1 FROM collection_topics ct WHERE ct.collection_id = ?3 AND ct.topic_id = t.id "
       "AND ct.by_hand = 1) "
-      "AND NOT EXISTS (SELECT 1 FROM collection_exclusions x WHERE x.collection_id = ?3 AND x.topic_id = t.id) " +
+      "AND NOT EXISTS (SELECT 1 FROM collection_exclusions x WHERE x.collection_id = ?3 AND x.topic_id = "
+      "t.id) " +
       rulesCondition(rules, inIdOrder, params) + (countOnly ? "" : rulesOrder(rules));
   // A random order is the shuffle of gather(), done on every topic the rules take in.
   bool limited = rules.limit && (rules.sort != "random" || countOnly);

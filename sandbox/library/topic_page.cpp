@@ -42,11 +42,12 @@ Result<std::vector<int64_t>> idsOf(const Call& call, const std::string& sql, con
 // How many of the category's topics the reader has not rated: its topics less the rated ones,
 // counted in latest_ratings' index (less those of topics in the trash) without reading a topic.
 Result<int64_t> unratedCount(const Call& call, const CategoryRow& category) {
-  PLOVRIN_TRY(auto row,
-              call.db.one("SELECT (SELECT COUNT(*) FROM latest_ratings WHERE user_id = ?1 AND category_id = ?2) "
-                          "- (SELECT COUNT(*) FROM topics t JOIN latest_ratings lr ON lr.user_id = ?1 AND "
-                          "lr.topic_id = t.id WHERE t.category_id = ?2 AND t.deleted_at IS NOT NULL) AS rated",
-                          {call.me().id, category.id}));
+  PLOVRIN_TRY(
+      auto row,
+      call.db.one("SELECT (SELECT COUNT(*) FROM latest_ratings WHERE user_id = ?1 AND category_id = ?2) "
+                  "- (SELECT COUNT(*) FROM topics t JOIN latest_ratings lr ON lr.user_id = ?1 AND "
+                  "lr.topic_id = t.id WHERE t.category_id = ?2 AND t.deleted_at IS NOT NULL) AS rated",
+                  {call.me().id, category.id}));
   return category.topicsCount - (row ? row->integer("rated") : 0);
 }
 
@@ -98,8 +99,9 @@ std::string searchSortValue(const std::string& sort) {
 // and judged by what the name index holds of them (topic_name_index.h) without reading them.
 // CROSS JOIN keeps SQLite from reading every name of the category first.
 std::string searchMatches(const std::string& search) {
-  std::string judged = "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = n.topic_id "
-                       "WHERE n.category_id = ?2 AND n.live AND instr(n.search_name, ?5) > 0 ";
+  std::string judged =
+      "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = n.topic_id "
+      "WHERE n.category_id = ?2 AND n.live AND instr(n.search_name, ?5) > 0 ";
   if (!topicTextQuery(folded(search)).empty()) {
     return "FROM topic_text CROSS JOIN topic_names n ON n.topic_id = topic_text.rowid " + judged +
            "AND topic_text MATCH ?6 ";
@@ -139,15 +141,17 @@ Result<std::pair<std::vector<int64_t>, size_t>> searchPage(const Call& call, con
   bool ordered = order.sort == "recent" || order.sort == "name";
   if (ordered && (offset + size) * category.topicsCount / found <= kLongestScan) {
     sql = order.sort == "recent"
-              ? "SELECT t.id FROM topics t CROSS JOIN topic_names n ON n.topic_id = t.id WHERE t.category_id = ?2 "
+              ? "SELECT t.id FROM topics t CROSS JOIN topic_names n ON n.topic_id = t.id WHERE t.category_id "
+                "= ?2 "
                 "AND t.deleted_at IS NULL AND instr(n.search_name, ?5) > 0 ORDER BY t.created_at" +
                     direction + ", t.id" + direction + " LIMIT ?3 OFFSET ?4"
               : "SELECT n.topic_id AS id FROM topic_names n WHERE n.category_id = ?2 AND n.live AND "
                 "instr(n.search_name, ?5) > 0 ORDER BY n.sort_name" +
                     direction + ", n.topic_id" + direction + " LIMIT ?3 OFFSET ?4";
   } else {
-    sql = "SELECT n.topic_id AS id, " + searchSortValue(order.sort) + " AS sort_value " + searchMatches(search) +
-          "ORDER BY sort_value" + direction + ", n.topic_id" + direction + " LIMIT ?3 OFFSET ?4";
+    sql = "SELECT n.topic_id AS id, " + searchSortValue(order.sort) + " AS sort_value " +
+          searchMatches(search) + "ORDER BY sort_value" + direction + ", n.topic_id" + direction +
+          " LIMIT ?3 OFFSET ?4";
   }
   std::vector<Param> params = searchParams(call, category, search);
   params[2] = size;

@@ -145,7 +145,8 @@ Result<Reply> queue(Call& call) {
   if (!search.empty()) {
     PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
     inQueue +=
-        "AND EXISTS (SELECT 1 FROM topic_names n WHERE n.topic_id = k.topic_id AND instr(n.search_name, ?3) > 0) ";
+        "AND EXISTS (SELECT 1 FROM topic_names n WHERE n.topic_id = k.topic_id AND instr(n.search_name, ?3) "
+        "> 0) ";
   } else {
     inQueue += "AND ?3 IS NULL ";  // every statement binds ?3
   }
@@ -172,15 +173,15 @@ Result<Reply> queue(Call& call) {
     // score counts as -1, below them; each part by category and id within one score.
     // (lr.category_id is k.topic_category: the topic's; ties by category and topic in either
     // direction come in the order of an index, latest_ratings_by_user_score or its _down.)
-    std::string rated = "SELECT k.topic_id AS id FROM latest_ratings lr CROSS JOIN tracking k ON k.user_id = ?1 "
-                        "AND k.topic_id = lr.topic_id WHERE lr.user_id = ?1 AND " +
-                        inQueue + "ORDER BY lr.score" + direction +
-                        ", lr.category_id, lr.topic_id LIMIT ?4 OFFSET ?5";
-    std::string unratedWhere =
-        "FROM tracking k WHERE " + inQueue +
-        "AND NOT EXISTS (SELECT 1 FROM latest_ratings lr WHERE lr.user_id = ?1 AND lr.topic_id = k.topic_id) ";
-    std::string unrated =
-        "SELECT k.topic_id AS id " + unratedWhere + "ORDER BY k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5";
+    std::string rated =
+        "SELECT k.topic_id AS id FROM latest_ratings lr CROSS JOIN tracking k ON k.user_id = ?1 "
+        "AND k.topic_id = lr.topic_id WHERE lr.user_id = ?1 AND " +
+        inQueue + "ORDER BY lr.score" + direction + ", lr.category_id, lr.topic_id LIMIT ?4 OFFSET ?5";
+    std::string unratedWhere = "FROM tracking k WHERE " + inQueue +
+                               "AND NOT EXISTS (SELECT 1 FROM latest_ratings lr WHERE lr.user_id = ?1 AND "
+                               "lr.topic_id = k.topic_id) ";
+    std::string unrated = "SELECT k.topic_id AS id " + unratedWhere +
+                          "ORDER BY k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5";
     std::optional<int64_t> unratedTotal;
     auto unratedCount = [&]() -> Result<int64_t> {
       if (!unratedTotal) {
@@ -211,20 +212,21 @@ Result<Reply> queue(Call& call) {
                                   size, offset));
     pageIds = std::move(found);
   } else {
-    PLOVRIN_TRY(auto found, idsOf("SELECT k.topic_id AS id FROM tracking k WHERE " + inQueue +
-                                      "ORDER BY k.updated_at" + direction +
-                                      ", k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5",
-                                  size, offset));
+    PLOVRIN_TRY(auto found,
+                idsOf("SELECT k.topic_id AS id FROM tracking k WHERE " + inQueue + "ORDER BY k.updated_at" +
+                          direction + ", k.topic_category, k.topic_id LIMIT ?4 OFFSET ?5",
+                      size, offset));
     pageIds = std::move(found);
   }
   Json idList = pageIds;
-  PLOVRIN_TRY(auto rows,
-              call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
-                            "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, lr.score "
-                            "FROM json_each(?2) p JOIN tracking k ON k.user_id = ?1 AND k.topic_id = p.value "
-                            "JOIN topics t ON t.id = k.topic_id "
-                            "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id ORDER BY p.key",
-                            {call.me().id, idList.dump()}));
+  PLOVRIN_TRY(
+      auto rows,
+      call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
+                    "k.progress_unit, k.started_at, k.finished_at, k.updated_at AS tracked_at, lr.score "
+                    "FROM json_each(?2) p JOIN tracking k ON k.user_id = ?1 AND k.topic_id = p.value "
+                    "JOIN topics t ON t.id = k.topic_id "
+                    "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id ORDER BY p.key",
+                    {call.me().id, idList.dump()}));
   for (const auto& row : rows) {
     const CategoryRow& category = queued.at(row.integer("category_id"));
     auto score = row.optReal("score");

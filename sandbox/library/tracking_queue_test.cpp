@@ -70,8 +70,8 @@ TEST_F(TrackingQueue, EachSortKeepsTiesInTheOrderOfCategoriesAndTopics) {
 
 // By rating, the rated topics and the unrated ones are paged as two parts of one list.
 TEST_F(TrackingQueue, PagesOfEverySizeAreSlicesOfTheWholeQueue) {
-  for (std::string query : {"?sort=rating", "?sort=rating&direction=asc", "?sort=name", "?sort=updated&direction=asc",
-                            "?sort=rating&search=e"}) {
+  for (std::string query : {"?sort=rating", "?sort=rating&direction=asc", "?sort=name",
+                            "?sort=updated&direction=asc", "?sort=rating&search=e"}) {
     std::vector<std::string> whole = names(query + "&per_page=100");
     ASSERT_FALSE(whole.empty()) << query;
     for (int size = 1; size <= 3; ++size) {

@@ -127,42 +127,46 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
   };
   // The name itself, or its start: the folded names from the query on to the query followed by a
   // byte that no UTF-8 text holds.
-  PLOVRIN_CHECK(take("SELECT n.topic_id AS id, CASE WHEN n.search_name = ?1 THEN 0 ELSE 1 END AS closeness "
-                     "FROM topic_names n WHERE n.search_name >= ?1 AND n.search_name < ?1 || CAST(x'FF' AS TEXT) "
-                     "AND instr(n.search_name, ?1) = 1 " +
-                     seen + "ORDER BY closeness, n.sort_name, n.category_id, n.topic_id LIMIT ?2"));
+  PLOVRIN_CHECK(
+      take("SELECT n.topic_id AS id, CASE WHEN n.search_name = ?1 THEN 0 ELSE 1 END AS closeness "
+           "FROM topic_names n WHERE n.search_name >= ?1 AND n.search_name < ?1 || CAST(x'FF' AS TEXT) "
+           "AND instr(n.search_name, ?1) = 1 " +
+           seen + "ORDER BY closeness, n.sort_name, n.category_id, n.topic_id LIMIT ?2"));
   bool scan = textQuery.empty();
   if (!scan && found.size() < kMostHitsOfAType) {
-    PLOVRIN_TRY(auto counted, call.db.one("SELECT COUNT(*) AS n FROM topic_text WHERE topic_text MATCH ?",
-                                          {textQuery}));
+    PLOVRIN_TRY(auto counted,
+                call.db.one("SELECT COUNT(*) AS n FROM topic_text WHERE topic_text MATCH ?", {textQuery}));
     int64_t many = counted ? counted->integer("n") : 0;
     scan = many > 0 && static_cast<int64_t>(kMostHitsOfAType) * topics / many <= kLongestNameScan;
   }
   // Elsewhere in the name.
-  PLOVRIN_CHECK(take(scan ? "SELECT n.topic_id AS id, 2 AS closeness FROM topic_names n "
-                            "INDEXED BY topic_names_in_order WHERE instr(n.search_name, ?1) > 1 " +
-                                seen + order
-                          : "SELECT n.topic_id AS id, 2 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
-                            "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) > 1 " +
-                                seen + order));
+  PLOVRIN_CHECK(take(
+      scan ? "SELECT n.topic_id AS id, 2 AS closeness FROM topic_names n "
+             "INDEXED BY topic_names_in_order WHERE instr(n.search_name, ?1) > 1 " +
+                 seen + order
+           : "SELECT n.topic_id AS id, 2 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
+             "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) > 1 " +
+                 seen + order));
   // The description alone.
-  PLOVRIN_CHECK(take(textQuery.empty()
-                         ? "SELECT n.topic_id AS id, 3 AS closeness FROM topic_names n CROSS JOIN topic_text ON "
-                           "topic_text.rowid = n.topic_id WHERE instr(n.search_name, ?1) = 0 AND "
-                           "instr(topic_text.description, ?1) > 0 " +
-                               seen + order
-                         : "SELECT n.topic_id AS id, 3 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
-                           "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) = 0 "
-                           "AND instr(topic_text.description, ?1) > 0 " +
-                               seen + order));
+  PLOVRIN_CHECK(
+      take(textQuery.empty()
+               ? "SELECT n.topic_id AS id, 3 AS closeness FROM topic_names n CROSS JOIN topic_text ON "
+                 "topic_text.rowid = n.topic_id WHERE instr(n.search_name, ?1) = 0 AND "
+                 "instr(topic_text.description, ?1) > 0 " +
+                     seen + order
+               : "SELECT n.topic_id AS id, 3 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
+                 "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) = 0 "
+                 "AND instr(topic_text.description, ?1) > 0 " +
+                     seen + order));
   if (found.empty()) return ok();
   Json list = Json::array();
   for (const auto& [id, closeness] : found) list.push_back(id);
-  PLOVRIN_TRY(auto rows, call.db.query("SELECT t.pid, t.name, t.description, t.category_id, lr.score "
-                                       "FROM json_each(?2) p JOIN topics t ON t.id = p.value "
-                                       "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
-                                       "ORDER BY p.key",
-                                       {call.me().id, list.dump()}));
+  PLOVRIN_TRY(auto rows,
+              call.db.query("SELECT t.pid, t.name, t.description, t.category_id, lr.score "
+                            "FROM json_each(?2) p JOIN topics t ON t.id = p.value "
+                            "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
+                            "ORDER BY p.key",
+                            {call.me().id, list.dump()}));
   for (size_t i = 0; i < rows.size() && i < found.size(); ++i) {
     const Row& row = rows[i];
     const CategoryRow& category = *byId.at(row.integer("category_id"));

@@ -100,8 +100,10 @@ TEST(SearchAtScale, TheTopicsFoundAreTheClosestByNameWhicheverWayTheyAreRead) {
   ASSERT_FALSE(films.empty()) << categories.text;
   std::vector<std::string> names;  // in the order they were added, which is that of their ids
   for (int page = 25; page >= 1; --page) {
-    Json list = sandbox.get("/v1/categories/" + films + "/topics?per_page=100&page=" + std::to_string(page)).body;
-    for (auto topic = list["data"].rbegin(); topic != list["data"].rend(); ++topic) names.push_back((*topic)["name"]);
+    Json list =
+        sandbox.get("/v1/categories/" + films + "/topics?per_page=100&page=" + std::to_string(page)).body;
+    for (auto topic = list["data"].rbegin(); topic != list["data"].rend(); ++topic)
+      names.push_back((*topic)["name"]);
   }
   ASSERT_EQ(names.size(), 2500u);
   auto lower = [](std::string text) {

@@ -74,26 +74,29 @@ class BenchWriter {
     std::string name = benchTopicName(index);
     std::string slug = slugOf(name);
     int64_t made = now_ - int64_t{topics - index} * 60;
-    PLOVRIN_TRY(auto id, insertWithId("INSERT OR IGNORE INTO topics (pid, category_id, owner_id, name, "
-                                      "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
-                                      [&] { return publicIdOf(slug); }, {nullptr, categoryId, me_.id, name, made, made}));
+    PLOVRIN_TRY(
+        auto id,
+        insertWithId("INSERT OR IGNORE INTO topics (pid, category_id, owner_id, name, "
+                     "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
+                     [&] { return publicIdOf(slug); }, {nullptr, categoryId, me_.id, name, made, made}));
     int ratings = 1 + index % 3;
     for (int k = 0; k < ratings; ++k) {
       bool undated = index % 5 == 4 && k == ratings - 1;
       std::optional<std::string> day;
       if (!undated) day = dateOf(made - int64_t{(index % 400) + (ratings - k) * 30} * kBenchDay);
       PLOVRIN_CHECK(insertWithId(
-          "INSERT OR IGNORE INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, updated_at) "
+          "INSERT OR IGNORE INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, "
+          "updated_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?)",
           [] { return bareIdOf(); }, {nullptr, id, me_.id, benchScore(index, k), day, made + k, made + k}));
     }
     std::string status(kStatuses[static_cast<size_t>(index) % kStatuses.size()]);
     std::string today = dateOf(made);
-    PLOVRIN_CHECK(
-        db_.exec("INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at, "
-                 "topic_category) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                 {me_.id, id, status, status == "planned" ? std::nullopt : std::optional<std::string>(today),
-                  status == "finished" ? std::optional<std::string>(today) : std::nullopt, made, categoryId}));
+    PLOVRIN_CHECK(db_.exec(
+        "INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at, "
+        "topic_category) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {me_.id, id, status, status == "planned" ? std::nullopt : std::optional<std::string>(today),
+         status == "finished" ? std::optional<std::string>(today) : std::nullopt, made, categoryId}));
     return id;
   }
 

@@ -83,8 +83,8 @@ std::string derivedSchemaScript() {
   script +=
       "CREATE TRIGGER IF NOT EXISTS latest_ratings_changed AFTER UPDATE OF topic_id, user_id, score, "
       "experienced_at, created_at, deleted_at ON ratings BEGIN\n" +
-      refreshLatestRating("old.user_id", "old.topic_id") + refreshLatestRating("new.user_id", "new.topic_id") +
-      "END;\n";
+      refreshLatestRating("old.user_id", "old.topic_id") +
+      refreshLatestRating("new.user_id", "new.topic_id") + "END;\n";
   script += "CREATE TRIGGER IF NOT EXISTS latest_ratings_gone AFTER DELETE ON ratings BEGIN\n" +
             refreshLatestRating("old.user_id", "old.topic_id") + "END;\n";
   script +=
@@ -129,7 +129,8 @@ std::string derivedSchemaScript() {
   // How many places put in by hand each collection has, by the library their topics are alive in.
   auto add = [&](const char* row) {
     return fmt::format(
-        "INSERT INTO collection_sizes SELECT {0}.collection_id, {0}.topic_library, 1 WHERE {0}.by_hand = 1 AND "
+        "INSERT INTO collection_sizes SELECT {0}.collection_id, {0}.topic_library, 1 WHERE {0}.by_hand = 1 "
+        "AND "
         "{0}.topic_library IS NOT NULL ON CONFLICT (collection_id, topic_library) DO UPDATE SET topics = "
         "topics + 1;\n",
         row);
@@ -152,9 +153,11 @@ std::string derivedSchemaScript() {
   // and ordered in tracking's own indexes.
   script += fmt::format(
       "CREATE TRIGGER IF NOT EXISTS tracking_added AFTER INSERT ON tracking BEGIN\n"
-      "UPDATE tracking SET topic_category = {0} WHERE user_id = new.user_id AND topic_id = new.topic_id;\nEND;\n"
+      "UPDATE tracking SET topic_category = {0} WHERE user_id = new.user_id AND topic_id = "
+      "new.topic_id;\nEND;\n"
       "CREATE TRIGGER IF NOT EXISTS tracking_replaced AFTER UPDATE OF topic_id ON tracking BEGIN\n"
-      "UPDATE tracking SET topic_category = {0} WHERE user_id = new.user_id AND topic_id = new.topic_id;\nEND;\n"
+      "UPDATE tracking SET topic_category = {0} WHERE user_id = new.user_id AND topic_id = "
+      "new.topic_id;\nEND;\n"
       "CREATE TRIGGER IF NOT EXISTS tracking_topic_changed AFTER UPDATE OF category_id, deleted_at ON topics "
       "BEGIN\n"
       "UPDATE tracking SET topic_category = CASE WHEN new.deleted_at IS NULL THEN new.category_id END "
@@ -164,13 +167,23 @@ std::string derivedSchemaScript() {
 }
 
 // The triggers that derivedSchemaScript() makes, the last one last.
-constexpr const char* kDerivedTriggers[] = {
-    "latest_ratings_added",     "latest_ratings_changed",        "latest_ratings_gone",
-    "latest_ratings_moved",     "collection_topics_placed",      "collection_topics_replaced",
-    "collection_topics_topic_changed", "collection_topics_category_changed", "category_sizes_added",
-    "category_sizes_gone",      "category_sizes_changed",        "collection_sizes_added",
-    "collection_sizes_gone",    "collection_sizes_changed",      "tracking_added",
-    "tracking_replaced",        "tracking_topic_changed"};
+constexpr const char* kDerivedTriggers[] = {"latest_ratings_added",
+                                            "latest_ratings_changed",
+                                            "latest_ratings_gone",
+                                            "latest_ratings_moved",
+                                            "collection_topics_placed",
+                                            "collection_topics_replaced",
+                                            "collection_topics_topic_changed",
+                                            "collection_topics_category_changed",
+                                            "category_sizes_added",
+                                            "category_sizes_gone",
+                                            "category_sizes_changed",
+                                            "collection_sizes_added",
+                                            "collection_sizes_gone",
+                                            "collection_sizes_changed",
+                                            "tracking_added",
+                                            "tracking_replaced",
+                                            "tracking_topic_changed"};
 
 // Fills the table and the column from the rows there are, for a file that had neither.
 std::string derivedStateFill() {

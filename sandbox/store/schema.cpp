@@ -330,7 +330,8 @@ Status dropListIndexes(Database& db) {
   const std::string made = "CREATE INDEX IF NOT EXISTS ";
   for (size_t at = indexes.find(made); at != std::string::npos; at = indexes.find(made, at + 1)) {
     size_t name = at + made.size();
-    script += "DROP INDEX IF EXISTS " + indexes.substr(name, indexes.find_first_of(" \n", name) - name) + ";\n";
+    script +=
+        "DROP INDEX IF EXISTS " + indexes.substr(name, indexes.find_first_of(" \n", name) - name) + ";\n";
   }
   return db.script(script);
 }

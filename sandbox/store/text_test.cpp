@@ -1,11 +1,11 @@
 // ASCII text folds and sorts without utf8proc, as utf8proc would fold and sort it: each ASCII
 // character alone, and beside a character that only utf8proc maps (which sends the whole text
 // through it).
+#include "sandbox/store/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "sandbox/store/text.h"
 
 namespace plovrin::sandbox {
 namespace {
