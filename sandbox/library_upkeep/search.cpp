@@ -133,31 +133,37 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
            "AND instr(n.search_name, ?1) = 1 " +
            seen + "ORDER BY closeness, n.sort_name, n.category_id, n.topic_id LIMIT ?2"));
   bool scan = textQuery.empty();
-  if (!scan && found.size() < kMostHitsOfAType) {
+  bool further = found.size() < kMostHitsOfAType;
+  if (!scan && further) {
+    // What the full-text index finds beyond the names that begin with the query (all of them found
+    // by now): at most as many as the closenesses to come hold. None: nothing more to read.
     PLOVRIN_TRY(auto counted,
                 call.db.one("SELECT COUNT(*) AS n FROM topic_text WHERE topic_text MATCH ?", {textQuery}));
-    int64_t many = counted ? counted->integer("n") : 0;
-    scan = many > 0 && static_cast<int64_t>(kMostHitsOfAType) * topics / many <= kLongestNameScan;
+    int64_t more = (counted ? counted->integer("n") : 0) - static_cast<int64_t>(found.size());
+    further = more > 0;
+    scan = further && static_cast<int64_t>(kMostHitsOfAType) * topics / more <= kLongestNameScan;
   }
-  // Elsewhere in the name.
-  PLOVRIN_CHECK(take(
-      scan ? "SELECT n.topic_id AS id, 2 AS closeness FROM topic_names n "
-             "INDEXED BY topic_names_in_order WHERE instr(n.search_name, ?1) > 1 " +
-                 seen + order
-           : "SELECT n.topic_id AS id, 2 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
-             "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) > 1 " +
-                 seen + order));
-  // The description alone.
-  PLOVRIN_CHECK(
-      take(textQuery.empty()
-               ? "SELECT n.topic_id AS id, 3 AS closeness FROM topic_names n CROSS JOIN topic_text ON "
-                 "topic_text.rowid = n.topic_id WHERE instr(n.search_name, ?1) = 0 AND "
-                 "instr(topic_text.description, ?1) > 0 " +
-                     seen + order
-               : "SELECT n.topic_id AS id, 3 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
-                 "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) = 0 "
-                 "AND instr(topic_text.description, ?1) > 0 " +
-                     seen + order));
+  if (further) {
+    // Elsewhere in the name.
+    PLOVRIN_CHECK(take(
+        scan ? "SELECT n.topic_id AS id, 2 AS closeness FROM topic_names n "
+               "INDEXED BY topic_names_in_order WHERE instr(n.search_name, ?1) > 1 " +
+                   seen + order
+             : "SELECT n.topic_id AS id, 2 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
+               "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) > 1 " +
+                   seen + order));
+    // The description alone.
+    PLOVRIN_CHECK(
+        take(textQuery.empty()
+                 ? "SELECT n.topic_id AS id, 3 AS closeness FROM topic_names n CROSS JOIN topic_text ON "
+                   "topic_text.rowid = n.topic_id WHERE instr(n.search_name, ?1) = 0 AND "
+                   "instr(topic_text.description, ?1) > 0 " +
+                       seen + order
+                 : "SELECT n.topic_id AS id, 3 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
+                   "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) = 0 "
+                   "AND instr(topic_text.description, ?1) > 0 " +
+                       seen + order));
+  }
   if (found.empty()) return ok();
   Json list = Json::array();
   for (const auto& [id, closeness] : found) list.push_back(id);
