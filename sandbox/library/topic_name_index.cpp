@@ -45,13 +45,13 @@ CREATE INDEX temp.topic_names_by_name ON topic_names(category_id, name);
 CREATE INDEX temp.topic_names_by_sort_name ON topic_names(category_id, sort_name, topic_id);
 CREATE INDEX temp.topic_names_in_order ON topic_names(sort_name, category_id, topic_id);
 CREATE INDEX temp.topic_names_in_order_down ON topic_names(sort_name DESC, category_id, topic_id);
+CREATE INDEX temp.topic_names_by_search_name ON topic_names(search_name);
 CREATE TEMP TRIGGER topic_names_added AFTER INSERT ON main.topics BEGIN
   INSERT OR REPLACE INTO topic_names VALUES (new.id, new.category_id, {0}, sort_key(new.name),
-      folded(new.name),
-    new.deleted_at IS NULL, new.created_at);
+    folded(new.name), new.deleted_at IS NULL, new.created_at);
   DELETE FROM topic_text WHERE rowid = new.id;
-  INSERT INTO topic_text (rowid, name, description) VALUES (new.id, folded(new.name),
-      folded(new.description));
+  INSERT INTO topic_text (rowid, name, description)
+    VALUES (new.id, folded(new.name), folded(new.description));
 END;
 CREATE TEMP TRIGGER topic_names_changed AFTER UPDATE OF name, category_id ON main.topics BEGIN
   UPDATE topic_names SET category_id = new.category_id, name = {0}, sort_name = sort_key(new.name),
@@ -62,8 +62,8 @@ CREATE TEMP TRIGGER topic_names_kept AFTER UPDATE OF deleted_at, created_at ON m
 END;
 CREATE TEMP TRIGGER topic_text_changed AFTER UPDATE OF name, description ON main.topics BEGIN
   DELETE FROM topic_text WHERE rowid = new.id;
-  INSERT INTO topic_text (rowid, name, description) VALUES (new.id, folded(new.name),
-      folded(new.description));
+  INSERT INTO topic_text (rowid, name, description)
+    VALUES (new.id, folded(new.name), folded(new.description));
 END;
 CREATE TEMP TRIGGER topic_names_gone AFTER DELETE ON main.topics BEGIN
   DELETE FROM topic_names WHERE topic_id = old.id;

@@ -5,7 +5,8 @@
 //  - topic_names.name: folded(trimmed(name)), so that an import finds the topic a row is without
 //    reading its whole category;
 //  - topic_names.sort_name: sort_key(name), so that a list sorted by name reads an index;
-//  - topic_names.search_name: folded(name), what a search looks for the folded query in;
+//  - topic_names.search_name: folded(name), what a search looks for the folded query in (and
+//    finds the names that begin with it by an index);
 //  - topic_names.live and created_at: whether the topic is out of the trash, and when it was
 //    added, so that a search's topics are filtered and sorted without reading them;
 //  - topic_text: folded(name) and folded(description) in a trigram full-text index, which finds

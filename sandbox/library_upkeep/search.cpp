@@ -85,41 +85,96 @@ std::string searchPlaceOf(const CategoryRow& category) {
   return fmt::format("{} ({})", category.name, category.spaceName);
 }
 
+// A scan of the names in their order reads about this many before it gives up its place to
+// sorting every topic found.
+constexpr int64_t kLongestNameScan = 20000;
+
 // The topics of the categories (by id) whose names or descriptions hold the query, at most as many
 // as the list keeps, best first: the closeness, then the name, then the order in which the
-// categories and their topics come (by id). Read in SQL from the connection's name index, so that
-// only the topics found are read.
+// categories and their topics come (by id). Read in SQL from the connection's name index
+// (topic_name_index.h), one closeness after the other, each in the order of names: those named so
+// or beginning so from an index of folded names; those holding the query further on from the
+// names in their order when the full-text index finds many (the first come soon), else from the
+// full-text index, sorted; those whose description alone holds it from the full-text index.
 Status searchTopics(const Call& call, HitCollector& hits, const std::vector<CategoryRow>& visible) {
   if (visible.empty()) return ok();
   PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
   std::map<int64_t, const CategoryRow*> byId;
   std::string ids;
+  int64_t topics = 0;
   for (const auto& category : visible) {
     byId[category.id] = &category;
     ids += (ids.empty() ? "" : ",") + std::to_string(category.id);
+    topics += category.topicsCount;
   }
-  std::string wanted = hits.wanted();
-  std::vector<Param> params{call.me().id, wanted, static_cast<int64_t>(kMostHitsOfAType)};
-  std::string sql =
-      "SELECT t.pid, t.name, t.description, t.category_id, lr.score, "
-      "CASE WHEN n.search_name = ?2 THEN 0 WHEN instr(n.search_name, ?2) = 1 THEN 1 "
-      "WHEN instr(n.search_name, ?2) > 0 THEN 2 ELSE 3 END AS closeness "
-      "FROM topic_text CROSS JOIN topics t ON t.id = topic_text.rowid JOIN topic_names n ON n.topic_id = "
-      "t.id "
-      "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
-      "WHERE t.category_id IN (" +
-      ids +
-      ") AND t.deleted_at IS NULL "
-      "AND (instr(n.search_name, ?2) > 0 OR instr(topic_text.description, ?2) > 0) ";
-  // The topics holding the query are found in the full-text index (CROSS JOIN reads it first);
-  // a query too short for it reads every name and description.
-  if (std::string query = topicTextQuery(wanted); !query.empty()) {
-    sql += "AND topic_text MATCH ?4 ";
-    params.emplace_back(query);
+  const std::string& wanted = hits.wanted();
+  std::string textQuery = topicTextQuery(wanted);
+  // ?1 the folded query, ?2 how many more are wanted, ?3 the full-text query. (The unary + keeps
+  // SQLite from reading the names by category, out of their order.)
+  std::string seen = "AND n.live AND +n.category_id IN (" + ids + ") ";
+  std::string order = "ORDER BY n.sort_name, n.category_id, n.topic_id LIMIT ?2";
+  std::vector<std::pair<int64_t, int>> found;  // topic id, closeness
+  auto take = [&](const std::string& sql) -> Status {
+    int64_t wantedMore = static_cast<int64_t>(kMostHitsOfAType) - static_cast<int64_t>(found.size());
+    if (wantedMore <= 0) return ok();
+    std::vector<Param> params{wanted, wantedMore};
+    if (sql.find("?3") != std::string::npos) params.emplace_back(textQuery);
+    PLOVRIN_TRY(auto rows, call.db.query(sql, params));
+    for (const auto& row : rows) {
+      found.emplace_back(row.integer("id"), static_cast<int>(row.integer("closeness")));
+    }
+    return ok();
+  };
+  // The name itself, or its start: the folded names from the query on to the query followed by a
+  // byte that no UTF-8 text holds.
+  PLOVRIN_CHECK(
+      take("SELECT n.topic_id AS id, CASE WHEN n.search_name = ?1 THEN 0 ELSE 1 END AS closeness "
+           "FROM topic_names n WHERE n.search_name >= ?1 AND n.search_name < ?1 || CAST(x'FF' AS TEXT) "
+           "AND instr(n.search_name, ?1) = 1 " +
+           seen + "ORDER BY closeness, n.sort_name, n.category_id, n.topic_id LIMIT ?2"));
+  bool scan = textQuery.empty();
+  bool further = found.size() < kMostHitsOfAType;
+  if (!scan && further) {
+    // What the full-text index finds beyond the names that begin with the query (all of them found
+    // by now): at most as many as the closenesses to come hold. None: nothing more to read.
+    PLOVRIN_TRY(auto counted,
+                call.db.one("SELECT COUNT(*) AS n FROM topic_text WHERE topic_text MATCH ?", {textQuery}));
+    int64_t more = (counted ? counted->integer("n") : 0) - static_cast<int64_t>(found.size());
+    further = more > 0;
+    scan = further && static_cast<int64_t>(kMostHitsOfAType) * topics / more <= kLongestNameScan;
   }
-  sql += "ORDER BY closeness, n.sort_name, t.category_id, t.id LIMIT ?3";
-  PLOVRIN_TRY(auto rows, call.db.query(sql, params));
-  for (const auto& row : rows) {
+  if (further) {
+    // Elsewhere in the name.
+    PLOVRIN_CHECK(take(
+        scan ? "SELECT n.topic_id AS id, 2 AS closeness FROM topic_names n "
+               "INDEXED BY topic_names_in_order WHERE instr(n.search_name, ?1) > 1 " +
+                   seen + order
+             : "SELECT n.topic_id AS id, 2 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
+               "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) > 1 " +
+                   seen + order));
+    // The description alone.
+    PLOVRIN_CHECK(
+        take(textQuery.empty()
+                 ? "SELECT n.topic_id AS id, 3 AS closeness FROM topic_names n CROSS JOIN topic_text ON "
+                   "topic_text.rowid = n.topic_id WHERE instr(n.search_name, ?1) = 0 AND "
+                   "instr(topic_text.description, ?1) > 0 " +
+                       seen + order
+                 : "SELECT n.topic_id AS id, 3 AS closeness FROM topic_text CROSS JOIN topic_names n ON "
+                   "n.topic_id = topic_text.rowid WHERE topic_text MATCH ?3 AND instr(n.search_name, ?1) = 0 "
+                   "AND instr(topic_text.description, ?1) > 0 " +
+                       seen + order));
+  }
+  if (found.empty()) return ok();
+  Json list = Json::array();
+  for (const auto& [id, closeness] : found) list.push_back(id);
+  PLOVRIN_TRY(auto rows,
+              call.db.query("SELECT t.pid, t.name, t.description, t.category_id, lr.score "
+                            "FROM json_each(?2) p JOIN topics t ON t.id = p.value "
+                            "LEFT JOIN latest_ratings lr ON lr.user_id = ?1 AND lr.topic_id = t.id "
+                            "ORDER BY p.key",
+                            {call.me().id, list.dump()}));
+  for (size_t i = 0; i < rows.size() && i < found.size(); ++i) {
+    const Row& row = rows[i];
     const CategoryRow& category = *byId.at(row.integer("category_id"));
     std::string name = row.text("name");
     Json json{{"itemType", "topic"}, {"id", row.text("pid")}, {"categoryId", category.pid}, {"name", name}};
@@ -127,7 +182,7 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
     json["contextName"] = searchPlaceOf(category);
     json["scaleMax"] = category.scale.max;
     if (auto score = row.optReal("score")) json["latestRating"] = Json{{"score", scoreJson(*score)}};
-    hits.add(static_cast<int>(row.integer("closeness")), "topic", name, std::move(json));
+    hits.add(found[i].second, "topic", name, std::move(json));
   }
   return ok();
 }

@@ -2,6 +2,10 @@
 // type filter, what is out of reach, and the queries refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
 #include "sandbox/testing/test_sandbox.h"
 
 namespace plovrin::sandbox {
@@ -82,6 +86,52 @@ TEST_F(Search, ClosestMatchesComeFirst) {
   Found found = kindsAndNames("search=books");
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front(), "category Books");
+}
+
+// In a library of thousands of topics the topics found are read one closeness after the other,
+// from the names in their order or from the full-text index by how many there are: the same twenty
+// as sorting every topic by closeness and name would give, for queries found by many and by few.
+TEST(SearchAtScale, TheTopicsFoundAreTheClosestByNameWhicheverWayTheyAreRead) {
+  TestSandbox sandbox;
+  ASSERT_TRUE(sandbox.seedBench(2500));
+  sandbox.signIn();
+  Answer categories = sandbox.get("/v1/categories");
+  std::string films = idNamed(categories.body["data"], "Films");
+  ASSERT_FALSE(films.empty()) << categories.text;
+  std::vector<std::string> names;  // in the order they were added, which is that of their ids
+  for (int page = 25; page >= 1; --page) {
+    Json list =
+        sandbox.get("/v1/categories/" + films + "/topics?per_page=100&page=" + std::to_string(page)).body;
+    for (auto topic = list["data"].rbegin(); topic != list["data"].rend(); ++topic)
+      names.push_back((*topic)["name"]);
+  }
+  ASSERT_EQ(names.size(), 2500u);
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (std::string query : {"harbour", "harbour 1", "silent harbour 1", "ild harbour 12", "wild harbour 12",
+                            "er 24", "2", "zz"}) {
+    std::vector<std::tuple<int, std::string, size_t>> ranked;
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string key = lower(names[i]);
+      size_t at = key.find(query);
+      if (at == std::string::npos) continue;
+      ranked.emplace_back(key == query ? 0 : at == 0 ? 1 : 2, key, i);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < ranked.size() && i < 20; ++i) expected.push_back(names[std::get<2>(ranked[i])]);
+    std::vector<std::string> found;
+    std::string escaped;
+    for (char c : query) escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+    Answer answer = sandbox.get("/v1/search?type=topic&search=" + escaped);
+    EXPECT_EQ(answer.status, 200) << answer.text;
+    for (const auto& hit : answer.body["data"]) {
+      found.push_back(hit["name"]);
+    }
+    EXPECT_EQ(found, expected) << query;
+  }
 }
 
 TEST_F(Search, QueriesThatCannotBeAnsweredAreRefused) {

@@ -73,13 +73,12 @@ void expectKeptAsWorkedOut(Database& db, const std::string& after) {
 }
 
 constexpr const char* kLibrary = R"sql(
-INSERT INTO users (id, username, name, email, created_at) VALUES (1, 'ann', 'Ann', 'a@x', 0), (2, 'bo',
-    'Bo', 'b@x', 0);
-INSERT INTO spaces (id, pid, name, visibility, created_by, created_at, updated_at) VALUES (1, 's', 'S',
-    'space_members', 1, 0, 0);
-INSERT INTO categories (id, pid, owner_id, space_id, name, icon, scale_min, scale_max, visibility,
-    created_at, updated_at)
-  VALUES (1, 'films', 1, NULL, 'Films', 'ph-film', 1, 10, 'private', 0, 0),
+INSERT INTO users (id, username, name, email, created_at)
+  VALUES (1, 'ann', 'Ann', 'a@x', 0), (2, 'bo', 'Bo', 'b@x', 0);
+INSERT INTO spaces (id, pid, name, visibility, created_by, created_at, updated_at)
+  VALUES (1, 's', 'S', 'space_members', 1, 0, 0);
+INSERT INTO categories (id, pid, owner_id, space_id, name, icon, scale_min, scale_max, visibility, created_at,
+  updated_at) VALUES (1, 'films', 1, NULL, 'Films', 'ph-film', 1, 10, 'private', 0, 0),
          (2, 'books', 1, NULL, 'Books', 'ph-book', 1, 5, 'private', 0, 0),
          (3, 'club', 1, 1, 'Club', 'ph-film', 1, 10, 'space_members', 0, 0);
 INSERT INTO topics (id, pid, category_id, owner_id, name, visibility, created_at, updated_at)
@@ -93,9 +92,8 @@ INSERT INTO collections (id, pid, owner_id, space_id, name, visibility, created_
   VALUES (1, 'c1', 1, NULL, 'Mine', 'private', 0, 0), (2, 'c2', 1, 1, 'Ours', 'space_members', 0, 0);
 INSERT INTO collection_topics (collection_id, topic_id, position, by_hand)
   VALUES (1, 1, 0, 1), (1, 2, 1, 1), (1, 4, 2, 1), (2, 4, 0, 1), (2, 1, 1, 0);
-INSERT INTO tracking (user_id, topic_id, status, updated_at) VALUES (1, 1, 'planned', 0), (1, 3,
-    'finished', 0),
-  (2, 1, 'planned', 0);
+INSERT INTO tracking (user_id, topic_id, status, updated_at)
+  VALUES (1, 1, 'planned', 0), (1, 3, 'finished', 0), (2, 1, 'planned', 0);
 )sql";
 
 TEST(DerivedSchema, TheTriggersKeepWhatAFillFromTheRowsWouldGive) {

@@ -119,11 +119,6 @@ Result<std::optional<double>> latestScore(Database& db, int64_t topicId, int64_t
   return std::optional<double>(row->real("score"));
 }
 
-std::string latestScoreSql(const std::string& topicColumn) {
-  return "(SELECT r.score FROM ratings r WHERE r.topic_id = " + topicColumn +
-         " AND r.user_id = ?1 AND r.deleted_at IS NULL " + kNewestRatingsFirst + " LIMIT 1)";
-}
-
 Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId) {
   PLOVRIN_TRY(auto row,
               db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {userId, topicId}));

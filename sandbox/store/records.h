@@ -43,10 +43,6 @@ Result<Json> ratingsJson(Database& db, int64_t topicId, int64_t userId);
 // The user's newest score of a topic.
 Result<std::optional<double>> latestScore(Database& db, int64_t topicId, int64_t userId);
 
-// The SQL of the newest score (as kNewestRatingsFirst orders ratings) by the user ?1 of the topic
-// whose id is in `topicColumn` ("t.id"): for lists that read each topic's score in their statement.
-std::string latestScoreSql(const std::string& topicColumn);
-
 // The user's tracking of a topic, or null.
 Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId);
 // The same from a row holding the tracking table's columns.

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace plovrin::sandbox {
 
@@ -27,14 +28,28 @@ std::string mapped(std::string_view text, int options) {
   return result;
 }
 
+// ASCII text has nothing that normalising, ignoring or stripping marks would change, and folds
+// case letter by letter: the same text as utf8proc gives, without a pass of it (the name index
+// maps every topic's name when the sandbox starts).
+std::optional<std::string> asciiFolded(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 }  // namespace
 
 std::string folded(std::string_view text) {
+  if (auto ascii = asciiFolded(text)) return *ascii;
   return mapped(text,
                 UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
 }
 
 std::string sortKey(std::string_view name) {
+  if (auto ascii = asciiFolded(name)) return *ascii;
   return mapped(name, UTF8PROC_STABLE | UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD |
                           UTF8PROC_STRIPMARK | UTF8PROC_IGNORE);
 }
