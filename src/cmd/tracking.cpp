@@ -20,8 +20,12 @@
 namespace plovrin {
 namespace {
 
-const std::vector<std::string> kStatuses = {"planned", "in_progress", "finished", "paused", "dropped"};
-const std::vector<std::string> kUnits = {"episode", "page", "chapter", "hour", "percent", "item"};
+std::vector<std::string> trackingStatusNames() {
+  return {"planned", "in_progress", "finished", "paused", "dropped"};
+}
+std::vector<std::string> progressUnitNames() {
+  return {"episode", "page", "chapter", "hour", "percent", "item"};
+}
 
 constexpr const char* kStatusLongHelp =
     "Set your status on a topic: planned, in_progress, finished, paused or dropped. none takes the\n"
@@ -41,7 +45,7 @@ constexpr const char* kTrackingLongHelp =
 Status setStatus(App& app, cli::Command& command, const cli::Args& args) {
   const std::string& status = args[2];
   if (status != "none") {
-    std::vector<std::string> allowed = kStatuses;
+    std::vector<std::string> allowed = trackingStatusNames();
     allowed.push_back("none");
     PLOVRIN_CHECK(oneOf("the status", status, std::move(allowed)));
   }
@@ -86,7 +90,7 @@ Status setProgress(App& app, cli::Command& command, const cli::Args& args, const
     input.Total = options.total;
   }
   if (command.changed("unit")) {
-    PLOVRIN_CHECK(oneOf("--unit", options.unit, kUnits));
+    PLOVRIN_CHECK(oneOf("--unit", options.unit, progressUnitNames()));
     input.Unit = options.unit;
   }
   if (!input.Current && !input.Total && !input.Unit) return usageErrorf("give --current, --total or --unit");
@@ -117,7 +121,7 @@ std::vector<std::string> trackedRow(const api::TrackedTopic& topic) {
 }
 
 Status listTracking(App& app, cli::Command& command, const trackingOptions& options) {
-  if (!options.status.empty()) PLOVRIN_CHECK(oneOf("--status", options.status, kStatuses));
+  if (!options.status.empty()) PLOVRIN_CHECK(oneOf("--status", options.status, trackingStatusNames()));
   PLOVRIN_CHECK(app.ready(command, options.pages));
   const Context& ctx = command.context();
   api::ListQuery query = options.query;
