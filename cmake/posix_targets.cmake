@@ -31,6 +31,14 @@ target_include_directories(plovrin_frame SYSTEM PRIVATE ${JQ_INCLUDE_DIR})
 
 add_executable(plovrin main.cpp)
 target_link_libraries(plovrin PRIVATE plovrin_cmd)
+# The program calls three functions of libm: round, and fegetround and fesetround in libstdc++'s
+# floating-point conversions. A release takes them from libm.a, so that `plovrin version` does not
+# load libm.so at every start (eight page faults of its 120). lld takes an archive's members
+# wherever the archive stands on the line; the GNU linker would leave libm.so to the later -lm.
+if(PLOVRIN_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT PLOVRIN_SANITIZE)
+  target_link_options(plovrin PRIVATE
+    "$<${PLOVRIN_SELF_CONTAINED}:LINKER:--push-state,-Bstatic,-lm,--pop-state>")
+endif()
 install(TARGETS plovrin RUNTIME DESTINATION bin)
 
 # The manual pages, one per command, written from the command tree into <build>/man/man1 and

@@ -6,7 +6,9 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/result.h"
@@ -35,7 +37,7 @@ struct CurlLibrary {
 };
 
 // The files libcurl is looked for in: the soname of the ABI the headers describe.
-inline const std::vector<std::string> kCurlLibraryFiles = {"libcurl.so.4"};
+inline constexpr std::array<std::string_view, 1> kCurlLibraryFiles = {"libcurl.so.4"};
 
 // Opens the first of `files` that loads and finds every function of the table. Fails with
 // "load libcurl: <reason>" when no file loads or one lacks a function. Initialises nothing.

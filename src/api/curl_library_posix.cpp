@@ -31,7 +31,7 @@ Result<const CurlLibrary*> curlLibrary() {
   // together, which curl_global_init needs (it is not safe to run twice at once).
   static CurlLibrary table;
   return platform::loadOnce([]() -> Result<const CurlLibrary*> {
-    PLOVRIN_TRY(table, openCurlLibrary(kCurlLibraryFiles));
+    PLOVRIN_TRY(table, openCurlLibrary({kCurlLibraryFiles.begin(), kCurlLibraryFiles.end()}));
     CURLcode code = table.globalInit(CURL_GLOBAL_DEFAULT);
     if (code != CURLE_OK) return errorf("start libcurl: {}", table.easyStrerror(code));
     return &table;

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -11,20 +13,36 @@
 
 namespace plovrin::cli {
 
-Command::Command() : helpFlag_(std::make_unique<Flag>()) {
-  helpFlag_->name = "help";
-  helpFlag_->shorthand = 'h';
-  helpFlag_->kind = FlagKind::boolean;
-  helpFlag_->target = &helpRequested_;
-  helpFlag_->defaultValue = false;
-}
+Command::Command() = default;
 
 Command::~Command() = default;
+
+Flag& Command::helpFlag() const {
+  if (!helpFlag_) {
+    helpFlag_ = std::make_unique<Flag>();
+    helpFlag_->name = "help";
+    helpFlag_->shorthand = 'h';
+    helpFlag_->kind = FlagKind::boolean;
+    helpFlag_->target = &helpRequested_;
+    helpFlag_->defaultValue = false;
+  }
+  return *helpFlag_;
+}
 
 Command& Command::add(std::unique_ptr<Command> child) {
   child->parent_ = this;
   commands_.push_back(std::move(child));
   return *commands_.back();
+}
+
+void Command::addLazy(LazyCommand child) {
+  auto stub = std::make_unique<Command>();
+  stub->use = std::move(child.name);
+  stub->shortHelp = std::move(child.shortHelp);
+  stub->aliases = std::move(child.aliases);
+  stub->hidden_ = child.hidden;
+  stub->build_ = std::move(child.build);
+  add(std::move(stub));
 }
 
 FlagSet& Command::flags() { return flags_; }
@@ -60,21 +78,28 @@ Command* Command::parent() const { return parent_; }
 Command& Command::root() { return parent_ ? parent_->root() : *this; }
 const Command& Command::root() const { return parent_ ? parent_->root() : *this; }
 
-const std::vector<std::unique_ptr<Command>>& Command::commands() const { return commands_; }
+const std::vector<std::unique_ptr<Command>>& Command::commands() const {
+  for (auto& child : commands_) Internals::built(*this, child);
+  return commands_;
+}
 
 Command* Command::findChild(std::string_view word) const {
   for (auto& child : commands_) {
-    if (child->name() == word) return child.get();
+    if (child->name() == word) return &Internals::built(*this, child);
   }
   for (auto& child : commands_) {
     if (std::find(child->aliases.begin(), child->aliases.end(), word) != child->aliases.end()) {
-      return child.get();
+      return &Internals::built(*this, child);
     }
   }
   return nullptr;
 }
 
-const Context& Command::context() const { return root().context_; }
+const Context& Command::context() const {
+  const Command& top = root();
+  if (!top.context_) top.context_ = Context::background();
+  return *top.context_;
+}
 
 std::ostream& Command::out() const {
   for (const Command* c = this; c; c = c->parent_) {
@@ -180,7 +205,7 @@ std::vector<Flag*> Internals::visibleFlags(const Command& cmd) {
     take(ancestor->persistentFlags_);
   }
   if (!names.count("help")) {
-    Flag& help = *cmd.helpFlag_;
+    Flag& help = cmd.helpFlag();
     bool shortTaken = std::any_of(flags.begin(), flags.end(), [](Flag* f) { return f->shorthand == 'h'; });
     help.shorthand = shortTaken ? 0 : 'h';
     help.usage = "help for " + (cmd.name().empty() ? std::string("this command") : cmd.name());
@@ -331,7 +356,8 @@ std::vector<Command*> Internals::availableCommands(const Command& cmd) {
   std::vector<Command*> available;
   for (auto& child : cmd.commands_) {
     if (child->hidden_) continue;
-    if (child->run || hasAvailableCommands(*child) || child->name() == "help")
+    // An unbuilt child is shown unless hidden; building it checks that it has something to show.
+    if (child->build_ || child->run || hasAvailableCommands(*child) || child->name() == "help")
       available.push_back(child.get());
   }
   std::stable_sort(available.begin(), available.end(),
@@ -357,20 +383,54 @@ Error Internals::unknownCommand(const Command& cmd, const std::string& word) {
   return Error(message);
 }
 
+// --- Lazy sub-commands ---
+
+Command& Internals::built([[maybe_unused]] const Command& parent, std::unique_ptr<Command>& child) {
+  if (!child->build_) return *child;
+  std::unique_ptr<Command> made = child->build_();
+#ifndef NDEBUG
+  // The parent showed the child from what addLazy was told; the child built must be that one.
+  const bool shown = child->hidden_ || made->run || hasAvailableCommands(*made);
+  if (made->name() != child->name() || made->shortHelp != child->shortHelp ||
+      made->aliases != child->aliases || !shown) {
+    std::fprintf(stderr,
+                 "Command::addLazy: %s was added as \"%s\" (\"%s\", %zu aliases) but built as \"%s\" "
+                 "(\"%s\", %zu aliases)%s\n",
+                 parent.commandPath().c_str(), child->name().c_str(), child->shortHelp.c_str(),
+                 child->aliases.size(), made->name().c_str(), made->shortHelp.c_str(), made->aliases.size(),
+                 shown ? "" : " with nothing to run or show");
+    std::abort();
+  }
+#endif
+  made->parent_ = child->parent_;
+  made->hidden_ = child->hidden_;
+  child = std::move(made);
+  return *child;
+}
+
+void Internals::buildAll(Command& cmd) {
+  for (auto& child : cmd.commands()) buildAll(*child);
+}
+
 // --- Running ---
 
 void Internals::addBuiltins(Command& root) {
   if (root.builtinsAdded_ || root.commands_.empty()) return;
   root.builtinsAdded_ = true;
   if (!root.findChild("help")) root.add(newHelpCommand(root));
-  if (!root.findChild("completion")) root.add(newCompletionCommand(root));
+  if (!root.findChild("completion")) {
+    root.addLazy({.name = "completion", .shortHelp = std::string(kCompletionShortHelp), .build = [&root] {
+                    return newCompletionCommand(root);
+                  }});
+  }
   if (!root.findChild("__complete")) root.add(newCompleteCommand());
 }
 
 void Internals::resetFlags(Command& cmd) {
   for (Flag* flag : cmd.flags_.all()) flag->reset();
   for (Flag* flag : cmd.persistentFlags_.all()) flag->reset();
-  cmd.helpFlag_->reset();
+  if (cmd.helpFlag_) cmd.helpFlag_->reset();
+  cmd.helpRequested_ = false;
   for (auto& child : cmd.commands_) resetFlags(*child);
 }
 

@@ -29,6 +29,14 @@
 //  An error of any step is returned; unless silenced it is also printed to err() as
 //  "Error: <message>" followed by the command's usage.
 //
+// A sub-command may be added unbuilt (addLazy): its parent knows its name, short help, aliases and
+// whether it is hidden, which is all that the parent's help, its completion of command names and its
+// "did you mean" need, and builds it the first time something goes into it: the walk of step 2,
+// `help <command>`, the completion of its own words, or commands() (which builds every child, so
+// that whatever walks the whole tree sees all of it). A run therefore builds only the commands its
+// arguments name. The flags of a command not built are not there yet: their targets keep what they
+// held until it is built (adding a flag stores its default).
+//
 // The root gets three commands of the framework when it has sub-commands: `help [command]`,
 // `completion` (bash, zsh, fish, powershell) and the hidden `__complete` used by the completion
 // scripts, which offers sub-command names, flags, and what a command's completeArg gives for its
@@ -42,6 +50,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +79,18 @@ ArgsValidator minimumArgs(int n);
 ArgsValidator maximumArgs(int n);
 // "accepts between %d and %d arg(s), received %d"
 ArgsValidator rangeArgs(int min, int max);
+
+// What a parent knows of a sub-command before building it (Command::addLazy). `build` makes the whole
+// command, with its sub-commands and flags; what it makes must have this name (the first word of its
+// use line), short help and aliases, and must have a run step or sub-commands to show unless hidden
+// (builds with assertions stop the program when it does not).
+struct LazyCommand {
+  std::string name;
+  std::string shortHelp;
+  std::vector<std::string> aliases;
+  bool hidden = false;
+  std::function<std::unique_ptr<Command>()> build;
+};
 
 class Command {
  public:
@@ -112,6 +133,8 @@ class Command {
 
   // Adds a sub-command and returns it.
   Command& add(std::unique_ptr<Command> child);
+  // Adds a sub-command that is built when it is first needed (see the top of this file).
+  void addLazy(LazyCommand child);
 
   // Local flags: this command only.
   FlagSet& flags();
@@ -132,8 +155,9 @@ class Command {
   Command* parent() const;
   Command& root();
   const Command& root() const;
+  // The sub-commands, each of them built.
   const std::vector<std::unique_ptr<Command>>& commands() const;
-  // The direct sub-command of that name or alias; nullptr when there is none.
+  // The direct sub-command of that name or alias, built; nullptr when there is none.
   Command* findChild(std::string_view word) const;
 
   // The context given to the running execute() (a background context before any).
@@ -158,12 +182,19 @@ class Command {
  private:
   friend struct Internals;
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> commands_;
+  // Building a lazy child does not change what the tree is, only what of it is in memory: the
+  // const accessors build too.
+  mutable std::vector<std::unique_ptr<Command>> commands_;
+  // Set on a child added with addLazy until it is built; such a child holds only its name (as
+  // `use`), short help, aliases and whether it is hidden.
+  std::function<std::unique_ptr<Command>()> build_;
   FlagSet flags_;
   FlagSet persistentFlags_;
-  // The implicit -h/--help, bound to helpRequested_.
-  std::unique_ptr<Flag> helpFlag_;
-  bool helpRequested_ = false;
+  // The implicit -h/--help, bound to helpRequested_; made when first asked for (helpFlag()), as
+  // most commands of a tree are never looked into.
+  Flag& helpFlag() const;
+  mutable std::unique_ptr<Flag> helpFlag_;
+  mutable bool helpRequested_ = false;
   // Commands of the framework itself: no persistentPreRun; hidden ones are left out of help
   // and completion.
   bool builtin_ = false;
@@ -171,7 +202,8 @@ class Command {
   bool builtinsAdded_ = false;
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;
-  Context context_ = Context::background();
+  // The root's: the context of the running execute, or a background one made when first asked for.
+  mutable std::optional<Context> context_;
 };
 
 // Go's %q of a text: double quotes, with \" \\ \n \t ... and \xNN for bytes that are not

@@ -224,7 +224,7 @@ std::unique_ptr<Command> newCompletionCommand(const Command& root) {
   std::string program = root.name();
   auto cmd = std::make_unique<Command>();
   cmd->use = "completion";
-  cmd->shortHelp = "Generate the autocompletion script for the specified shell";
+  cmd->shortHelp = kCompletionShortHelp;
   cmd->longHelp = fmt::format(
       "Generate the autocompletion script for {} for the specified shell.\n"
       "See each sub-command's help for details on how to use the generated script.",

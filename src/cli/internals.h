@@ -29,10 +29,17 @@ struct Internals {
   // Parses the flags in args into their targets; returns the positional arguments.
   static Result<Args> parseFlags(Command& cmd, const Args& args);
 
-  // Sub-commands shown in help and completion, sorted by name.
+  // Sub-commands shown in help and completion, sorted by name. Unbuilt children are among them
+  // as they were added (name, short help, aliases): build one before looking further into it.
   static std::vector<Command*> availableCommands(const Command& cmd);
   static bool hasAvailableCommands(const Command& cmd);
   static Error unknownCommand(const Command& cmd, const std::string& word);
+
+  // The child of `parent` in that slot, built first if it was added with addLazy (the slot then
+  // holds the built command). Pointers to the unbuilt child are no longer valid after this.
+  static Command& built(const Command& parent, std::unique_ptr<Command>& child);
+  // Builds every command of the tree under `cmd`.
+  static void buildAll(Command& cmd);
 
   // Adds help, completion and __complete to a root with sub-commands (once).
   static void addBuiltins(Command& root);
@@ -46,7 +53,10 @@ struct Internals {
   static bool builtin(const Command& cmd) { return cmd.builtin_; }
 };
 
-// The framework's own commands (completion.cpp).
+// The framework's own commands (completion.cpp). `completion` is added unbuilt, as its four shells'
+// sub-commands are needed only when it runs.
+inline constexpr std::string_view kCompletionShortHelp =
+    "Generate the autocompletion script for the specified shell";
 std::unique_ptr<Command> newHelpCommand(const Command& root);
 std::unique_ptr<Command> newCompletionCommand(const Command& root);
 std::unique_ptr<Command> newCompleteCommand();

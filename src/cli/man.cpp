@@ -174,6 +174,7 @@ std::string roffEscape(std::string_view text) {
 
 std::vector<ManPage> manPages(Command& root, const ManHeader& header) {
   Internals::addBuiltins(root);
+  Internals::buildAll(root);
   std::vector<ManPage> pages;
   collect(root, header, pages);
   return pages;

@@ -8,6 +8,8 @@
 //       remove <name>...      alias rm; at least one argument; completes names with blanks,
 //                             quotes and "$", and one that tells how many arguments came
 //                             before it and the --host given
+// TestTree(true) adds `list` and `topics` to the root unbuilt (Command::addLazy) and counts their
+// builds; the pointers below are set once the command is built.
 #pragma once
 
 #include <fmt/format.h>
@@ -44,7 +46,12 @@ struct TestTree {
   Command* topics = nullptr;
   Command* add = nullptr;
 
-  TestTree() {
+  // Each sub-command of the root built, when lazily, by the time something went into it.
+  int listBuilds = 0;
+  int topicsBuilds = 0;
+
+  // `lazy`: the root's sub-commands are added unbuilt (Command::addLazy), as the same entries.
+  explicit TestTree(bool lazy = false) {
     root->use = "prog";
     root->shortHelp = "A test program";
     root->longHelp = "prog does things.\nSecond line.\n";
@@ -54,7 +61,22 @@ struct TestTree {
     root->persistentFlags().addBool("json", 0, &json, false, "print JSON");
     root->setOut(out);
     root->setErr(err);
+    if (lazy) {
+      root->addLazy({.name = "list", .shortHelp = "List things", .aliases = {"ls"}, .build = [this] {
+                       ++listBuilds;
+                       return newList();
+                     }});
+      root->addLazy({.name = "topics", .shortHelp = "Manage topics", .aliases = {"topic"}, .build = [this] {
+                       ++topicsBuilds;
+                       return newTopics();
+                     }});
+    } else {
+      root->add(newList());
+      root->add(newTopics());
+    }
+  }
 
+  std::unique_ptr<Command> newList() {
     auto listCommand = std::make_unique<Command>();
     listCommand->use = "list [filter]";
     listCommand->shortHelp = "List things";
@@ -70,13 +92,16 @@ struct TestTree {
     flags.addStringList("tag", 't', &tags, {}, "tags to match");
     flags.addBool("yes", 0, &yes, false, "go ahead");
     flags.addString("sort", 0, &sort, "name", "order by `field`");
-    list = &root->add(std::move(listCommand));
+    list = listCommand.get();
+    return listCommand;
+  }
 
+  std::unique_ptr<Command> newTopics() {
     auto topicsCommand = std::make_unique<Command>();
     topicsCommand->use = "topics";
     topicsCommand->shortHelp = "Manage topics";
     topicsCommand->aliases = {"topic"};
-    topics = &root->add(std::move(topicsCommand));
+    topics = topicsCommand.get();
 
     auto addCommand = std::make_unique<Command>();
     addCommand->use = "add <name>";
@@ -98,6 +123,7 @@ struct TestTree {
       return names;
     };
     topics->add(std::move(removeCommand));
+    return topicsCommand;
   }
 
   std::function<Status(Command&, const Args&)> recorder() {

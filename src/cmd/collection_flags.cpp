@@ -8,11 +8,13 @@
 namespace plovrin {
 namespace {
 
-const std::vector<std::string> trackingStatuses = {"planned", "in_progress", "finished", "paused", "dropped"};
-const std::vector<std::string> ratedChoices = {"any", "rated", "unrated"};
+std::vector<std::string> collectionStatusNames() {
+  return {"planned", "in_progress", "finished", "paused", "dropped"};
+}
+std::vector<std::string> ratedChoiceNames() { return {"any", "rated", "unrated"}; }
 
 Status checkStatuses(const std::vector<std::string>& statuses) {
-  for (const auto& status : statuses) PLOVRIN_CHECK(oneOf("--status", status, trackingStatuses));
+  for (const auto& status : statuses) PLOVRIN_CHECK(oneOf("--status", status, collectionStatusNames()));
   return ok();
 }
 
@@ -42,7 +44,7 @@ Status fillRules(App& app, const cli::Command& command, const ruleFlags& rules, 
   if (command.changed("finished-year")) wanted["finished_year"] = rules.finishedYear;
   if (command.changed("max-topics")) wanted["limit"] = rules.limit;
   if (command.changed("rated")) {
-    PLOVRIN_CHECK(oneOf("--rated", rules.rated, ratedChoices));
+    PLOVRIN_CHECK(oneOf("--rated", rules.rated, ratedChoiceNames()));
     wanted["rated"] = rules.rated;
   }
   if (command.changed("sort-rules")) wanted["sort"] = rules.sort;
@@ -86,7 +88,7 @@ bool ruleFlags::anyGiven(const cli::Command& command) {
 
 Status ruleFlags::check(const cli::Command& command) const {
   if (command.changed("status")) PLOVRIN_CHECK(checkStatuses(statuses));
-  if (command.changed("rated")) PLOVRIN_CHECK(oneOf("--rated", rated, ratedChoices));
+  if (command.changed("rated")) PLOVRIN_CHECK(oneOf("--rated", rated, ratedChoiceNames()));
   return ok();
 }
 

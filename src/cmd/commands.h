@@ -14,13 +14,15 @@ class App;
 // Runs plovrin with the process's arguments, streams and environment; returns the exit code.
 int Execute(int argc, char** argv);
 
-// The root command with its global flags and every command under it.
+// The root command with its global flags and every command under it; each top-level command is
+// built when first needed (commands.cpp).
 std::unique_ptr<cli::Command> NewRootCommand(App& app);
 
 // What `plovrin version` and `plovrin --version` print (version.cpp).
 Status printVersion(App& app);
 
-// Adds every top-level command to the root, in order.
+// Adds every top-level command to the root, in order, unbuilt: each family is built, with the
+// completion of names its arguments take, when a run, help or completion goes into it.
 void addCommands(App& app, cli::Command& root);
 
 std::unique_ptr<cli::Command> newUICommand(App& app);           // ui.cpp

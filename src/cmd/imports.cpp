@@ -38,8 +38,9 @@ cli::ArgsValidator oneImportID() { return withIDAt(cli::exactArgs(1), 0, "import
 
 // ---- printing ----------------------------------------------------------------------------------
 
-const std::vector<std::string> kImportHeader = {"ID",      "SOURCE",  "STATUS",  "FILE",  "ROWS",
-                                                "CREATED", "UPDATED", "SKIPPED", "FAILED"};
+std::vector<std::string> importHeader() {
+  return {"ID", "SOURCE", "STATUS", "FILE", "ROWS", "CREATED", "UPDATED", "SKIPPED", "FAILED"};
+}
 
 std::vector<std::string> importRow(const api::Import& import) {
   return {import.ID,
@@ -69,7 +70,7 @@ std::string countsText(const api::Tally& counts) {
 
 Status printImport(App& app, const api::ImportPage& page) {
   const api::Import& import = page.Import;
-  PLOVRIN_CHECK(app.table(kImportHeader, {importRow(import)}, 0, 0, 0));
+  PLOVRIN_CHECK(app.table(importHeader(), {importRow(import)}, 0, 0, 0));
   if (std::string counts = countsText(import.Counts); !counts.empty()) {
     app.Out << "\nIn the file: " << counts << ".\n";
   }
@@ -106,7 +107,7 @@ Status listImports(App& app, const cli::Command& command) {
     ids.push_back(import.ID);
     rows.push_back(importRow(import));
   }
-  return app.emit(toJson(imports), ids, [&] { return app.table(kImportHeader, rows, 0, 0, 0); });
+  return app.emit(toJson(imports), ids, [&] { return app.table(importHeader(), rows, 0, 0, 0); });
 }
 
 std::unique_ptr<cli::Command> newImportsListCommand(App& app) {

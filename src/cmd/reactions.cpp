@@ -24,7 +24,7 @@ constexpr const char* kPlanLongHelp =
     "Copy the topic of someone's rating into your library as planned. It goes into --category, or\n"
     "the category of yours that fits it best.";
 
-const std::vector<std::string> kReactionWords = {"agree", "love", "curious", "surprised", "funny"};
+std::vector<std::string> reactionWords() { return {"agree", "love", "curious", "surprised", "funny"}; }
 
 // What a reaction is on: the service's kind ("ratings", "notes") and the word for its id.
 struct reactionSubject {
@@ -86,7 +86,7 @@ Status reportReaction(App& app, const api::ReactionSummary& summary, std::string
 
 Status addReaction(App& app, const cli::Command& command, const cli::Args& args) {
   PLOVRIN_TRY(auto subject, reactionTarget(args[0], args[1]));
-  PLOVRIN_CHECK(oneOf("the reaction", args[2], kReactionWords));
+  PLOVRIN_CHECK(oneOf("the reaction", args[2], reactionWords()));
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto summary, api::React(*app.Client, command.context(), subject.kind, args[1], args[2]));
   return reportReaction(app, summary, "Reacted.");

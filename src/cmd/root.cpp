@@ -1,5 +1,6 @@
 // The root command with its global flags, `ui` and `version`, and the entry point.
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,7 +17,6 @@
 #include "cmd/root_help.h"
 #include "frame/app.h"
 #include "frame/jq_filter.h"
-#include "frame/name_completion.h"
 #include "platform/child_process.h"
 #include "platform/credential_store.h"
 #include "platform/platform.h"
@@ -62,13 +62,23 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
     return app.connect();
   };
 
+  // Each family is built, and given its completion of names, when the arguments go into it.
   addCommands(app, *root);
-  addNameCompletion(app, *root);
   return root;
 }
 
 int Execute(int argc, char** argv) {
+#ifdef _WIN32
   std::ios::sync_with_stdio(false);
+#else
+  // Standard output goes out in blocks, even to a terminal: when a command flushes it
+  // (App::flushOut) or the block is full. The C library's stream holds the block, in a buffer
+  // that costs nothing until written to; the C++ streams' own buffers (sync_with_stdio(false))
+  // would be six allocations of 8 to 32 KiB at every start, the wide streams' among them, and a
+  // page fault or more each.
+  static char stdoutBlock[64 * 1024];
+  std::setvbuf(stdout, stdoutBlock, _IOFBF, sizeof stdoutBlock);
+#endif
   App app(std::cin, std::cout, std::cerr, platform::processEnvironment());
   app.OpenBrowser = platform::openBrowser;
   auto ctx = Context::background();

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "build_info.h"
+#include "cmd/commands.h"
 #include "fake_service/fake_service.h"
 #include "frame/app.h"
 #include "support/runner.h"
@@ -251,6 +254,113 @@ TEST(Root, TheInteractiveModeWaitsAndOpensTheBrowserThroughTheAppsHooks) {
   EXPECT_TRUE(openedStatus);
   EXPECT_EQ(waited, std::vector<std::chrono::milliseconds>{std::chrono::seconds(5)});
   EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/device"});
+}
+
+// ---- The top-level commands, each built only when a run goes into it ---------------------------
+
+// The root lists its commands, completes their names and aliases and suggests them without building
+// them, from what commands.cpp says of each; that must be what each family says of itself.
+TEST(Root, TheRootShowsEachCommandAsItsFamilyDescribesItself) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  App app(in, out, err, [](std::string_view) { return std::string(); });
+  auto root = NewRootCommand(app);
+  const std::string listing = root->usageText();
+  std::set<std::string> offered;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    auto result = runPlovrin({"__complete", std::string(1, letter)});
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) offered.insert(line);
+  }
+
+  std::set<std::string> named;
+  for (const auto& command : root->commands()) {    // builds every family
+    if (command->name() == "__complete") continue;  // hidden
+    SCOPED_TRACE(command->name());
+    EXPECT_NE(listing.find(fmt::format("\n  {:<15} {}\n", command->name(), command->shortHelp)),
+              std::string::npos)
+        << listing;
+    named.insert(command->name());
+    named.insert(command->aliases.begin(), command->aliases.end());
+  }
+  EXPECT_EQ(offered, named);
+  EXPECT_GT(named.size(), 40u);
+}
+
+TEST(Root, UnknownCommandsAreSuggestedFromEveryName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"topcis"}, "Error: unknown command \"topcis\" for \"plovrin\"\n\nDid you mean this?\n\ttopics\n"},
+      {{"rec"},
+       "Error: unknown command \"rec\" for \"plovrin\"\n\nDid you mean this?\n\trecap\n\trecommendations\n"},
+      {{"--json", "categorie", "list"},
+       "Error: unknown command \"categorie\" for \"plovrin\"\n\nDid you mean this?\n\tcategories\n"},
+      {{"xyzzy"}, "Error: unknown command \"xyzzy\" for \"plovrin\"\n"},
+      {{"topics", "veiw"},
+       "Error: unknown command \"veiw\" for \"plovrin topics\"\n\nDid you mean this?\n\tview\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(c.args, " ")));
+    auto result = runPlovrin(c.args);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err + kUsageLine);
+  }
+}
+
+TEST(Root, FamiliesAnswerToTheirAliasesAndShowTheirOwnHelp) {
+  auto notifications = runPlovrin({"notifications", "--help"});
+  ASSERT_EQ(notifications.code, 0);
+  EXPECT_EQ(notifications.out.rfind("Your notifications\n", 0), 0u) << notifications.out;
+  EXPECT_NE(notifications.out.find("\nAliases:\n  notifications, notification, inbox\n"), std::string::npos);
+  EXPECT_NE(notifications.out.find("\nAvailable Commands:\n"), std::string::npos);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"inbox", "--help"}, {"notification", "-h"}, {"help", "inbox"}, {"help", "notifications"}}) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+    auto alias = runPlovrin(args);
+    EXPECT_EQ(alias.code, 0);
+    EXPECT_EQ(alias.out, notifications.out);
+    EXPECT_EQ(alias.err, "");
+  }
+  auto topics = runPlovrin({"help", "topic", "view"});
+  EXPECT_EQ(topics.code, 0);
+  EXPECT_EQ(topics.out, runPlovrin({"topics", "view", "--help"}).out);
+  EXPECT_NE(topics.out.find("Usage:\n  plovrin topics view "), std::string::npos) << topics.out;
+
+  // A command run through an alias of its family.
+  FakeService service;
+  service.on("GET", "/v1/categories",
+             FakeService::json(200, R"({"data": [{"id": "films-k7qm2x", "name": "Films"}]})"));
+  auto listed = runPlovrin({"category", "list", "-q"},
+                           {.env = {{"PLOVRIN_TOKEN", "t"}, {"PLOVRIN_HOST", service.url()}}});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(listed.out, "films-k7qm2x\n");
+}
+
+TEST(Root, CompletesTheTopLevelNamesAndTheWordsOfAFamily) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"__complete", ""},
+       "api\nauth\ncategories\ncollections\ncompletion\ncovers\nexport\nfeed\nfeedback\nfriends\nhelp\n"
+       "imports\nnotes\nnotifications\nprofiles\nrate\nratings\nreactions\nrecap\nrecommendations\nreport\n"
+       "search\nspaces\nstarter\nstats\nsteam\nstories\ntopics\ntracking\ntrash\nui\nupdate\nversion\n"},
+      {{"__complete", "rec"}, "recap\nrecommendations\nrecommendation\nrecs\n"},
+      {{"__complete", "help", "cat"}, "categories\ncategory\n"},
+      {{"__complete", "--json", "topic", ""},
+       "add\nbulk\ncopy\ncover\ndelete\nedit\nlink\nlist\nmerge\nmove\nprogress\nstatus\nunlink\nview\n"},
+      {{"__complete", "version", "--j"}, "--jq\n--json\n"},
+      {{"__complete", "nosuch", ""}, ""},
+  };
+  for (const auto& [args, expected] : cases) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+    auto result = runPlovrin(args);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 }  // namespace

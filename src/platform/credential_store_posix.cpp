@@ -122,6 +122,8 @@ std::shared_ptr<CredentialStore> secretServiceStore(std::vector<std::string> lib
   return std::make_shared<SecretServiceStore>(std::move(libraryFiles));
 }
 
-std::shared_ptr<CredentialStore> systemCredentialStore() { return secretServiceStore(kSecretLibraryFiles); }
+std::shared_ptr<CredentialStore> systemCredentialStore() {
+  return secretServiceStore({kSecretLibraryFiles.begin(), kSecretLibraryFiles.end()});
+}
 
 }  // namespace plovrin::platform

@@ -2,8 +2,10 @@
 // bridge, KeePassXC...) reached through libsecret, which is opened on the first call.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/credential_store.h"
@@ -11,7 +13,7 @@
 namespace plovrin::platform {
 
 // The files libsecret is looked for in: the soname of the ABI its headers describe.
-inline const std::vector<std::string> kSecretLibraryFiles = {"libsecret-1.so.0"};
+inline constexpr std::array<std::string_view, 1> kSecretLibraryFiles = {"libsecret-1.so.0"};
 
 // The Secret Service, with libsecret looked for in `libraryFiles` when first needed; a store whose
 // library does not load fails every call, naming the library and the package that brings it.

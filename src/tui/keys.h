@@ -3,17 +3,19 @@
 // receives a key decides which one applies.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <array>
+#include <string_view>
 
 #include "tui/term/msg.h"
 
 namespace plovrin::tui {
 
+// Texts of the program, not made at run time: the bindings below are constant data, built with the
+// program rather than at its start.
 struct Binding {
-  std::vector<std::string> keys;
-  std::string helpKey;
-  std::string helpDescription;
+  std::array<std::string_view, 12> keys;  // the unused places are empty and match nothing
+  std::string_view helpKey;
+  std::string_view helpDescription;
 
   bool matches(const term::KeyMsg& key) const;
   // False for anything that is not a key.

@@ -2,13 +2,11 @@
 
 namespace plovrin::tui {
 
-namespace {
-const term::AdaptiveColor brandColor{"#cc6246", "#e07a5f"};
-const term::AdaptiveColor mutedColor{"#6f6a64", "#9b958e"};
-const term::AdaptiveColor emptyBoxColor{"#c9c3bc", "#5a5550"};
-}  // namespace
-
 Styles newStyles(bool color, term::Palette palette) {
+  // Made here rather than as globals: nothing of the interactive mode runs at the program's start.
+  const term::AdaptiveColor brandColor{"#cc6246", "#e07a5f"};
+  const term::AdaptiveColor mutedColor{"#6f6a64", "#9b958e"};
+  const term::AdaptiveColor emptyBoxColor{"#c9c3bc", "#5a5550"};
   if (!color) palette.depth = term::ColorDepth::none;
   const term::Style bold{.bold = true};
   const term::Style plain{};

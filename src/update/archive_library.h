@@ -6,7 +6,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/result.h"
@@ -27,7 +29,7 @@ struct ArchiveLibrary {
   decltype(&archive_entry_filetype) entryFiletype = nullptr;
 };
 
-inline const std::vector<std::string> kArchiveLibraryFiles = {"libarchive.so.13"};
+inline constexpr std::array<std::string_view, 1> kArchiveLibraryFiles = {"libarchive.so.13"};
 
 // Opens the first of `files` that loads and finds every function of the table; fails with
 // "load libarchive: <reason>".

@@ -23,7 +23,7 @@ Result<ArchiveLibrary> openArchiveLibrary(const std::vector<std::string>& files)
 Result<const ArchiveLibrary*> archiveLibrary() {
   static ArchiveLibrary table;
   return platform::loadOnce([]() -> Result<const ArchiveLibrary*> {
-    PLOVRIN_TRY(table, openArchiveLibrary(kArchiveLibraryFiles));
+    PLOVRIN_TRY(table, openArchiveLibrary({kArchiveLibraryFiles.begin(), kArchiveLibraryFiles.end()}));
     return &table;
   });
 }

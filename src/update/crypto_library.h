@@ -4,7 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/result.h"
@@ -16,7 +18,7 @@ struct CryptoLibrary {
   decltype(&EVP_sha256) sha256 = nullptr;
 };
 
-inline const std::vector<std::string> kCryptoLibraryFiles = {"libcrypto.so.3"};
+inline constexpr std::array<std::string_view, 1> kCryptoLibraryFiles = {"libcrypto.so.3"};
 
 // Opens the first of `files` that loads and finds every function of the table; fails with
 // "load libcrypto: <reason>".

@@ -14,7 +14,7 @@ Result<CryptoLibrary> openCryptoLibrary(const std::vector<std::string>& files) {
 Result<const CryptoLibrary*> cryptoLibrary() {
   static CryptoLibrary table;
   return platform::loadOnce([]() -> Result<const CryptoLibrary*> {
-    PLOVRIN_TRY(table, openCryptoLibrary(kCryptoLibraryFiles));
+    PLOVRIN_TRY(table, openCryptoLibrary({kCryptoLibraryFiles.begin(), kCryptoLibraryFiles.end()}));
     return &table;
   });
 }

@@ -27,10 +27,10 @@ std::string utf8Of(std::u32string_view runes) {
   return text;
 }
 
-const std::string reverseOn = "\x1b[7m";
-const std::string reverseOff = "\x1b[27m";
-const std::string faintOn = "\x1b[2m";
-const std::string faintOff = "\x1b[22m";
+constexpr char reverseOn[] = "\x1b[7m";
+constexpr char reverseOff[] = "\x1b[27m";
+constexpr char faintOn[] = "\x1b[2m";
+constexpr char faintOff[] = "\x1b[22m";
 
 }  // namespace
 
@@ -117,7 +117,7 @@ bool TextInput::update(const Msg& msg) {
 
 std::string TextInput::view() const {
   if (text_.empty()) {
-    if (placeholder_.empty()) return focused_ ? reverseOn + " " + reverseOff : std::string();
+    if (placeholder_.empty()) return focused_ ? std::string(reverseOn) + " " + reverseOff : std::string();
     if (!focused_) return faintOn + placeholder_ + faintOff;
     const std::string_view first = firstChars(placeholder_, 1);
     return reverseOn + std::string(first) + reverseOff + faintOn + placeholder_.substr(first.size()) +
