@@ -187,7 +187,7 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
 
   if (options.paginate) {
     PLOVRIN_TRY(auto items, followPages(app, command.context(), path, std::move(query)));
-    return app.writeJSON(items, JsonOrder::sorted);
+    return app.Output.writeJSON(items, JsonOrder::sorted);
   }
   PLOVRIN_TRY(auto reply, app.Client->Do(command.context(), method, path, query, body));
   if (reply.Body.empty()) {
@@ -195,7 +195,7 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
     return ok();
   }
   auto parsed = parseJson(reply.Body);
-  if (!parsed && app.jqFilter)
+  if (!parsed && app.Output.jqFilter)
     return errorf("the reply is not JSON, so --jq cannot filter it: {}", parsed.error().message());
   if (!parsed) {
     // Not JSON: the bytes as they came into a file or a pipe, but no escape sequence of the
@@ -203,10 +203,10 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
     std::optional<ui::ExactOutput> exact;
     if (!app.OutputIsTerminal || !app.OutputIsTerminal()) exact.emplace(app.Out);
     app.Out << reply.Body;
-    return app.flushOut();
+    return app.Output.flushOut();
   }
   // Read generically, so objects are written with their members in ascending order of name.
-  return app.writeJSON(*parsed, JsonOrder::sorted);
+  return app.Output.writeJSON(*parsed, JsonOrder::sorted);
 }
 
 }  // namespace
@@ -225,8 +225,8 @@ std::unique_ptr<cli::Command> newAPICommand(App& app) {
       "The same renewal of an expired token and the same exit codes apply as for every other command.\n"
       "Fields given with -f are sent as the JSON body (or as the query for GET).";
   command->flags().addString("method", 'X', &options->method, "GET", "HTTP method");
-  app.quietFlag(*command);  // accepted like everywhere, but the reply is printed as it is
-  app.printsOnlyJSON(*command);
+  app.Output.quietFlag(*command);  // accepted like everywhere, but the reply is printed as it is
+  app.Output.printsOnlyJSON(*command);
   command->flags().addStringArray("field", 'f', &options->fields, {}, "a key=value field to send");
   command->flags().addBool("paginate", 0, &options->paginate, false,
                            "follow every page of a list and print one array of all its items");

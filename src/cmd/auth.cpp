@@ -48,11 +48,11 @@ struct loginOptions {
 };
 
 Status login(App& app, const Context& ctx, const loginOptions& options) {
-  if (app.stateless) {
+  if (app.Flags.stateless) {
     return usageErrorf(
         "a token is already given with {}; `auth login` keeps a sign-in in the config file, so run it "
         "without one",
-        app.tokenSource);
+        app.Flags.tokenSource);
   }
   if (options.secureStorage && options.insecureStorage) {
     return usageErrorf("give --secure-storage or --insecure-storage, not both");
@@ -79,7 +79,7 @@ Status login(App& app, const Context& ctx, const loginOptions& options) {
 }
 
 Status logout(App& app, const Context& ctx) {
-  if (app.stateless) {
+  if (app.Flags.stateless) {
     PLOVRIN_CHECK(api::Logout(*app.Client, ctx));
     app.Out << "Signed out: the token is revoked.\n";
     return ok();
@@ -106,12 +106,13 @@ Status logout(App& app, const Context& ctx) {
 Status status(App& app, const Context& ctx) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto account, app.Client->Me(ctx));
-  PLOVRIN_TRY(auto printed, app.printJSON(toJson(account)));
+  PLOVRIN_TRY(auto printed, app.Output.printJSON(toJson(account)));
   if (printed) return ok();
-  std::string source = app.stateless ? fmt::format(" with the token from {}", app.tokenSource) : "";
+  std::string source =
+      app.Flags.stateless ? fmt::format(" with the token from {}", app.Flags.tokenSource) : "";
   app.Out << fmt::format("Signed in to {} as {} (@{}, {}){}.\n", app.Client->BaseURL, account.Name,
                          account.Username, account.Email, source);
-  if (!app.stateless) app.Out << fmt::format("The tokens are kept in {}.\n", app.tokensPlace());
+  if (!app.Flags.stateless) app.Out << fmt::format("The tokens are kept in {}.\n", app.tokensPlace());
   return ok();
 }
 

@@ -43,7 +43,7 @@ Status listCategories(App& app, const cli::Command& command, const categoriesLis
   const Context& ctx = command.context();
   std::string spaceID;
   if (!options.space.empty()) {
-    PLOVRIN_TRY(auto id, app.spaceID(ctx, options.space));
+    PLOVRIN_TRY(auto id, app.Names.spaceID(ctx, options.space));
     spaceID = std::move(id);
   }
   api::Client& client = *app.Client;
@@ -56,14 +56,14 @@ Status listCategories(App& app, const cli::Command& command, const categoriesLis
 
   std::vector<std::string> ids;
   for (const auto& category : found.Items) ids.push_back(category.ID);
-  return app.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.Output.emit(toJson(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& category : found.Items) {
       rows.push_back({category.ID, category.Name, std::to_string(category.TopicsCount),
                       scaleOf(category.ScaleMin, category.ScaleMax), category.Visibility});
     }
-    return app.table({"ID", "NAME", "TOPICS", "SCALE", "VISIBILITY"}, rows, found.Page.Current,
-                     found.Page.Last, found.Page.Total);
+    return app.Output.table({"ID", "NAME", "TOPICS", "SCALE", "VISIBILITY"}, rows, found.Page.Current,
+                            found.Page.Last, found.Page.Total);
   });
 }
 
@@ -78,7 +78,7 @@ std::unique_ptr<cli::Command> newCategoriesListCommand(App& app) {
   flags.addString("sort", 0, &options->query.Sort, "", "order: name, updated, recent, topics, visibility");
   flags.addString("direction", 0, &options->query.Direction, "", "asc or desc");
   flags.addString("space", 0, &options->space, "", "a space's categories instead of yours (its id or name)");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args&) {
     return listCategories(app, self, *options);
   };
@@ -109,9 +109,9 @@ Status printCategory(App& app, const api::CategoryDetail& category) {
 Status viewCategory(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+  PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, given));
   PLOVRIN_TRY(auto category, api::GetCategory(*app.Client, ctx, id));
-  return app.emit(toJson(category), {category.ID}, [&] { return printCategory(app, category); });
+  return app.Output.emit(toJson(category), {category.ID}, [&] { return printCategory(app, category); });
 }
 
 std::unique_ptr<cli::Command> newCategoriesViewCommand(App& app) {
@@ -149,7 +149,7 @@ void categoryFlags::add(App& app, cli::Command& command) {
   auto& flags = command.flags();
   if (create) {
     flags.addString("space", 0, &space, "", "create it in a space you belong to (its id or name)");
-    app.quietFlag(command);
+    app.Output.quietFlag(command);
   } else {
     flags.addString("name", 0, &name, "", "a new name");
     flags.addBool("no-dimensions", 0, &noDimensions, false, "take every dimension off the scale");
@@ -295,11 +295,11 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
   if (flags.create) {
     name = fmt::format("{}", fmt::join(args, " "));
     if (!flags.space.empty()) {
-      PLOVRIN_TRY(auto id, app.spaceID(ctx, flags.space));
+      PLOVRIN_TRY(auto id, app.Names.spaceID(ctx, flags.space));
       spaceID = std::move(id);
     }
   } else {
-    PLOVRIN_TRY(auto id, app.categoryID(ctx, args[0]));
+    PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, args[0]));
     categoryID = std::move(id);
   }
 
@@ -315,7 +315,7 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
   report.kind = "category";
   report.value = RawJson(toJson(category));
   report.ids = {category.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newCategoriesCreateCommand(App& app) {
@@ -356,12 +356,12 @@ std::unique_ptr<cli::Command> newCategoriesEditCommand(App& app) {
 Status deleteCategory(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+  PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, given));
   PLOVRIN_TRY(auto outcome, api::DeleteCategory(*app.Client, ctx, id));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Category deleted.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newCategoriesDeleteCommand(App& app) {
@@ -378,9 +378,9 @@ std::unique_ptr<cli::Command> newCategoriesDeleteCommand(App& app) {
 Status listDuplicates(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+  PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, given));
   PLOVRIN_TRY(auto groups, api::Duplicates(*app.Client, ctx, id));
-  return app.emit(toJson(groups), {}, [&] {
+  return app.Output.emit(toJson(groups), {}, [&] {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t group = 0; group < groups.size(); ++group) {
       for (const auto& topic : groups[group].Topics) {
@@ -388,7 +388,7 @@ Status listDuplicates(App& app, const cli::Command& command, const std::string& 
                         std::to_string(topic.RatingsCount)});
       }
     }
-    return app.table({"GROUP", "BY", "ID", "NAME", "RATINGS"}, rows, 0, 0, 0);
+    return app.Output.table({"GROUP", "BY", "ID", "NAME", "RATINGS"}, rows, 0, 0, 0);
   });
 }
 

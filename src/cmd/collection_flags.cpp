@@ -28,7 +28,7 @@ Status fillRules(App& app, const cli::Command& command, const ruleFlags& rules, 
   if (command.changed("category")) {
     Json ids = Json::array();
     for (const auto& category : rules.categories) {
-      PLOVRIN_TRY(auto id, app.categoryID(ctx, category));
+      PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, category));
       ids.push_back(std::move(id));
     }
     wanted["category_ids"] = std::move(ids);
@@ -96,7 +96,7 @@ void collectionFlags::registerFlags(App& app, cli::Command& command) {
   auto& flags = command.flags();
   if (create) {
     flags.addString("space", 0, &space, "", "create it in a space you belong to (its id or name)");
-    app.quietFlag(command);
+    app.Output.quietFlag(command);
   } else {
     flags.addString("name", 0, &name, "", "a new name");
     flags.addBool("hand-picked", 0, &handPicked, false,

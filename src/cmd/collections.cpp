@@ -36,7 +36,7 @@ Status listCollections(App& app, const cli::Command& command, const collectionsL
   const Context& ctx = command.context();
   std::string spaceID;
   if (!options.space.empty()) {
-    PLOVRIN_TRY(auto id, app.spaceID(ctx, options.space));
+    PLOVRIN_TRY(auto id, app.Names.spaceID(ctx, options.space));
     spaceID = std::move(id);
   }
   api::Client& client = *app.Client;
@@ -49,14 +49,14 @@ Status listCollections(App& app, const cli::Command& command, const collectionsL
 
   std::vector<std::string> ids;
   for (const auto& collection : found.Items) ids.push_back(collection.ID);
-  return app.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.Output.emit(toJson(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& collection : found.Items) {
       rows.push_back({collection.ID, collection.Name, std::to_string(collection.TopicsCount),
                       collection.IsSmart ? "smart" : "hand-picked", collection.Visibility});
     }
-    return app.table({"ID", "NAME", "TOPICS", "KIND", "VISIBILITY"}, rows, found.Page.Current,
-                     found.Page.Last, found.Page.Total);
+    return app.Output.table({"ID", "NAME", "TOPICS", "KIND", "VISIBILITY"}, rows, found.Page.Current,
+                            found.Page.Last, found.Page.Total);
   });
 }
 
@@ -71,7 +71,7 @@ std::unique_ptr<cli::Command> newCollectionsListCommand(App& app) {
   flags.addString("sort", 0, &options->query.Sort, "", "order: name, updated, recent, topics, visibility");
   flags.addString("direction", 0, &options->query.Direction, "", "asc or desc");
   flags.addString("space", 0, &options->space, "", "a space's collections instead of yours (its id or name)");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args&) {
     return listCollections(app, self, *options);
   };
@@ -100,7 +100,7 @@ std::string collectionHeading(const api::CollectionDetail& collection) {
 Status viewCollection(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto id, app.collectionID(ctx, given));
+  PLOVRIN_TRY(auto id, app.Names.collectionID(ctx, given));
   // Printed as the topics arrive: a collection may hold a great many.
   api::CollectionDetail collection;
   std::optional<ListPrinter> printer;
@@ -108,9 +108,9 @@ Status viewCollection(App& app, const cli::Command& command, const std::string& 
       *app.Client, ctx, id,
       [&](const api::CollectionDetail& head) -> Status {
         collection = head;
-        printer.emplace(app, ListOutput{.header = {"CATEGORY", "ID", "NAME", "SCORE", "TIER"},
-                                        .above = collectionHeading(collection),
-                                        .container = toJson(collection)});
+        printer.emplace(app.Output, ListOutput{.header = {"CATEGORY", "ID", "NAME", "SCORE", "TIER"},
+                                               .above = collectionHeading(collection),
+                                               .container = toJson(collection)});
         return ok();
       },
       [&](api::Topic& topic) {
@@ -129,7 +129,7 @@ std::unique_ptr<cli::Command> newCollectionsViewCommand(App& app) {
   auto command = subcommand(
       "view <collection>", "Show a collection's topics, in its order, with your latest score (-q: their ids)",
       "  plovrin collections view Favourites", cli::exactArgs(1));
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) {
     return viewCollection(app, self, args[0]);
   };
@@ -159,11 +159,11 @@ Status saveCollection(App& app, const cli::Command& command, const collectionFla
   if (flags.create) {
     name = fmt::format("{}", fmt::join(args, " "));
     if (!flags.space.empty()) {
-      PLOVRIN_TRY(auto id, app.spaceID(ctx, flags.space));
+      PLOVRIN_TRY(auto id, app.Names.spaceID(ctx, flags.space));
       spaceID = std::move(id);
     }
   } else {
-    PLOVRIN_TRY(auto id, app.collectionID(ctx, args[0]));
+    PLOVRIN_TRY(auto id, app.Names.collectionID(ctx, args[0]));
     collectionID = std::move(id);
   }
 
@@ -179,7 +179,7 @@ Status saveCollection(App& app, const cli::Command& command, const collectionFla
   report.ids = {collection.ID};
   report.text = fmt::format("{} collection {} ({}).", flags.create ? "Created" : "Saved", collection.Name,
                             collection.ID);
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newCollectionsCreateCommand(App& app) {
@@ -219,12 +219,12 @@ std::unique_ptr<cli::Command> newCollectionsEditCommand(App& app) {
 Status deleteCollection(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto id, app.collectionID(ctx, given));
+  PLOVRIN_TRY(auto id, app.Names.collectionID(ctx, given));
   PLOVRIN_TRY(auto outcome, api::DeleteCollection(*app.Client, ctx, id));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Collection deleted.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newCollectionsDeleteCommand(App& app) {
@@ -242,8 +242,8 @@ std::unique_ptr<cli::Command> newCollectionsDeleteCommand(App& app) {
 Status addToCollection(App& app, const cli::Command& command, const cli::Args& args) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto collectionID, app.collectionID(ctx, args[0]));
-  PLOVRIN_TRY(auto ref, app.topicRef(ctx, args[1], args[2]));
+  PLOVRIN_TRY(auto collectionID, app.Names.collectionID(ctx, args[0]));
+  PLOVRIN_TRY(auto ref, app.Names.topicRef(ctx, args[1], args[2]));
   PLOVRIN_TRY(auto topic, api::GetTopic(*app.Client, ctx, ref.categoryID, ref.topicID));
   PLOVRIN_TRY(auto message, api::AddToCollection(*app.Client, ctx, collectionID, topic.ID));
   changeReport report;
@@ -251,7 +251,7 @@ Status addToCollection(App& app, const cli::Command& command, const cli::Args& a
   report.kind = "topic";
   report.value = RawJson(toJson(topic));
   report.text = fmt::format("{} is in {}.", topic.Name, args[0]);
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newCollectionsAddCommand(App& app) {
@@ -266,14 +266,14 @@ std::unique_ptr<cli::Command> newCollectionsAddCommand(App& app) {
 }
 
 Status removeFromCollection(App& app, const cli::Command& command, const cli::Args& args) {
-  PLOVRIN_TRY(auto collection, app.openCollection(command, args[0]));
+  PLOVRIN_TRY(auto collection, app.Names.openCollection(command, args[0]));
   PLOVRIN_TRY(auto topicID, collectionTopic(collection, args[1]));
   PLOVRIN_TRY(auto outcome,
               api::RemoveFromCollection(*app.Client, command.context(), collection.ID, topicID));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Collection updated.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newCollectionsRemoveCommand(App& app) {
@@ -293,7 +293,7 @@ std::unique_ptr<cli::Command> newCollectionsRemoveCommand(App& app) {
 
 Status orderCollection(App& app, const cli::Command& command, const cli::Args& args) {
   PLOVRIN_TRY(auto given, app.lines(cli::Args(args.begin() + 1, args.end())));
-  PLOVRIN_TRY(auto collection, app.openCollection(command, args[0]));
+  PLOVRIN_TRY(auto collection, app.Names.openCollection(command, args[0]));
   std::vector<std::string> order;
   std::set<std::string> placed;
   for (const auto& topic : given) {
@@ -309,7 +309,7 @@ Status orderCollection(App& app, const cli::Command& command, const cli::Args& a
   report.fallback = "Order saved.";
   report.kind = "order";
   report.value = RawJson(Json(order));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newOrderCommand(App& app) {

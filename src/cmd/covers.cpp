@@ -39,11 +39,11 @@ Status searchCovers(App& app, const cli::Command& command, const cli::Args& args
   std::vector<std::string> ids;
   ids.reserve(found.size());
   for (const auto& title : found) ids.push_back(title.ExternalID.value_or(""));
-  return app.emit(toJson(found), ids, [&] {
+  return app.Output.emit(toJson(found), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.size());
     for (const auto& title : found) rows.push_back(coverRow(title));
-    return app.table({"SOURCE", "ID", "KIND", "TITLE", "YEAR", "IMAGE"}, rows, 0, 0, 0);
+    return app.Output.table({"SOURCE", "ID", "KIND", "TITLE", "YEAR", "IMAGE"}, rows, 0, 0, 0);
   });
 }
 
@@ -57,7 +57,7 @@ std::unique_ptr<cli::Command> newCoversSearchCommand(App& app) {
   command->longHelp = kCoversSearchLongHelp;
   command->flags().addString("kind", 0, kind.get(), "",
                              "only this kind: book, movie, tv, game, music, podcast, app");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, kind](cli::Command& self, const cli::Args& args) {
     return searchCovers(app, self, args, *kind);
   };

@@ -82,7 +82,7 @@ Status checkExportTarget(const std::string& path) {
 
 Status checkExportUsage(const App& app, const exportOptions& options) {
   // The file is written as it is read; there is no whole value for an expression to filter.
-  if (!app.jq.empty()) return usageErrorf("--jq does not filter an export; pipe the file through jq");
+  if (!app.Output.jq.empty()) return usageErrorf("--jq does not filter an export; pipe the file through jq");
   const std::string& format = options.format;
   if (format != kJsonFormat && format != kCsvFormat && format != kLetterboxdFormat) {
     return usageErrorf("unknown format {}; give json, csv or letterboxd", cli::goQuote(format));
@@ -141,10 +141,10 @@ Status runExport(App& app, const cli::Command& command, const exportOptions& opt
   if (onTerminal && !json) {
     return produce([&app](std::string_view bytes) -> Status {
       app.Out << bytes;
-      return app.flushOut();
+      return app.Output.flushOut();
     });
   }
-  return app.saveWith(options.output, produce);
+  return app.Output.saveWith(options.output, produce);
 }
 
 }  // namespace

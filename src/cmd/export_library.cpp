@@ -33,7 +33,7 @@ Result<std::vector<std::string>> exportedCategoryIDs(App& app, const Context& ct
     for (const auto& category : own.Items) ids.push_back(category.ID);
   } else {
     for (const auto& given : named) {
-      PLOVRIN_TRY(auto id, app.categoryID(ctx, given));
+      PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, given));
       ids.push_back(std::move(id));
     }
   }

@@ -30,8 +30,8 @@ Status listFeedback(App& app, const cli::Command& command) {
     rows.push_back({item.ID, item.Type, item.Status, std::string(firstChars(item.CreatedAt.value_or(""), 10)),
                     ui::firstLine(item.Message), ui::firstLine(item.Reply)});
   }
-  return app.emit(toJson(items), ids, [&] {
-    return app.table({"ID", "TYPE", "STATUS", "SENT", "MESSAGE", "REPLY"}, rows, 0, 0, 0);
+  return app.Output.emit(toJson(items), ids, [&] {
+    return app.Output.table({"ID", "TYPE", "STATUS", "SENT", "MESSAGE", "REPLY"}, rows, 0, 0, 0);
   });
 }
 
@@ -39,7 +39,7 @@ std::unique_ptr<cli::Command> newFeedbackListCommand(App& app) {
   auto command =
       subcommand("list", "List what you sent the team and reported, with where it stands and any reply",
                  "  plovrin feedback list", cli::noArgs());
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args&) { return listFeedback(app, self); };
   return command;
 }
@@ -76,7 +76,7 @@ Status sendFeedback(App& app, const cli::Command& command, const cli::Args& args
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Thank you, it is sent.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newFeedbackSendCommand(App& app) {

@@ -47,13 +47,13 @@ std::vector<std::string> usernamesOf(const std::vector<Person>& people) {
 Status listFriends(App& app, const cli::Command& command) {
   PLOVRIN_TRY(auto page, friendsPage(app, command, ""));
   const auto& friends = page.FriendList;
-  return app.emit(toJson(friends), usernamesOf(friends), [&] {
+  return app.Output.emit(toJson(friends), usernamesOf(friends), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : friends) {
       rows.push_back({person.Username, person.Name, dateOf(person.FriendsSince),
                       tasteMatch(person.Agreement, person.Overlap)});
     }
-    return app.table({"USERNAME", "NAME", "FRIENDS SINCE", "TASTE MATCH"}, rows, 0, 0, 0);
+    return app.Output.table({"USERNAME", "NAME", "FRIENDS SINCE", "TASTE MATCH"}, rows, 0, 0, 0);
   });
 }
 
@@ -63,7 +63,7 @@ Status listRequests(App& app, const cli::Command& command) {
   both["received"] = toJson(page.PendingRequests);
   both["sent"] = toJson(page.SentRequests);
   // Only the requests waiting for the user's answer: those are what a script goes on to accept.
-  return app.emit(both, usernamesOf(page.PendingRequests), [&] {
+  return app.Output.emit(both, usernamesOf(page.PendingRequests), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& request : page.PendingRequests) {
       rows.push_back({"received", request.Username, request.Name, dateOf(request.CreatedAt)});
@@ -71,7 +71,7 @@ Status listRequests(App& app, const cli::Command& command) {
     for (const auto& request : page.SentRequests) {
       rows.push_back({"sent", request.Username, request.Name, dateOf(request.CreatedAt)});
     }
-    return app.table({"REQUEST", "USERNAME", "NAME", "DATE"}, rows, 0, 0, 0);
+    return app.Output.table({"REQUEST", "USERNAME", "NAME", "DATE"}, rows, 0, 0, 0);
   });
 }
 
@@ -83,27 +83,28 @@ Status findPeople(App& app, const cli::Command& command, const cli::Args& words)
   }
   PLOVRIN_TRY(auto page, friendsPage(app, command, search));
   const auto& found = page.SearchResults;
-  return app.emit(toJson(found), usernamesOf(found), [&] {
+  return app.Output.emit(toJson(found), usernamesOf(found), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : found) {
       std::string state = person.Relationship.State;
       std::replace(state.begin(), state.end(), '_', ' ');
       rows.push_back({person.Username, person.Name, state});
     }
-    return app.table({"USERNAME", "NAME", "YOU ARE"}, rows, 0, 0, 0);
+    return app.Output.table({"USERNAME", "NAME", "YOU ARE"}, rows, 0, 0, 0);
   });
 }
 
 Status listSuggestions(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto suggestions, api::FriendSuggestions(*app.Client, command.context()));
-  return app.emit(toJson(suggestions), usernamesOf(suggestions), [&] {
+  return app.Output.emit(toJson(suggestions), usernamesOf(suggestions), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : suggestions) {
       rows.push_back({person.Username, person.Name, tasteMatch(person.Agreement, person.Overlap),
                       std::to_string(person.MutualFriends), std::to_string(person.SharedSpaces)});
     }
-    return app.table({"USERNAME", "NAME", "TASTE MATCH", "MUTUAL FRIENDS", "SHARED SPACES"}, rows, 0, 0, 0);
+    return app.Output.table({"USERNAME", "NAME", "TASTE MATCH", "MUTUAL FRIENDS", "SHARED SPACES"}, rows, 0,
+                            0, 0);
   });
 }
 
@@ -113,7 +114,7 @@ std::unique_ptr<cli::Command> newListingCommand(App& app, std::string use, std::
                                                 listStep step) {
   const std::string example = "  plovrin friends " + use;
   auto command = subcommand(std::move(use), std::move(shortHelp), example, cli::noArgs());
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, step](cli::Command& self, const cli::Args&) { return step(app, self); };
   return command;
 }
@@ -121,7 +122,7 @@ std::unique_ptr<cli::Command> newListingCommand(App& app, std::string use, std::
 std::unique_ptr<cli::Command> newFindCommand(App& app) {
   auto command = subcommand("find <name>", "Find people to add by name or username",
                             "  plovrin friends find Mara Lind", cli::minimumArgs(1));
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return findPeople(app, self, args); };
   return command;
 }
@@ -142,7 +143,7 @@ Status befriend(App& app, const cli::Command& command, const friendStep& step, c
   changeReport report;
   report.Outcome = std::move(outcome);
   report.fallback = step.fallback;
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> friendAction(App& app, friendStep step) {

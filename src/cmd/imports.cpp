@@ -70,11 +70,11 @@ std::string countsText(const api::Tally& counts) {
 
 Status printImport(App& app, const api::ImportPage& page) {
   const api::Import& import = page.Import;
-  PLOVRIN_CHECK(app.table(importHeader(), {importRow(import)}, 0, 0, 0));
+  PLOVRIN_CHECK(app.Output.table(importHeader(), {importRow(import)}, 0, 0, 0));
   if (std::string counts = countsText(import.Counts); !counts.empty()) {
     app.Out << "\nIn the file: " << counts << ".\n";
   }
-  PLOVRIN_CHECK(app.flushOut());
+  PLOVRIN_CHECK(app.Output.flushOut());
   if (import.HasReport)
     app.Err << "Some rows were not taken in: plovrin imports report " << import.ID << '\n';
   return ok();
@@ -90,7 +90,7 @@ Result<api::ImportDestinations> importDestinations(App& app, const cli::Command&
   PLOVRIN_CHECK(app.requireSignIn());
   for (auto& [kind, category] : destinations) {
     if (category == "new") continue;
-    PLOVRIN_TRY(auto id, app.categoryID(command.context(), category));
+    PLOVRIN_TRY(auto id, app.Names.categoryID(command.context(), category));
     category = std::move(id);
   }
   return destinations;
@@ -107,13 +107,14 @@ Status listImports(App& app, const cli::Command& command) {
     ids.push_back(import.ID);
     rows.push_back(importRow(import));
   }
-  return app.emit(toJson(imports), ids, [&] { return app.table(importHeader(), rows, 0, 0, 0); });
+  return app.Output.emit(toJson(imports), ids,
+                         [&] { return app.Output.table(importHeader(), rows, 0, 0, 0); });
 }
 
 std::unique_ptr<cli::Command> newImportsListCommand(App& app) {
   auto command =
       subcommand("list", "List your imports, newest first", "  plovrin imports list", cli::noArgs());
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args&) { return listImports(app, self); };
   return command;
 }
@@ -136,7 +137,7 @@ Status uploadImport(App& app, const cli::Command& command, const cli::Args& args
     app.Err << "Start it: plovrin imports start " << page.Import.ID << '\n';
     return ok();
   };
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newImportsUploadCommand(App& app) {
@@ -145,7 +146,7 @@ std::unique_ptr<cli::Command> newImportsUploadCommand(App& app) {
                             "  plovrin imports upload letterboxd letterboxd-mara-2026-12-01.zip\n"
                             "  plovrin imports upload imdb ratings.csv -q",
                             cli::exactArgs(2));
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return uploadImport(app, self, args); };
   return command;
 }
@@ -156,7 +157,7 @@ Status viewImport(App& app, const cli::Command& command, const std::string& impo
                   const std::vector<std::string>& pairs) {
   PLOVRIN_TRY(auto destinations, importDestinations(app, command, pairs));
   PLOVRIN_TRY(auto page, api::ImportStatus(*app.Client, command.context(), importID, destinations));
-  return app.emit(toJson(page), {importID}, [&] { return printImport(app, page); });
+  return app.Output.emit(toJson(page), {importID}, [&] { return printImport(app, page); });
 }
 
 std::unique_ptr<cli::Command> newImportsViewCommand(App& app) {
@@ -191,11 +192,11 @@ Status startImport(App& app, const cli::Command& command, const std::string& imp
   report.value = RawJson(toJson(started.Value.Import));
   const std::string startedID = started.Value.Import.ID;
   report.after = [&app, startedID]() -> Status {
-    PLOVRIN_CHECK(app.flushOut());
+    PLOVRIN_CHECK(app.Output.flushOut());
     app.Err << "Follow it: plovrin imports view " << startedID << '\n';
     return ok();
   };
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newImportsStartCommand(App& app) {
@@ -220,7 +221,7 @@ Status saveImportReport(App& app, const cli::Command& command, const std::string
                         const std::string& output) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto csv, api::ImportReport(*app.Client, command.context(), importID));
-  return app.save(output, csv);
+  return app.Output.save(output, csv);
 }
 
 std::unique_ptr<cli::Command> newImportsReportCommand(App& app) {
@@ -243,7 +244,7 @@ Status deleteImport(App& app, const cli::Command& command, const std::string& im
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Import deleted.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newImportsDeleteCommand(App& app) {

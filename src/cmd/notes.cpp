@@ -94,7 +94,7 @@ using notesFetch = std::function<Result<api::CursorPage<api::Note>>(
 Status listNotes(App& app, cli::Command& command, const cli::Args& args, const paging& flags,
                  const notesFetch& fetch) {
   PLOVRIN_CHECK(flags.check(command));
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto got, cursorPages(command.context(), flags,
                                     [&](const Context& ctx, int size, const std::string& cursor) {
                                       return fetch(ctx, ids, args, size, cursor);
@@ -107,9 +107,9 @@ Status listNotes(App& app, cli::Command& command, const cli::Args& args, const p
     noteIDs.push_back(note.ID);
     rows.push_back(noteRow(note));
   }
-  return app.emit(toJson(got.Items), noteIDs, [&]() -> Status {
-    PLOVRIN_CHECK(app.table({"ID", "DATE", "BY", "KIND", "NOTE"}, rows, 0, 0, 0));
-    app.printCursorHint(got.Next);
+  return app.Output.emit(toJson(got.Items), noteIDs, [&]() -> Status {
+    PLOVRIN_CHECK(app.Output.table({"ID", "DATE", "BY", "KIND", "NOTE"}, rows, 0, 0, 0));
+    app.Output.printCursorHint(got.Next);
     return ok();
   });
 }
@@ -121,7 +121,7 @@ std::unique_ptr<cli::Command> newNotesListingCommand(App& app, std::string use, 
   auto command = subcommand(std::move(use), std::move(shortHelp), std::move(example),
                             withIDAt(cli::exactArgs(argCount), 2, "note"));
   flags->registerFlags(*command, true);
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, flags, fetch = std::move(fetch)](cli::Command& self, const cli::Args& args) {
     return listNotes(app, self, args, *flags, fetch);
   };
@@ -202,7 +202,7 @@ Status addNote(App& app, cli::Command& command, const cli::Args& args, const not
   input.Body = std::move(body);
   PLOVRIN_CHECK(flags.apply(input));
   if (!flags.replyTo.empty()) input.ParentID = flags.replyTo;
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto added, api::AddNote(*app.Client, command.context(), ids.categoryID, ids.topicID, input));
   changeReport report;
   report.Outcome = added.Outcome;
@@ -210,7 +210,7 @@ Status addNote(App& app, cli::Command& command, const cli::Args& args, const not
   report.kind = "note";
   report.value = RawJson(toJson(added.Value));
   report.ids = {added.Value.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status editNote(App& app, cli::Command& command, const cli::Args& args, const noteFlags& flags) {
@@ -223,7 +223,7 @@ Status editNote(App& app, cli::Command& command, const cli::Args& args, const no
   if (!input.Body && !input.Visibility && !input.Spoiler) {
     return usageErrorf("give a new text, or --private, --public, --spoiler or --no-spoiler");
   }
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto saved,
               api::EditNote(*app.Client, command.context(), ids.categoryID, ids.topicID, args[2], input));
   changeReport report;
@@ -231,18 +231,18 @@ Status editNote(App& app, cli::Command& command, const cli::Args& args, const no
   report.fallback = "Note saved.";
   report.kind = "note";
   report.value = RawJson(toJson(saved.Value));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status deleteNote(App& app, cli::Command& command, const cli::Args& args, bool yes) {
   if (!yes) return usageErrorf("{} cannot be undone; add --yes to go ahead", "deleting a note");
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto outcome,
               api::DeleteNote(*app.Client, command.context(), ids.categoryID, ids.topicID, args[2]));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Note deleted.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newNotesAddCommand(App& app) {
@@ -255,7 +255,7 @@ std::unique_ptr<cli::Command> newNotesAddCommand(App& app) {
                  cli::minimumArgs(3));
   command->longHelp = kAddLongHelp;
   flags->registerFlags(*command, false);
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
     return addNote(app, self, args, *flags);
   };

@@ -43,7 +43,7 @@ Status listNotifications(App& app, const cli::Command& command, const notificati
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& notification : found.Items) ids.push_back(notification.ID);
-  return app.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.Output.emit(toJson(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& notification : found.Items) {
@@ -51,8 +51,8 @@ Status listNotifications(App& app, const cli::Command& command, const notificati
                       std::string(firstChars(notification.CreatedAt, 10)),
                       ui::oneLine({notification.Title, notification.Message})});
     }
-    PLOVRIN_CHECK(app.table({"ID", "STATE", "DATE", "NOTIFICATION"}, rows, found.Page.Current,
-                            found.Page.Last, found.Page.Total));
+    PLOVRIN_CHECK(app.Output.table({"ID", "STATE", "DATE", "NOTIFICATION"}, rows, found.Page.Current,
+                                   found.Page.Last, found.Page.Total));
     app.Err << fmt::format("{} unread.\n", unread);
     return ok();
   });
@@ -67,7 +67,7 @@ std::unique_ptr<cli::Command> newNotificationsListCommand(App& app) {
   auto options = std::make_shared<notificationsListOptions>();
   command->flags().addBool("unread", 'u', &options->unreadOnly, false, "only the unread ones");
   options->flags.registerFlags(*command, false);
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args&) {
     return listNotifications(app, self, *options);
   };
@@ -85,11 +85,11 @@ Status markRead(App& app, const cli::Command& command, const cli::Args& ids, boo
   if (all) {
     PLOVRIN_CHECK(api::MarkAllRead(*app.Client, ctx));
     report.fallback = "All notifications are read.";
-    return app.done(report);
+    return app.Output.done(report);
   }
   for (const auto& id : ids) PLOVRIN_CHECK(api::MarkRead(*app.Client, ctx, id));
   report.fallback = "Marked read.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newReadCommand(App& app) {
@@ -111,7 +111,7 @@ Status markUnread(App& app, const cli::Command& command, const cli::Args& ids) {
   for (const auto& id : ids) PLOVRIN_CHECK(api::MarkUnread(*app.Client, command.context(), id));
   changeReport report;
   report.fallback = "Marked unread.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newUnreadCommand(App& app) {
@@ -130,7 +130,7 @@ Status openNotification(App& app, const cli::Command& command, const std::string
   report.fallback = address;
   report.kind = "url";
   report.value = RawJson(Json(address));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newOpenCommand(App& app) {

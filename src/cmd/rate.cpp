@@ -28,7 +28,7 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
     return usageErrorf("give a score, or --dim scores for each dimension");
   }
   PLOVRIN_CHECK(flags.check());
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto opened, app.Names.openTopic(command, args[0], args[1]));
   const api::TopicDetail& topic = opened.Topic;
   PLOVRIN_TRY(auto input, flags.input(app, topic.Dimensions));
   PLOVRIN_TRY(auto rated,
@@ -40,7 +40,7 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
   report.value = RawJson(toJson(rating));
   report.text = fmt::format("Rated {} {} (rating {}).", topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score), rating.ID);
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace

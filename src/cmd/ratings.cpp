@@ -21,12 +21,12 @@ constexpr const char* kEditLongHelp =
     "is given changes.";
 
 Status listRatings(App& app, cli::Command& command, const cli::Args& args) {
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto opened, app.Names.openTopic(command, args[0], args[1]));
   const api::TopicDetail& topic = opened.Topic;
   std::vector<std::string> ids;
   ids.reserve(topic.Ratings.size());
   for (const auto& rating : topic.Ratings) ids.push_back(rating.ID);
-  return app.emit(toJson(topic.Ratings), ids, [&]() -> Status {
+  return app.Output.emit(toJson(topic.Ratings), ids, [&]() -> Status {
     if (topic.Ratings.empty()) {
       app.Err << "Not rated yet.\n";
       return ok();
@@ -41,7 +41,7 @@ Status editRating(App& app, cli::Command& command, const cli::Args& args, rating
     return usageErrorf("give what to change: --score, --dim, --date, --undated or --note");
   }
   PLOVRIN_CHECK(flags.checkChange());
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto opened, app.Names.openTopic(command, args[0], args[1]));
   const api::TopicDetail& topic = opened.Topic;
   PLOVRIN_TRY(auto current, ratingID(topic, args[2]));
   PLOVRIN_TRY(auto input, flags.merge(app, current, topic.Dimensions));
@@ -56,18 +56,18 @@ Status editRating(App& app, cli::Command& command, const cli::Args& args, rating
   report.text = fmt::format("Saved rating {} of {}: {}, {}.", current.ID, topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score),
                             dated ? *rating.ExperiencedAt : "undated");
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status deleteRating(App& app, cli::Command& command, const cli::Args& args) {
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto opened, app.Names.openTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto rating, ratingID(opened.Topic, args[2]));
   PLOVRIN_TRY(auto outcome, api::DeleteRating(*app.Client, command.context(), opened.categoryID,
                                               opened.topicID, rating.ID));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Rating deleted.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newRatingsListCommand(App& app) {
@@ -76,7 +76,7 @@ std::unique_ptr<cli::Command> newRatingsListCommand(App& app) {
                             "  plovrin ratings list films \"Past Lives\" -q | head -1",
                             cli::exactArgs(2));
   command->aliases = {"history"};
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return listRatings(app, self, args); };
   return command;
 }

@@ -52,11 +52,11 @@ Status listReactions(App& app, const cli::Command& command, const cli::Args& arg
   PLOVRIN_TRY(auto reactions, api::GetReactions(*app.Client, command.context(), subject.kind, args[1]));
   std::vector<std::string> usernames;
   for (const auto& person : reactions.People) usernames.push_back(person.Username);
-  return app.emit(toJson(reactions), usernames, [&]() -> Status {
+  return app.Output.emit(toJson(reactions), usernames, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : reactions.People)
       rows.push_back({person.Username, person.Name, person.Reaction});
-    PLOVRIN_CHECK(app.table({"USERNAME", "NAME", "REACTION"}, rows, 0, 0, 0));
+    PLOVRIN_CHECK(app.Output.table({"USERNAME", "NAME", "REACTION"}, rows, 0, 0, 0));
     if (reactions.HiddenCount > 0)
       app.Err << fmt::format("And {} more you cannot see.\n", reactions.HiddenCount);
     return ok();
@@ -68,7 +68,7 @@ std::unique_ptr<cli::Command> newReactionsListCommand(App& app) {
                             "  plovrin reactions list rating r4t8k2m\n"
                             "  plovrin reactions list note n7k2p9qx --json",
                             cli::exactArgs(2));
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args& args) { return listReactions(app, self, args); };
   return command;
 }
@@ -81,7 +81,7 @@ Status reportReaction(App& app, const api::ReactionSummary& summary, std::string
   report.fallback = std::move(fallback);
   report.kind = "reactions";
   report.value = RawJson(toJson(summary));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status addReaction(App& app, const cli::Command& command, const cli::Args& args) {
@@ -126,7 +126,7 @@ Status planFromRating(App& app, const cli::Command& command, const std::string& 
   const Context& ctx = command.context();
   std::string categoryID;
   if (!category.empty()) {
-    PLOVRIN_TRY(auto id, app.categoryID(ctx, category));
+    PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, category));
     categoryID = std::move(id);
   }
   PLOVRIN_TRY(auto planned, api::PlanFromRating(*app.Client, ctx, ratingID, categoryID));
@@ -136,7 +136,7 @@ Status planFromRating(App& app, const cli::Command& command, const std::string& 
   report.kind = "topic";
   report.value = RawJson(toJson(planned.Value));
   report.ids = {planned.Value.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newPlanCommand(App& app) {
@@ -148,7 +148,7 @@ std::unique_ptr<cli::Command> newPlanCommand(App& app) {
   command->longHelp = kPlanLongHelp;
   auto category = std::make_shared<std::string>();
   command->flags().addString("category", 0, category.get(), "", "the category to put it in (its id or name)");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, category](cli::Command& self, const cli::Args& args) {
     return planFromRating(app, self, args[0], *category);
   };

@@ -20,7 +20,7 @@ constexpr const char* recapLongHelp =
     "profile; plovrin profiles recap shows someone else's published one.";
 
 Status showRecap(App& app, const api::Recap& recap) {
-  PLOVRIN_TRY(bool printed, app.printJSON(toJson(recap)));
+  PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(recap)));
   if (printed) return ok();
   return printRecap(app.Out, recap);
 }
@@ -32,7 +32,7 @@ Status shareRecap(App& app, const cli::Command& command, const cli::Args& args, 
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Saved.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newShareCommand(App& app, bool shared) {

@@ -24,26 +24,26 @@ std::string recommendedDateOf(const std::optional<std::string>& dateTime) {
 Status printSent(App& app, const std::vector<api::SentRecommendation>& sent) {
   std::vector<std::string> ids;
   for (const auto& recommendation : sent) ids.push_back(recommendation.ID);
-  return app.emit(toJson(sent), ids, [&] {
+  return app.Output.emit(toJson(sent), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& recommendation : sent) {
       rows.push_back({recommendation.ID, "@" + recommendation.Recipient.Username, recommendation.Topic.Name,
                       recommendation.Outcome, recommendedDateOf(recommendation.CreatedAt)});
     }
-    return app.table({"ID", "TO", "TOPIC", "OUTCOME", "SENT"}, rows, 0, 0, 0);
+    return app.Output.table({"ID", "TO", "TOPIC", "OUTCOME", "SENT"}, rows, 0, 0, 0);
   });
 }
 
 Status printReceived(App& app, const std::vector<api::Recommendation>& received) {
   std::vector<std::string> ids;
   for (const auto& recommendation : received) ids.push_back(recommendation.ID);
-  return app.emit(toJson(received), ids, [&] {
+  return app.Output.emit(toJson(received), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& recommendation : received) {
       rows.push_back({recommendation.ID, "@" + recommendation.Sender.Username, recommendation.Topic.Name,
                       ui::orNone(recommendation.Topic.CategoryName), ui::firstLine(recommendation.Note)});
     }
-    return app.table({"ID", "FROM", "TOPIC", "THEIR CATEGORY", "NOTE"}, rows, 0, 0, 0);
+    return app.Output.table({"ID", "FROM", "TOPIC", "THEIR CATEGORY", "NOTE"}, rows, 0, 0, 0);
   });
 }
 
@@ -61,7 +61,7 @@ std::unique_ptr<cli::Command> newRecommendationsListCommand(App& app) {
                  cli::noArgs());
   auto sent = std::make_shared<bool>(false);
   command->flags().addBool("sent", 0, sent.get(), false, "what you sent, and what became of it");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, sent](cli::Command& self, const cli::Args&) {
     return listRecommendations(app, self, *sent);
   };
@@ -78,12 +78,12 @@ Status sendRecommendation(App& app, const cli::Command& command, const cli::Args
     recipients.push_back(std::move(username));
   }
   PLOVRIN_TRY(auto note, app.text(noteFlag));
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto outcome, api::Recommend(*app.Client, command.context(), ids.topicID, recipients, note));
   changeReport report;
   report.Outcome = std::move(outcome);
   report.fallback = "Sent.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newSendCommand(App& app) {
@@ -107,7 +107,7 @@ Status acceptRecommendation(App& app, const cli::Command& command, const std::st
   if (isBlank(category)) return usageErrorf("give the category to take it into with --category");
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, category));
+  PLOVRIN_TRY(auto categoryID, app.Names.categoryID(ctx, category));
   PLOVRIN_TRY(auto accepted, api::AcceptRecommendation(*app.Client, ctx, id, categoryID));
   changeReport report;
   report.Outcome = std::move(accepted.Outcome);
@@ -115,7 +115,7 @@ Status acceptRecommendation(App& app, const cli::Command& command, const std::st
   report.kind = "topic";
   report.value = RawJson(toJson(accepted.Value));
   report.ids = {accepted.Value.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newAcceptCommand(App& app) {
@@ -126,7 +126,7 @@ std::unique_ptr<cli::Command> newAcceptCommand(App& app) {
   auto category = std::make_shared<std::string>();
   command->flags().addString("category", 0, category.get(), "",
                              "the category to take it into (its id or name)");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, category](cli::Command& self, const cli::Args& args) {
     return acceptRecommendation(app, self, args[0], *category);
   };
@@ -139,7 +139,7 @@ Status dismissRecommendation(App& app, const cli::Command& command, const std::s
   changeReport report;
   report.Outcome = std::move(outcome);
   report.fallback = "Set aside.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newDismissCommand(App& app) {

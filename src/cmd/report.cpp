@@ -35,7 +35,7 @@ Status reportContent(App& app, const cli::Command& command, const cli::Args& arg
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Reported. Thank you.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace

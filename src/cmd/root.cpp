@@ -35,30 +35,31 @@ std::unique_ptr<cli::Command> NewRootCommand(App& app) {
   root->silenceErrors = true;
   root->silenceUsage = true;
   root->run = [&app](cli::Command& self, const cli::Args&) {
-    if (app.versionAsked) return printVersion(app);
+    if (app.Flags.versionAsked) return printVersion(app);
     return self.help();
   };
   root->setOut(app.Out);
   root->setErr(app.Err);
 
   auto& flags = root->persistentFlags();
-  flags.addString("host", 0, &app.host, "",
+  flags.addString("host", 0, &app.Flags.host, "",
                   std::string("API host (default: $PLOVRIN_HOST, the signed-in host, or ") +
                       build::kDefaultEndpoint + ")");
   flags.addString(
-      "token", 0, &app.token, "",
+      "token", 0, &app.Flags.token, "",
       "access token to use for this run only, nothing read from or written to the config (default: "
       "$PLOVRIN_TOKEN)");
-  flags.addBool("json", 0, &app.asJSON, false, "print machine-readable JSON instead of a table");
-  flags.addString("jq", 0, &app.jq, "",
+  flags.addBool("json", 0, &app.Output.asJSON, false, "print machine-readable JSON instead of a table");
+  flags.addString("jq", 0, &app.Output.jq, "",
                   "filter the JSON output with a jq expression; texts it gives are printed as they are");
   // The root's own: the word scripts and people try first, answered as `plovrin version` does.
-  root->flags().addBool("version", 0, &app.versionAsked, false, "print this plovrin's version");
+  root->flags().addBool("version", 0, &app.Flags.versionAsked, false, "print this plovrin's version");
 
   root->flagErrorFunc = [](cli::Command&, const Error& err) { return exitError(ExitCode::usage, err); };
   root->persistentPreRun = [&app](cli::Command& command, const cli::Args&) -> Status {
-    if (app.asJSON && app.quiet) return exitError(ExitCode::usage, Error("give --json or --quiet, not both"));
-    PLOVRIN_CHECK(app.prepareJq(command));
+    if (app.Output.asJSON && app.Output.quiet)
+      return exitError(ExitCode::usage, Error("give --json or --quiet, not both"));
+    PLOVRIN_CHECK(app.Output.prepareJq(command));
     return app.connect();
   };
 
@@ -72,7 +73,7 @@ int Execute(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
 #else
   // Standard output goes out in blocks, even to a terminal: when a command flushes it
-  // (App::flushOut) or the block is full. The C library's stream holds the block, in a buffer
+  // (Output::flushOut) or the block is full. The C library's stream holds the block, in a buffer
   // that costs nothing until written to; the C++ streams' own buffers (sync_with_stdio(false))
   // would be six allocations of 8 to 32 KiB at every start, the wide streams' among them, and a
   // page fault or more each.

@@ -38,14 +38,14 @@ Status search(App& app, const cli::Command& command, const cli::Args& args, cons
   std::vector<std::string> ids;
   ids.reserve(hits.size());
   for (const auto& hit : hits) ids.push_back(hit.ID);
-  return app.emit(toJson(hits), ids, [&] {
+  return app.Output.emit(toJson(hits), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(hits.size());
     for (const auto& hit : hits) {
       rows.push_back(
           {hit.Type, hit.CategoryID, hit.ID, hit.Name, hit.Detail.empty() ? hit.Context : hit.Detail});
     }
-    return app.table({"TYPE", "CATEGORY", "ID", "NAME", "IN"}, rows, 0, 0, 0);
+    return app.Output.table({"TYPE", "CATEGORY", "ID", "NAME", "IN"}, rows, 0, 0, 0);
   });
 }
 
@@ -65,7 +65,7 @@ std::unique_ptr<cli::Command> newSearchCommand(App& app) {
   flags.addString("type", 't', &options->type, "",
                   "only one kind: topic, category, collection, space, person");
   flags.addInt("limit", 'n', &options->limit, 0, "print at most this many");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args& args) {
     return search(app, self, args, *options);
   };

@@ -39,27 +39,27 @@ Status invitationsTable(App& app, const std::vector<api::Invitation>& invitation
     rows.push_back(
         {invitation.ID, invitation.SpaceName, invitation.InviterName, "@" + invitation.InviteeUsername});
   }
-  return app.table({"INVITATION", "SPACE", "FROM", "TO"}, rows, 0, 0, 0);
+  return app.Output.table({"INVITATION", "SPACE", "FROM", "TO"}, rows, 0, 0, 0);
 }
 
 // ---- members ---------------------------------------------------------------------------------
 
 Status listMembers(App& app, const cli::Command& command, const std::string& space) {
-  PLOVRIN_TRY(auto id, app.resolveSpace(command, space));
+  PLOVRIN_TRY(auto id, app.Names.resolveSpace(command, space));
   PLOVRIN_TRY(auto members, api::GetMembers(*app.Client, command.context(), id));
   std::vector<std::string> usernames;
   usernames.reserve(members.MemberList.size());
   for (const auto& member : members.MemberList) usernames.push_back(member.Username);
-  return app.emit(toJson(members), usernames, [&]() -> Status {
+  return app.Output.emit(toJson(members), usernames, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(members.MemberList.size());
     for (const auto& member : members.MemberList) {
       rows.push_back({member.Username, member.Name, member.Role, std::to_string(member.Ratings),
                       std::string(firstChars(member.JoinedAt.value_or(""), 10))});
     }
-    PLOVRIN_CHECK(app.table({"USERNAME", "NAME", "ROLE", "RATINGS", "JOINED"}, rows, 0, 0, 0));
+    PLOVRIN_CHECK(app.Output.table({"USERNAME", "NAME", "ROLE", "RATINGS", "JOINED"}, rows, 0, 0, 0));
     if (members.PendingInvitations.empty()) return ok();
-    PLOVRIN_CHECK(app.flushOut());
+    PLOVRIN_CHECK(app.Output.flushOut());
     app.Out << '\n';
     return invitationsTable(app, members.PendingInvitations);
   });
@@ -71,7 +71,7 @@ std::unique_ptr<cli::Command> newMembersCommand(App& app) {
   auto list =
       subcommand("list <space>", "List a space's members, and for its managers the invitations waiting",
                  "  plovrin spaces members list \"Film Club\"", cli::exactArgs(1));
-  app.quietFlag(*list);
+  app.Output.quietFlag(*list);
   list->run = [&app](cli::Command& self, const cli::Args& args) { return listMembers(app, self, args[0]); };
   members->add(std::move(list));
 
@@ -97,7 +97,7 @@ std::unique_ptr<cli::Command> newMembersCommand(App& app) {
 // ---- invitations -----------------------------------------------------------------------------
 
 Status invite(App& app, const cli::Command& command, const cli::Args& args) {
-  PLOVRIN_TRY(auto id, app.resolveSpace(command, args[0]));
+  PLOVRIN_TRY(auto id, app.Names.resolveSpace(command, args[0]));
   const std::string& given = args[1];
   std::string username = given.starts_with('@') ? given.substr(1) : given;
   PLOVRIN_TRY(auto sent, api::Invite(*app.Client, command.context(), id, username));
@@ -107,7 +107,7 @@ Status invite(App& app, const cli::Command& command, const cli::Args& args) {
   report.kind = "invitation";
   report.value = RawJson(toJson(sent.Value));
   report.ids = {sent.Value.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status listInvitations(App& app, const cli::Command& command) {
@@ -118,7 +118,7 @@ Status listInvitations(App& app, const cli::Command& command) {
   std::vector<std::string> ids;
   ids.reserve(invitations.size());
   for (const auto& invitation : invitations) ids.push_back(invitation.ID);
-  return app.emit(toJson(invitations), ids, [&] { return invitationsTable(app, invitations); });
+  return app.Output.emit(toJson(invitations), ids, [&] { return invitationsTable(app, invitations); });
 }
 
 Status answerInvitation(App& app, const cli::Command& command, const std::string& invitationID, bool accept) {
@@ -129,7 +129,7 @@ Status answerInvitation(App& app, const cli::Command& command, const std::string
   changeReport report;
   report.Outcome = outcome;
   report.fallback = accept ? "You joined the space." : "Invitation declined.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newInvitationsCommand(App& app) {
@@ -137,7 +137,7 @@ std::unique_ptr<cli::Command> newInvitationsCommand(App& app) {
 
   auto list = subcommand("list", "List the invitations to spaces waiting for your answer",
                          "  plovrin spaces invitations list", cli::noArgs());
-  app.quietFlag(*list);
+  app.Output.quietFlag(*list);
   list->run = [&app](cli::Command& self, const cli::Args&) { return listInvitations(app, self); };
   invitations->add(std::move(list));
 
@@ -167,12 +167,12 @@ std::unique_ptr<cli::Command> newInvitationsCommand(App& app) {
 // ---- invite links ----------------------------------------------------------------------------
 
 Status listLinks(App& app, const cli::Command& command, const std::string& space) {
-  PLOVRIN_TRY(auto id, app.resolveSpace(command, space));
+  PLOVRIN_TRY(auto id, app.Names.resolveSpace(command, space));
   PLOVRIN_TRY(auto links, api::InviteLinks(*app.Client, command.context(), id));
   std::vector<std::string> ids;
   ids.reserve(links.size());
   for (const auto& link : links) ids.push_back(link.ID);
-  return app.emit(toJson(links), ids, [&] {
+  return app.Output.emit(toJson(links), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(links.size());
     for (const auto& link : links) {
@@ -182,7 +182,7 @@ Status listLinks(App& app, const cli::Command& command, const std::string& space
       rows.push_back({link.ID, "@" + link.CreatorUsername, std::string(firstChars(link.CreatedAt, 10)),
                       expires.empty() ? "never" : std::string(firstChars(expires, 10)), uses});
     }
-    return app.table({"ID", "BY", "MADE", "EXPIRES", "USES"}, rows, 0, 0, 0);
+    return app.Output.table({"ID", "BY", "MADE", "EXPIRES", "USES"}, rows, 0, 0, 0);
   });
 }
 
@@ -193,7 +193,7 @@ struct linkLimits {
 
 Status createLink(App& app, const cli::Command& command, const std::string& space, const linkLimits& limits) {
   if (limits.days != 0) PLOVRIN_CHECK(oneOf("--days", std::to_string(limits.days), {"1", "7", "30"}));
-  PLOVRIN_TRY(auto id, app.resolveSpace(command, space));
+  PLOVRIN_TRY(auto id, app.Names.resolveSpace(command, space));
   PLOVRIN_TRY(auto link, api::CreateInviteLink(*app.Client, command.context(), id, limits.days, limits.uses));
   const std::string address = link.URL.value_or("");
   changeReport report;
@@ -201,7 +201,7 @@ Status createLink(App& app, const cli::Command& command, const std::string& spac
   report.kind = "link";
   report.value = RawJson(toJson(link));
   report.ids = {address};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newLinksCommand(App& app) {
@@ -211,7 +211,7 @@ std::unique_ptr<cli::Command> newLinksCommand(App& app) {
                          "  plovrin spaces links list \"Film Club\"", cli::exactArgs(1));
   list->longHelp =
       "List a space's invite links that still work. A link's address is shown only once, when it is made.";
-  app.quietFlag(*list);
+  app.Output.quietFlag(*list);
   list->run = [&app](cli::Command& self, const cli::Args& args) { return listLinks(app, self, args[0]); };
   links->add(std::move(list));
 
@@ -223,7 +223,7 @@ std::unique_ptr<cli::Command> newLinksCommand(App& app) {
                          "the link stops working after 1, 7 or 30 days (default: never)");
   create->flags().addInt("uses", 0, &limits->uses, 0,
                          "the link stops working after this many people joined (default: no limit)");
-  app.quietFlag(*create);
+  app.Output.quietFlag(*create);
   create->run = [&app, limits](cli::Command& self, const cli::Args& args) {
     return createLink(app, self, args[0], *limits);
   };
@@ -254,7 +254,7 @@ Status join(App& app, const cli::Command& command, const std::string& link, bool
   const Context& ctx = command.context();
   if (preview) {
     PLOVRIN_TRY(auto space, api::PreviewInvite(*app.Client, ctx, token));
-    PLOVRIN_TRY(bool printed, app.printJSON(toJson(space)));
+    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(space)));
     if (printed) return ok();
     app.Out << fmt::format("{} ({}): {}, invited by {}.\n", space.Name, space.ID,
                            ui::count(space.MembersCount, "member"), space.InviterName);
@@ -267,7 +267,7 @@ Status join(App& app, const cli::Command& command, const std::string& link, bool
   report.fallback = "You joined " + joined.Value.Name + ".";
   report.kind = "space";
   report.value = RawJson(toJson(joined.Value));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newJoinCommand(App& app) {
@@ -288,19 +288,19 @@ std::unique_ptr<cli::Command> newJoinCommand(App& app) {
 
 Status spaceMemberChange(App& app, const cli::Command& command, const cli::Args& args,
                          const std::string& fallback, const spaceChange& change) {
-  PLOVRIN_TRY(auto id, app.resolveSpace(command, args[0]));
+  PLOVRIN_TRY(auto id, app.Names.resolveSpace(command, args[0]));
   PLOVRIN_TRY(auto outcome, change(app, command.context(), id, args));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = fallback;
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 void addMembershipCommands(App& app, cli::Command& spaces) {
   spaces.add(newMembersCommand(app));
   auto inviteCommand = subcommand("invite <space> <username>", "Invite someone with an account to a space",
                                   "  plovrin spaces invite \"Film Club\" @robin", cli::exactArgs(2));
-  app.quietFlag(*inviteCommand);
+  app.Output.quietFlag(*inviteCommand);
   inviteCommand->run = [&app](cli::Command& self, const cli::Args& args) { return invite(app, self, args); };
   spaces.add(std::move(inviteCommand));
   spaces.add(newInvitationsCommand(app));

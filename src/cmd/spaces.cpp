@@ -42,15 +42,15 @@ Status listSpaces(App& app, const cli::Command& command, const spacesListOptions
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& space : found.Items) ids.push_back(space.ID);
-  return app.emit(toJson(found.Items), ids, [&] {
+  return app.Output.emit(toJson(found.Items), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& space : found.Items) {
       rows.push_back({space.ID, space.Name, space.Role, std::to_string(space.MembersCount),
                       std::to_string(space.TopicsCount)});
     }
-    return app.table({"ID", "NAME", "ROLE", "MEMBERS", "TOPICS"}, rows, found.Page.Current, found.Page.Last,
-                     found.Page.Total);
+    return app.Output.table({"ID", "NAME", "ROLE", "MEMBERS", "TOPICS"}, rows, found.Page.Current,
+                            found.Page.Last, found.Page.Total);
   });
 }
 
@@ -62,7 +62,7 @@ std::unique_ptr<cli::Command> newSpacesListCommand(App& app) {
   auto options = std::make_shared<spacesListOptions>();
   listFlags(*command, options->query, options->flags);
   command->flags().addString("sort", 0, &options->query.Sort, "", "order: name, updated, members");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args&) {
     return listSpaces(app, self, *options);
   };
@@ -87,9 +87,9 @@ std::unique_ptr<cli::Command> newSpacesViewCommand(App& app) {
   auto command =
       subcommand("view <space>", "Show a space", "  plovrin spaces view \"Film Club\"", cli::exactArgs(1));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    PLOVRIN_TRY(auto id, app.resolveSpace(self, args[0]));
+    PLOVRIN_TRY(auto id, app.Names.resolveSpace(self, args[0]));
     PLOVRIN_TRY(auto space, api::GetSpace(*app.Client, self.context(), id));
-    PLOVRIN_TRY(bool printed, app.printJSON(toJson(space)));
+    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(space)));
     if (!printed) printSpace(app, space);
     return ok();
   };
@@ -110,7 +110,7 @@ Status saveSpace(App& app, const cli::Command& command, const spaceFlags& flags,
   const Context& ctx = command.context();
   std::string spaceID;
   if (!flags.create) {
-    PLOVRIN_TRY(auto id, app.spaceID(ctx, args[0]));
+    PLOVRIN_TRY(auto id, app.Names.spaceID(ctx, args[0]));
     spaceID = std::move(id);
   }
   PLOVRIN_TRY(auto form, api::SpaceForm(*app.Client, ctx, spaceID));
@@ -132,7 +132,7 @@ Status saveSpace(App& app, const cli::Command& command, const spaceFlags& flags,
   report.ids = {saved.Value.ID};
   report.text =
       fmt::format("{} space {} ({}).", flags.create ? "Created" : "Saved", saved.Value.Name, saved.Value.ID);
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newSaveCommand(App& app, bool create) {
@@ -150,7 +150,7 @@ std::unique_ptr<cli::Command> newSaveCommand(App& app, bool create) {
   flags->create = create;
   auto& set = command->flags();
   if (create) {
-    app.quietFlag(*command);
+    app.Output.quietFlag(*command);
   } else {
     set.addString("name", 0, &flags->name, "", "a new name");
   }
@@ -177,12 +177,12 @@ std::unique_ptr<cli::Command> spaceAction(App& app, std::string use, std::string
   command->run = [&app, yes, needsYesFlag, fallback = std::move(fallback), change = std::move(change)](
                      cli::Command& self, const cli::Args& args) -> Status {
     if (needsYesFlag && !*yes) return needsYes("deleting a space with everything in it");
-    PLOVRIN_TRY(auto id, app.resolveSpace(self, args[0]));
+    PLOVRIN_TRY(auto id, app.Names.resolveSpace(self, args[0]));
     PLOVRIN_TRY(auto outcome, change(*app.Client, self.context(), id));
     changeReport report;
     report.Outcome = outcome;
     report.fallback = fallback;
-    return app.done(report);
+    return app.Output.done(report);
   };
   return command;
 }
@@ -196,7 +196,7 @@ std::unique_ptr<cli::Command> newSpaceFeedCommand(App& app) {
   flags->registerFlags(*command, true);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_CHECK(flags->check(self));
-    PLOVRIN_TRY(auto id, app.resolveSpace(self, args[0]));
+    PLOVRIN_TRY(auto id, app.Names.resolveSpace(self, args[0]));
     api::Client& client = *app.Client;
     return printFeed(app, self.context(), *flags,
                      [&client, &id](const Context& ctx, int size, const std::string& cursor) {
@@ -208,7 +208,7 @@ std::unique_ptr<cli::Command> newSpaceFeedCommand(App& app) {
 
 Status setPicture(App& app, const cli::Command& command, const cli::Args& args, bool remove) {
   if (remove == (args.size() == 2)) return usageErrorf("give an image or --remove");
-  PLOVRIN_TRY(auto id, app.resolveSpace(command, args[0]));
+  PLOVRIN_TRY(auto id, app.Names.resolveSpace(command, args[0]));
   const Context& ctx = command.context();
   changeReport report;
   if (remove) {
@@ -221,7 +221,7 @@ Status setPicture(App& app, const cli::Command& command, const cli::Args& args, 
     report.Outcome = outcome;
     report.fallback = "Picture saved.";
   }
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newPictureCommand(App& app) {

@@ -66,10 +66,10 @@ Result<api::StarterDimensions> starterDimensions(const std::vector<std::string>&
 Status showStarterStatus(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto status, api::GetStarterStatus(*app.Client, command.context()));
-  return app.emit(toJson(status), {}, [&] {
+  return app.Output.emit(toJson(status), {}, [&] {
     app.Out << (status.Complete ? "The setup is done.\n"
                                 : "The setup is not done yet: plovrin starter kinds shows what it offers.\n");
-    return app.flushOut();
+    return app.Output.flushOut();
   });
 }
 
@@ -99,15 +99,15 @@ Status listStarterKinds(App& app, const cli::Command& command) {
     keys.push_back(preset.Key);
     rows.push_back({preset.Key, preset.Label, dimensionKeys(preset)});
   }
-  return app.emit(toJson(presets), keys, [&] {
-    return app.table({"KIND", "NAME", "DIMENSIONS (* chosen by default)"}, rows, 0, 0, 0);
+  return app.Output.emit(toJson(presets), keys, [&] {
+    return app.Output.table({"KIND", "NAME", "DIMENSIONS (* chosen by default)"}, rows, 0, 0, 0);
   });
 }
 
 std::unique_ptr<cli::Command> newStarterKindsCommand(App& app) {
   auto command = subcommand("kinds", "List the kinds of category the setup offers, with their dimensions",
                             "  plovrin starter kinds", cli::noArgs());
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app](cli::Command& self, const cli::Args&) { return listStarterKinds(app, self); };
   return command;
 }
@@ -123,7 +123,7 @@ Status completeStarter(App& app, const cli::Command& command, const cli::Args& k
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Your categories are ready.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newStarterCompleteCommand(App& app) {
@@ -147,7 +147,7 @@ Status dismissStarter(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(api::DismissStarter(*app.Client, command.context()));
   changeReport report;
   report.fallback = "No more reminders.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newStarterDismissCommand(App& app) {

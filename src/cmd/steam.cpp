@@ -30,13 +30,13 @@ Status printSteamLink(App& app, const api::SteamLink& link) {
     app.Out << fmt::format("Linked to {} ({}). Hours last refreshed: {}.\n", *link.SteamID,
                            ui::orNone(link.ProfileURL), refreshed ? *link.SyncedAt : "never");
   }
-  return app.flushOut();
+  return app.Output.flushOut();
 }
 
 Status showSteamLink(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto link, api::SteamStatus(*app.Client, command.context()));
-  return app.emit(toJson(link), {}, [&] { return printSteamLink(app, link); });
+  return app.Output.emit(toJson(link), {}, [&] { return printSteamLink(app, link); });
 }
 
 std::unique_ptr<cli::Command> newSteamStatusCommand(App& app) {
@@ -54,7 +54,7 @@ Status linkSteam(App& app, const cli::Command& command, const std::string& profi
   report.fallback = "Steam account linked: " + ui::orNone(linked.Value.SteamID) + ".";
   report.kind = "steam";
   report.value = RawJson(toJson(linked.Value));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newSteamLinkCommand(App& app) {
@@ -71,7 +71,7 @@ Status unlinkSteam(App& app, const cli::Command& command) {
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Steam account unlinked.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newSteamUnlinkCommand(App& app) {
@@ -102,8 +102,8 @@ Status listSteamGames(App& app, const cli::Command& command, bool onlyNew) {
     rows.push_back(
         {std::to_string(game.AppID), game.Name, plainNumber(game.Hours), game.Imported ? "yes" : "no"});
   }
-  return app.emit(toJson(games), ids, [&] {
-    return app.table({"APP ID", "GAME", "HOURS", "IMPORTED"}, rows, 0, 0, 0);
+  return app.Output.emit(toJson(games), ids, [&] {
+    return app.Output.table({"APP ID", "GAME", "HOURS", "IMPORTED"}, rows, 0, 0, 0);
   });
 }
 
@@ -114,7 +114,7 @@ std::unique_ptr<cli::Command> newSteamGamesCommand(App& app) {
                             cli::noArgs());
   auto onlyNew = std::make_shared<bool>(false);
   command->flags().addBool("new", 0, onlyNew.get(), false, "only the games not imported yet");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, onlyNew](cli::Command& self, const cli::Args&) {
     return listSteamGames(app, self, *onlyNew);
   };
@@ -151,7 +151,7 @@ Status importSteamGames(App& app, const cli::Command& command, const cli::Args& 
   const Context& ctx = command.context();
   std::string destination = to;
   if (to != "new") {
-    PLOVRIN_TRY(auto id, app.categoryID(ctx, to));
+    PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, to));
     destination = std::move(id);
   }
   PLOVRIN_TRY(auto imported, api::ImportSteamGames(*app.Client, ctx, appIDs, destination));
@@ -161,7 +161,7 @@ Status importSteamGames(App& app, const cli::Command& command, const cli::Args& 
   report.kind = "import";
   report.value = RawJson(toJson(imported.Value));
   report.ids = {imported.Value.Category.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newSteamImportCommand(App& app) {
@@ -173,7 +173,7 @@ std::unique_ptr<cli::Command> newSteamImportCommand(App& app) {
   auto to = std::make_shared<std::string>();
   command->flags().addString("to", 0, to.get(), "",
                              "the category to import into (its id or name), or new for a new game list");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, to](cli::Command& self, const cli::Args& args) {
     return importSteamGames(app, self, args, *to);
   };
@@ -186,7 +186,7 @@ Status syncSteam(App& app, const cli::Command& command) {
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Hours refreshed.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newSteamSyncCommand(App& app) {

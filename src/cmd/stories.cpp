@@ -64,11 +64,11 @@ Status writeStory(App& app, const cli::Command& command, const storyKind& story,
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
   if (story.subject == subjectKind::collection) {
-    PLOVRIN_TRY(auto id, app.collectionID(ctx, given));
+    PLOVRIN_TRY(auto id, app.Names.collectionID(ctx, given));
     subject = withoutAt(id);
   }
   PLOVRIN_TRY(auto picture, api::Story(*app.Client, ctx, story.kind, subject, flags.theme, flags.note));
-  return app.save(flags.output, picture);
+  return app.Output.save(flags.output, picture);
 }
 
 std::unique_ptr<cli::Command> newStoryCommand(App& app, const storyKind& story) {

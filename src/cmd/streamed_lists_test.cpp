@@ -1,6 +1,6 @@
 // `topics list` and `collections view` print as the replies arrive (frame/output_stream.h). Their
 // output is compared with what the commands printed when they read each list whole (the forms of
-// App::emit over the whole list, made here from the same fixtures), and what a run leaves on stdout
+// Output::emit over the whole list, made here from the same fixtures), and what a run leaves on stdout
 // when the reply breaks off, does not fit or stdout fails.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ Json topicsFrom(int first, int count) {
   return items;
 }
 
-// The forms App::emit gives a whole list: JSON, ids, and the table with its page hint.
+// The forms Output::emit gives a whole list: JSON, ids, and the table with its page hint.
 struct Printed {
   std::string json;
   std::string ids;

@@ -50,19 +50,19 @@ Status setTiers(App& app, const cli::Command& command, const cli::Args& args) {
   }
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto collectionID, app.collectionID(ctx, args[0]));
+  PLOVRIN_TRY(auto collectionID, app.Names.collectionID(ctx, args[0]));
   PLOVRIN_TRY(auto outcome, api::SetTiers(*app.Client, ctx, collectionID, tiers));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Tiers saved.";
   report.kind = "tiers";
   report.value = RawJson(toJson(tiers));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status placeInTier(App& app, const cli::Command& command, const cli::Args& args) {
   PLOVRIN_TRY(auto topics, app.lines(cli::Args(args.begin() + 2, args.end())));
-  PLOVRIN_TRY(auto collection, app.openCollection(command, args[0]));
+  PLOVRIN_TRY(auto collection, app.Names.openCollection(command, args[0]));
   std::optional<std::string> tierKey;
   if (args[1] != "none") {
     if (!hasTier(collection.Tiers, args[1])) {
@@ -81,18 +81,18 @@ Status placeInTier(App& app, const cli::Command& command, const cli::Args& args)
   report.fallback = "Placed.";
   report.kind = "assignments";
   report.value = RawJson(toJson(assignments));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status seedTiers(App& app, const cli::Command& command, const std::string& given) {
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto collectionID, app.collectionID(ctx, given));
+  PLOVRIN_TRY(auto collectionID, app.Names.collectionID(ctx, given));
   PLOVRIN_TRY(auto outcome, api::SeedTiers(*app.Client, ctx, collectionID));
   changeReport report;
   report.Outcome = outcome;
   report.fallback = "Tiers filled.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ Status listTracking(App& app, cli::Command& command, const trackingOptions& opti
   if (!options.status.empty()) query.Filters["status"] = {options.status};
   if (!options.kind.empty()) query.Filters["kind"] = {options.kind};
   if (!options.category.empty()) {
-    PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, options.category));
+    PLOVRIN_TRY(auto categoryID, app.Names.categoryID(ctx, options.category));
     query.Filters["category"] = {categoryID};
   }
   PLOVRIN_TRY(auto got, pages(ctx, options.pages, [&](const Context& c, int page) {
@@ -64,9 +64,9 @@ Status listTracking(App& app, cli::Command& command, const trackingOptions& opti
     ids.push_back(topic.ID);
     rows.push_back(trackedRow(topic));
   }
-  return app.emit(toJson(got.Items), ids, [&] {
-    return app.table({"CATEGORY", "ID", "NAME", "STATUS", "SCORE"}, rows, got.Page.Current, got.Page.Last,
-                     got.Page.Total);
+  return app.Output.emit(toJson(got.Items), ids, [&] {
+    return app.Output.table({"CATEGORY", "ID", "NAME", "STATUS", "SCORE"}, rows, got.Page.Current,
+                            got.Page.Last, got.Page.Total);
   });
 }
 
@@ -87,7 +87,7 @@ std::unique_ptr<cli::Command> newTrackingCommand(App& app) {
   flags.addString("category", 0, &options->category, "", "only this category (its id or name)");
   flags.addString("kind", 0, &options->kind, "",
                   "only this kind: book, movie, tv, game, music, podcast, app");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args&) {
     return listTracking(app, self, *options);
   };

@@ -46,15 +46,15 @@ Status listTrash(App& app, const cli::Command& command, const trashListOptions& 
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& item : found.Items) ids.push_back(item.ID);
-  return app.emit(toJson(found.Items), ids, [&] {
+  return app.Output.emit(toJson(found.Items), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& item : found.Items) {
       rows.push_back({item.ID, item.Type, item.Name, std::string(firstChars(item.DeletedAt, 10)),
                       std::to_string(item.DaysLeft)});
     }
-    return app.table({"ID", "TYPE", "NAME", "DELETED", "DAYS LEFT"}, rows, found.Page.Current,
-                     found.Page.Last, found.Page.Total);
+    return app.Output.table({"ID", "TYPE", "NAME", "DELETED", "DAYS LEFT"}, rows, found.Page.Current,
+                            found.Page.Last, found.Page.Total);
   });
 }
 
@@ -65,7 +65,7 @@ std::unique_ptr<cli::Command> newTrashListCommand(App& app) {
   command->flags().addString("type", 't', &options->type, "",
                              "only one kind: topic, category, collection or rating");
   options->flags.registerFlags(*command, false);
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args&) {
     return listTrash(app, self, *options);
   };
@@ -83,7 +83,7 @@ Status restore(App& app, const cli::Command& command, const cli::Args& args) {
   changeReport report;
   report.Outcome = std::move(outcome);
   report.fallback = "Restored.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status purge(App& app, const cli::Command& command, const cli::Args& args, bool yes) {
@@ -99,7 +99,7 @@ Status purge(App& app, const cli::Command& command, const cli::Args& args, bool 
   changeReport report;
   report.Outcome = std::move(last);
   report.fallback = "Deleted for good.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 Status empty(App& app, const cli::Command& command, bool yes) {
@@ -111,7 +111,7 @@ Status empty(App& app, const cli::Command& command, bool yes) {
   report.fallback = "The trash is empty.";
   report.kind = "purged";
   report.value = RawJson(Json(emptied.Purged));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newRestoreCommand(App& app) {

@@ -140,7 +140,7 @@ Status updateToLatest(App& app, const Context& ctx, bool checkOnly) {
                                    {"latest", release.Version},
                                    {"updateAvailable", available},
                                    {"updated", updated}};
-  PLOVRIN_TRY(bool printed, app.printJSON(status));
+  PLOVRIN_TRY(bool printed, app.Output.printJSON(status));
   if (printed) return ok();
   if (updated) {
     app.Out << fmt::format("Updated plovrin from {} to {}.\n", current, release.Version);

@@ -11,7 +11,7 @@ Status printVersion(App& app) {
   Json version = Json::object();
   version["platform"] = build::kPlatform;
   version["version"] = app.Version;
-  PLOVRIN_TRY(auto printed, app.printJSON(version));
+  PLOVRIN_TRY(auto printed, app.Output.printJSON(version));
   if (!printed) app.Out << "plovrin " << app.Version << '\n';
   return ok();
 }

@@ -21,13 +21,11 @@
 namespace plovrin {
 
 App::App(std::istream& in, std::ostream& out, std::ostream& err, platform::Environment env)
-    : outText_(out.rdbuf()),
-      errText_(err.rdbuf()),
-      visibleOut_(&outText_),
-      visibleErr_(&errText_),
+    : Names(Client, [this] { return requireSignIn(); }),
       In(in),
-      Out(visibleOut_),
-      Err(visibleErr_),
+      Output(out, err),
+      Out(Output.Out),
+      Err(Output.Err),
       Env(std::move(env)),
       Now([] { return std::chrono::system_clock::now(); }),
       Version(build::kVersion) {}
@@ -49,7 +47,7 @@ int run(App& app, cli::Command& root, const Context& ctx, const std::vector<std:
   auto result = root.execute(ctx, args);
   // What a command printed is only out once it is flushed: a full disk or a closed stdout shows
   // here, and a run whose output was lost has failed.
-  auto flushed = app.flushOut();
+  auto flushed = app.Output.flushOut();
   // A broken stdout also explains a run that failed at whichever write noticed it first, so every
   // command reports it the same way (Ctrl+C aside).
   if (!flushed && (result || !errorAs<CancelledError>(result.error()))) result = flushed.error();

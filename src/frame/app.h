@@ -1,7 +1,8 @@
 // The application object: one per process, shared by every command. It owns the streams, the
-// environment lookup, the hooks (browser, wait, terminal tests, interactive mode), the kept
-// sign-in (Config) and the one service Client, and offers the operations every command uses:
-// connecting, the sign-in check, the three output forms, paging, name resolution and argument
+// environment lookup, the hooks (browser, wait, terminal tests, interactive mode), the root's
+// flags, the kept sign-in (Config) and the one service Client. What commands print goes through
+// its Output (frame/output.h) and the names they are given through its Resolver (frame/
+// resolver.h); the App itself offers connecting, the sign-in check, the paging check and argument
 // values. Each group of operations is defined in its own file (named below).
 #pragma once
 
@@ -18,7 +19,10 @@
 #include "api/client.h"
 #include "cli/command.h"
 #include "config/config.h"
+#include "frame/global_flags.h"
 #include "frame/jq_filter.h"
+#include "frame/output.h"
+#include "frame/resolver.h"
 #include "platform/child_process.h"
 #include "platform/credential_store.h"
 #include "platform/platform.h"
@@ -31,32 +35,9 @@
 
 namespace plovrin {
 
-struct paging;       // frame/paging.h
-struct topicIDs;     // frame/resolve.h
-struct openedTopic;  // frame/resolve.h
-namespace api {
-struct CollectionDetail;
-}  // namespace api
-
-// What App::done reports: a change the service made.
-struct changeReport {
-  api::Outcome Outcome;           // the service's message and trash item; either may be empty
-  std::string fallback;           // the message when the service sent none
-  std::string kind;               // JSON member for the changed thing ("topic"); empty for none
-  RawJson value;                  // the changed thing (null in JSON when absent)
-  std::vector<std::string> ids;   // what -q prints
-  std::string text;               // the plain form's own sentence
-  std::function<Status()> after;  // runs after the sentence in the plain form
-};
+struct paging;  // frame/paging.h
 
 class App {
-  // Out and Err write through these, which make control characters from the service visible
-  // (ui/visible_text.h); declared first, as Out and Err refer to them.
-  ui::VisibleTextBuffer outText_;
-  ui::VisibleTextBuffer errText_;
-  std::ostream visibleOut_;
-  std::ostream visibleErr_;
-
  public:
   App(std::istream& in, std::ostream& out, std::ostream& err, platform::Environment env);
   ~App();
@@ -64,7 +45,11 @@ class App {
   // ---- State -----------------------------------------------------------------------------
   std::optional<plovrin::Config> ConfigFile;  // the kept sign-in; set by connect
   std::shared_ptr<api::Client> Client;        // set by connect
+  // Names given on the command line turned into ids, over Client (frame/resolver.h).
+  Resolver Names;
   std::istream& In;
+  // What the command prints, in the form asked for (frame/output.h); Out and Err are its streams.
+  plovrin::Output Output;
   std::ostream& Out;
   std::ostream& Err;
   platform::Environment Env;
@@ -90,19 +75,9 @@ class App {
   // Execute, opened only when a sign-in uses it. Tests give a store of their own.
   std::shared_ptr<platform::CredentialStore> Credentials;
 
-  std::string host;         // --host
-  std::string token;        // --token
-  bool asJSON = false;      // --json
-  bool quiet = false;       // -q/--quiet
-  bool stateless = false;   // the token came from --token or PLOVRIN_TOKEN
+  GlobalFlags Flags;        // the root's flags (--host, --token, --version)
   bool stdinTaken = false;  // stdin was read by a value given as "-"
-  std::string tokenSource;  // "--token" or "PLOVRIN_TOKEN"
 
-  bool versionAsked = false;  // the root's --version
-  std::string jq;             // --jq
-  // The compiled --jq expression; set by the root's checks when --jq is given.
-  std::unique_ptr<JqFilter> jqFilter;
-  JqLimits jqLimits;  // what a run of it may take
   // What a completion may spend on the service (frame/name_completion.h's completionBudget); tests
   // on a busy machine give their fake service more.
   std::chrono::milliseconds completionTime{300};
@@ -128,15 +103,6 @@ class App {
   Error unreadableConfig(const Error& cause) const;
   // The text with every token this run has held replaced by "[redacted]".
   std::string redact(std::string_view text) const;
-  // Flushes Out; a failed write is "write stdout: <the system's reason>".
-  Status flushOut();
-  // Writes the value in the JSON form to Out, exactly, and flushes it. With --jq, the expression's
-  // results instead, one after the other: texts as they are (on a line of their own, control
-  // characters made visible), anything else in the JSON form.
-  Status writeJSON(const Json& value, JsonOrder order = JsonOrder::asBuilt);
-  // With --json: writes the value in the JSON form to Out and answers true; otherwise false.
-  Result<bool> printJSON(const Json& value);
-
   // ---- Where the tokens are kept (token_storage.cpp) ------------------------------------
   // Fills the tokens of a sign-in kept in the credential store from there (nothing to do for one
   // kept in the file). Fails, the config holding no tokens, when the store cannot be asked (exit 1)
@@ -153,50 +119,9 @@ class App {
   // store (<its name>)".
   std::string tokensPlace() const;
 
-  // ---- Output (output.cpp) -------------------------------------------------------------
-  // Adds -q/--quiet to a command.
-  void quietFlag(cli::Command& command);
-  // Marks a command that prints JSON with or without --json, so that --jq needs no --json there.
-  void printsOnlyJSON(const cli::Command& command);
-  // The check of --jq among the root's flag checks: it filters JSON output only, and its
-  // expression compiles (a usage error otherwise, before anything is sent).
-  Status prepareJq(const cli::Command& command);
-  // --json: the value; -q: the ids one per line; otherwise render().
-  Status emit(const Json& value, const std::vector<std::string>& ids, const std::function<Status()>& render);
-  Status done(const changeReport& report);
-  // The table and its page hint; "Nothing here." on stderr when there are no rows.
-  Status table(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
-               int current, int last, int total);
-  void printPageHint(int current, int last, int total);
-  void printCursorHint(const std::string& next);
-  // "" or "-": the bytes to stdout; otherwise the file (0644) and "Saved %s." on stderr.
-  Status save(const std::string& path, std::string_view bytes);
-  // save for bytes made while they are written (platform::replaceFileWith): a file appears under
-  // its name only once `produce` has written all of them.
-  Status saveWith(const std::string& path, const platform::ByteProducer& produce);
-
   // ---- Paging (paging.cpp) ---------------------------------------------------------------
   // The first step of every list command: the page flags' check, then the sign-in check.
   Status ready(const cli::Command& command, const paging& flags) const;
-
-  // ---- Name resolution (resolve.cpp) -------------------------------------------------------
-  // Things are named by id, by whole name ignoring case, or by slug (frame/resolve.h). Categories
-  // and collections are looked up among one's own first, then in one's spaces; with a space
-  // name, only in that space.
-  Result<std::string> categoryID(const Context& ctx, const std::string& given, const std::string& space = "");
-  Result<std::string> topicID(const Context& ctx, const std::string& categoryID, const std::string& given);
-  Result<std::string> collectionID(const Context& ctx, const std::string& given,
-                                   const std::string& space = "");
-  Result<std::string> spaceID(const Context& ctx, const std::string& given);
-  // The category and then the topic within it.
-  Result<topicIDs> topicRef(const Context& ctx, const std::string& category, const std::string& topic);
-  // The sign-in check first, then the resolution (and for openTopic and openCollection, the read).
-  Result<topicIDs> resolveTopic(const cli::Command& command, const std::string& category,
-                                const std::string& topic);
-  Result<openedTopic> openTopic(const cli::Command& command, const std::string& category,
-                                const std::string& topic);
-  Result<api::CollectionDetail> openCollection(const cli::Command& command, const std::string& collection);
-  Result<std::string> resolveSpace(const cli::Command& command, const std::string& space);
 
   // ---- Argument values (input.cpp) ---------------------------------------------------------
   // The value, or stdin's text (trailing line ends stripped) when it is exactly "-".
@@ -211,16 +136,9 @@ class App {
   // Why the kept sign-in has no tokens though the file names the credential store.
   std::optional<Error> tokensUnread_;
   std::vector<std::string> keptSecrets_;  // the kept tokens the run started with
-  // The commands marked by printsOnlyJSON.
-  std::vector<const cli::Command*> onlyJSON_;
 };
 
 // ---- Exit codes, errors and command builders (app.cpp) ---------------------------------------
-// An error carrying exit code 2 with a formatted message.
-template <class... Args>
-Error usageErrorf(fmt::format_string<Args...> format, Args&&... args) {
-  return exitError(ExitCode::usage, errorf(format, std::forward<Args>(args)...));
-}
 // Wraps a validator so that its failures exit 2.
 cli::ArgsValidator usageArgs(cli::ArgsValidator validator);
 // A group command: its own run prints its help; no arguments.

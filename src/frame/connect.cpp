@@ -47,11 +47,11 @@ std::shared_ptr<api::Client> App::newClient(const std::string& host, const std::
 }
 
 Status App::connect() {
-  std::string given = !token.empty() ? token : Env("PLOVRIN_TOKEN");
+  std::string given = !Flags.token.empty() ? Flags.token : Env("PLOVRIN_TOKEN");
   if (!given.empty()) {
-    stateless = true;
-    tokenSource = !token.empty() ? "--token" : "PLOVRIN_TOKEN";
-    std::string chosen = !host.empty() ? host : Env("PLOVRIN_HOST");
+    Flags.stateless = true;
+    Flags.tokenSource = !Flags.token.empty() ? "--token" : "PLOVRIN_TOKEN";
+    std::string chosen = !Flags.host.empty() ? Flags.host : Env("PLOVRIN_HOST");
     if (chosen.empty()) chosen = build::kDefaultEndpoint;
     ConfigFile = plovrin::Config{chosen, given, "", ""};
     Client = newClient(chosen, given);
@@ -62,7 +62,7 @@ Status App::connect() {
     if (!loaded) return unreadableConfig(loaded.error());
     ConfigFile = std::move(*loaded);
   }
-  std::string chosen = !host.empty() ? host : Env("PLOVRIN_HOST");
+  std::string chosen = !Flags.host.empty() ? Flags.host : Env("PLOVRIN_HOST");
   if (chosen.empty()) chosen = ConfigFile->Host;
   Client = newClient(chosen, "");
   // The kept tokens belong to the kept host only; any other host runs unauthenticated (until a
@@ -106,7 +106,7 @@ Error App::unreadableConfig(const Error& cause) const {
 
 std::string App::redact(std::string_view text) const {
   std::vector<std::string> held = keptSecrets_;
-  held.push_back(token);
+  held.push_back(Flags.token);
   held.push_back(Env("PLOVRIN_TOKEN"));
   if (ConfigFile) {
     held.push_back(ConfigFile->Token);
@@ -125,14 +125,6 @@ std::string App::redact(std::string_view text) const {
     }
   }
   return out;
-}
-
-Status App::flushOut() {
-  Out.flush();
-  if (Out) return ok();
-  const int reason = outText_.failure();
-  return Error(std::string("write stdout: ") +
-               (reason != 0 ? std::strerror(reason) : "the output stream failed"));
 }
 
 Status App::requireSignIn() const {
@@ -166,7 +158,7 @@ Result<api::Account> App::saveSignIn(const Context& ctx, const api::Tokens& toke
   Client->setTokens(tokens);
   auto account = Client->Me(ctx);
   if (!account) return account.error();
-  if (!stateless) {
+  if (!Flags.stateless) {
     plovrin::Config next = ConfigFile ? *ConfigFile : plovrin::Config{};
     next.Host = Client->BaseURL;
     next.Username = account->Username;

@@ -120,7 +120,7 @@ TEST_F(JqOutput, ErrorsAtRunTimeFailWithJqsMessageAndPrintNothing) {
 TEST_F(JqOutput, AnExpressionThatWouldFillTheMemoryIsStopped) {
   service.on("GET", "/v1/me", FakeService::json(200, kMe));
   RunOptions options;
-  options.setup = [](App& app) { app.jqLimits.maxMemoryBytes = 64 << 20; };
+  options.setup = [](App& app) { app.Output.jqLimits.maxMemoryBytes = 64 << 20; };
   for (std::string expression : {"[range(1e12)]", "def f: [f]; f"}) {
     SCOPED_TRACE(expression);
     auto result = run({"api", "me", "--jq", expression}, options);

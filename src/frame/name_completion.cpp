@@ -224,7 +224,7 @@ bool offerable(const std::string& text) {
 std::vector<std::string> complete(App& app, nameKind kind, const std::string& category) {
   auto config = Load(app.Env);
   if (!config || config->Token.empty()) return {};
-  std::string host = !app.host.empty() ? app.host : app.Env("PLOVRIN_HOST");
+  std::string host = !app.Flags.host.empty() ? app.Flags.host : app.Env("PLOVRIN_HOST");
   if (host.empty()) host = config->Host;
   // The kept token belongs to the kept host only.
   if (host != config->Host) return {};

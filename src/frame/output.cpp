@@ -1,10 +1,13 @@
-// The three output forms: App::emit for lists and views, App::done for changes, tables with
-// their page hints, and App::save for bytes that go to a file or stdout.
+// The three output forms: emit for lists and views, done for changes, tables with their page
+// hints, and save for bytes that go to a file or stdout.
+#include "frame/output.h"
+
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "frame/app.h"
 #include "frame/jq_filter.h"
 #include "platform/platform.h"
 #include "support/unicode.h"
@@ -12,20 +15,28 @@
 
 namespace plovrin {
 
-void App::quietFlag(cli::Command& command) {
+Output::Output(std::ostream& out, std::ostream& err)
+    : outText_(out.rdbuf()),
+      errText_(err.rdbuf()),
+      visibleOut_(&outText_),
+      visibleErr_(&errText_),
+      Out(visibleOut_),
+      Err(visibleErr_) {}
+
+void Output::quietFlag(cli::Command& command) {
   command.flags().addBool("quiet", 'q', &quiet, false,
                           "print only public ids, one per line, for piping into other commands");
 }
 
-Result<bool> App::printJSON(const Json& value) {
+Result<bool> Output::printJSON(const Json& value) {
   if (!asJSON) return false;
   PLOVRIN_CHECK(writeJSON(value));
   return true;
 }
 
-void App::printsOnlyJSON(const cli::Command& command) { onlyJSON_.push_back(&command); }
+void Output::printsOnlyJSON(const cli::Command& command) { onlyJSON_.push_back(&command); }
 
-Status App::prepareJq(const cli::Command& command) {
+Status Output::prepareJq(const cli::Command& command) {
   if (jq.empty()) return ok();
   const bool json = asJSON || std::find(onlyJSON_.begin(), onlyJSON_.end(), &command) != onlyJSON_.end();
   if (!json) return usageErrorf("--jq filters the JSON output; add --json");
@@ -33,7 +44,7 @@ Status App::prepareJq(const cli::Command& command) {
   return ok();
 }
 
-Status App::writeJSON(const Json& value, JsonOrder order) {
+Status Output::writeJSON(const Json& value, JsonOrder order) {
   if (jqFilter) {
     // All results first: a run-time error of the expression leaves stdout as it was.
     PLOVRIN_TRY(auto results, jqFilter->run(value));
@@ -54,8 +65,8 @@ Status App::writeJSON(const Json& value, JsonOrder order) {
   return flushOut();
 }
 
-Status App::emit(const Json& value, const std::vector<std::string>& ids,
-                 const std::function<Status()>& render) {
+Status Output::emit(const Json& value, const std::vector<std::string>& ids,
+                    const std::function<Status()>& render) {
   if (asJSON) return writeJSON(value);
   if (quiet) {
     for (const auto& id : ids) Out << id << '\n';
@@ -64,7 +75,7 @@ Status App::emit(const Json& value, const std::vector<std::string>& ids,
   return render();
 }
 
-Status App::done(const changeReport& report) {
+Status Output::done(const changeReport& report) {
   if (asJSON) {
     // A map: members in ascending order of name.
     std::map<std::string, Json> members;
@@ -91,8 +102,8 @@ Status App::done(const changeReport& report) {
   return ok();
 }
 
-Status App::table(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,
-                  int current, int last, int total) {
+Status Output::table(const std::vector<std::string>& header,
+                     const std::vector<std::vector<std::string>>& rows, int current, int last, int total) {
   if (rows.empty()) {
     Err << "Nothing here.\n";
     return ok();
@@ -102,23 +113,23 @@ Status App::table(const std::vector<std::string>& header, const std::vector<std:
   return ok();
 }
 
-void App::printPageHint(int current, int last, int total) {
+void Output::printPageHint(int current, int last, int total) {
   if (last < 2) return;
   Err << fmt::format("Page {} of {} ({} in all).", current, last, total);
   if (current < last) Err << fmt::format(" Next: --page {}", current + 1);
   Err << '\n';
 }
 
-void App::printCursorHint(const std::string& next) {
+void Output::printCursorHint(const std::string& next) {
   if (next.empty()) return;
   Err << "More: --cursor " << next << '\n';
 }
 
-Status App::save(const std::string& path, std::string_view bytes) {
+Status Output::save(const std::string& path, std::string_view bytes) {
   return saveWith(path, [bytes](const platform::ByteWriter& write) { return write(bytes); });
 }
 
-Status App::saveWith(const std::string& path, const platform::ByteProducer& produce) {
+Status Output::saveWith(const std::string& path, const platform::ByteProducer& produce) {
   if (path.empty() || path == "-") {
     // The bytes of a file, exactly: a picture is no text to clean. Each piece is flushed, so that
     // a full disk or a closed pipe ends the writing at once.
@@ -147,6 +158,14 @@ Status App::saveWith(const std::string& path, const platform::ByteProducer& prod
   PLOVRIN_CHECK(platform::replaceFileWith(path, 0644, 0, produce));
   Err << "Saved " << path << ".\n";
   return ok();
+}
+
+Status Output::flushOut() {
+  Out.flush();
+  if (Out) return ok();
+  const int reason = outText_.failure();
+  return Error(std::string("write stdout: ") +
+               (reason != 0 ? std::strerror(reason) : "the output stream failed"));
 }
 
 }  // namespace plovrin

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "frame/app.h"
+#include "frame/output.h"
 #include "support/unicode.h"
 #include "ui/table.h"
 #include "ui/visible_text.h"
@@ -17,11 +17,11 @@ constexpr std::size_t kCellPadding = 2;  // as ui::Table pads its columns
 
 }  // namespace
 
-ListPrinter::ListPrinter(App& app, ListOutput output) : app_(app), output_(std::move(output)) {
-  if (app_.asJSON) {
-    form_ = app_.jqFilter ? Form::jq : Form::json;
+ListPrinter::ListPrinter(Output& out, ListOutput output) : out_(out), output_(std::move(output)) {
+  if (out_.asJSON) {
+    form_ = out_.jqFilter ? Form::jq : Form::json;
   } else {
-    form_ = app_.quiet ? Form::ids : Form::table;
+    form_ = out_.quiet ? Form::ids : Form::table;
   }
   if (form_ == Form::jq) gathered_ = Json::array();
 }
@@ -85,9 +85,9 @@ Status ListPrinter::finish(int current, int last, int total) {
       if (output_.container) {
         Json whole = *output_.container;
         whole.get_ref<Json::object_t&>().back().second = std::move(gathered_);
-        return app_.writeJSON(whole);
+        return out_.writeJSON(whole);
       }
-      return app_.writeJSON(gathered_);
+      return out_.writeJSON(gathered_);
     case Form::json:
       if (count_ == 0) {
         pending_ += jsonForm(output_.container ? *output_.container : Json::array());
@@ -102,14 +102,14 @@ Status ListPrinter::finish(int current, int last, int total) {
     case Form::table:
       if (count_ == 0) {
         if (!output_.above.empty()) {
-          app_.Out << output_.above;
-          PLOVRIN_CHECK(app_.flushOut());
+          out_.Out << output_.above;
+          PLOVRIN_CHECK(out_.flushOut());
         }
-        app_.Err << "Nothing here.\n";
+        out_.Err << "Nothing here.\n";
         return ok();
       }
       if (!rows_.empty()) PLOVRIN_CHECK(writeWindow());
-      app_.printPageHint(current, last, total);
+      out_.printPageHint(current, last, total);
       return ok();
   }
   return ok();
@@ -119,11 +119,11 @@ Status ListPrinter::write(bool exact) {
   if (pending_.empty()) return ok();
   {
     std::optional<ui::ExactOutput> exactly;
-    if (exact) exactly.emplace(app_.Out);
-    app_.Out.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    if (exact) exactly.emplace(out_.Out);
+    out_.Out.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
   }
   pending_.clear();
-  return app_.flushOut();
+  return out_.flushOut();
 }
 
 Status ListPrinter::writeWindow() {
@@ -136,7 +136,7 @@ Status ListPrinter::writeWindow() {
     }
   };
   if (!tableStarted_) {
-    // The first window is laid out as App::table lays out a whole table.
+    // The first window is laid out as Output::table lays out a whole table.
     tableStarted_ = true;
     widen(output_.header);
     for (const auto& row : rows_) widen(row);

@@ -1,16 +1,16 @@
-// Printing a list while it arrives, item by item, in the output forms of App::emit, so that a long
+// Printing a list while it arrives, item by item, in the output forms of Output::emit, so that a long
 // list is never held whole (api::eachItem and eachPage of frame/paging.h hand the items over):
 //
-//   --json  the JSON form, byte for byte what App::emit writes for the whole list. The items are
+//   --json  the JSON form, byte for byte what Output::emit writes for the whole list. The items are
 //           written as they come; the closing "]" (and "}" of an object around the list) and the
 //           final newline only once the list is whole. A list that breaks off (a reply cut short,
 //           an item that does not fit, a failed page) leaves the document unclosed on stdout and
 //           the run fails: no part of a document passes for the whole of it.
-//   --jq    the expression needs the whole value: the items are gathered, as App::emit has them,
+//   --jq    the expression needs the whole value: the items are gathered, as Output::emit has them,
 //           and the filter runs at the end.
 //   -q      the ids, one per line, as they come.
 //   table   the rows in windows of kTableWindow. The columns are as wide as the widest cell of the
-//           first window (its text is exactly App::table's, so a list of up to kTableWindow rows
+//           first window (its text is exactly Output::table's, so a list of up to kTableWindow rows
 //           prints as it always did); each later window is laid out with the widest cell seen so
 //           far, so a wider cell widens its column from its own window on, never cutting a cell.
 //
@@ -33,7 +33,7 @@
 
 namespace plovrin {
 
-class App;
+class Output;
 
 inline constexpr std::size_t kTableWindow = 1000;
 inline constexpr std::size_t kOutputPiece = 64 * 1024;
@@ -49,7 +49,7 @@ struct ListOutput {
 
 class ListPrinter {
  public:
-  ListPrinter(App& app, ListOutput output);
+  ListPrinter(Output& out, ListOutput output);
 
   // One item: its JSON, its id or its table row, whichever the run prints (only that one is made).
   Status add(const std::function<Json()>& json, std::string_view id,
@@ -57,7 +57,7 @@ class ListPrinter {
   // A page of the list is done: the JSON form and the ids held so far are written.
   Status pageDone();
   // The list is whole: the rest of it, the JSON form closed, "Nothing here." on stderr for a table
-  // without rows, and after the table the page hint of these numbers (App::printPageHint).
+  // without rows, and after the table the page hint of these numbers (Output::printPageHint).
   Status finish(int current = 0, int last = 0, int total = 0);
 
  private:
@@ -67,7 +67,7 @@ class ListPrinter {
   Status write(bool exact);
   Status writeWindow();
 
-  App& app_;
+  Output& out_;
   ListOutput output_;
   Form form_;
   std::size_t count_ = 0;

@@ -1,4 +1,4 @@
-// The output forms: App::done, App::emit, tables with page hints, App::save.
+// The output forms: Output::done, Output::emit, tables with page hints, Output::save.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,14 +32,14 @@ changeReport deletion() {
 TEST(Done, ThreeForms) {
   {
     Printed p;
-    ASSERT_TRUE(p.app.done(deletion()));
+    ASSERT_TRUE(p.app.Output.done(deletion()));
     EXPECT_EQ(p.out.str(), "Topic deleted.\n");
     EXPECT_EQ(p.err.str(), "It is in the trash. Undo: plovrin trash restore trash-42\n");
   }
   {
     Printed p;
-    p.app.asJSON = true;
-    ASSERT_TRUE(p.app.done(deletion()));
+    p.app.Output.asJSON = true;
+    ASSERT_TRUE(p.app.Output.done(deletion()));
     EXPECT_EQ(p.out.str(),
               "{\n  \"message\": \"Topic deleted.\",\n  \"topic\": {\n    \"id\": \"past-lives-a1b2c3\",\n"
               "    \"name\": \"Past Lives\"\n  },\n  \"trashItem\": \"trash-42\"\n}\n");
@@ -47,8 +47,8 @@ TEST(Done, ThreeForms) {
   }
   {
     Printed p;
-    p.app.quiet = true;
-    ASSERT_TRUE(p.app.done(deletion()));
+    p.app.Output.quiet = true;
+    ASSERT_TRUE(p.app.Output.done(deletion()));
     EXPECT_EQ(p.out.str(), "past-lives-a1b2c3\n");
     EXPECT_EQ(p.err.str(), "");
   }
@@ -60,12 +60,12 @@ TEST(Done, ABlankMessageFallsBackInPlainFormOnly) {
   report.fallback = "Saved.";
   report.kind = "rating";
   Printed plain;
-  ASSERT_TRUE(plain.app.done(report));
+  ASSERT_TRUE(plain.app.Output.done(report));
   EXPECT_EQ(plain.out.str(), "Saved.\n");
 
   Printed json;
-  json.app.asJSON = true;
-  ASSERT_TRUE(json.app.done(report));
+  json.app.Output.asJSON = true;
+  ASSERT_TRUE(json.app.Output.done(report));
   EXPECT_EQ(json.out.str(), "{\n  \"message\": \"   \",\n  \"rating\": null\n}\n");
 }
 
@@ -78,7 +78,7 @@ TEST(Done, OwnSentenceThenDetails) {
     p.out << "  details\n";
     return ok();
   };
-  ASSERT_TRUE(p.app.done(report));
+  ASSERT_TRUE(p.app.Output.done(report));
   EXPECT_EQ(p.out.str(), "Rated Past Lives 8.5/10.\n  details\n");
 }
 
@@ -99,7 +99,7 @@ TEST(Table, RowsHintsAndNothingHere) {
     Printed p;
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < c.rows; ++i) rows.push_back({"id-" + std::to_string(i), "Été"});
-    ASSERT_TRUE(p.app.table({"ID", "NAME"}, rows, c.current, c.last, c.total));
+    ASSERT_TRUE(p.app.Output.table({"ID", "NAME"}, rows, c.current, c.last, c.total));
     EXPECT_EQ(p.err.str(), c.err);
     EXPECT_EQ(p.out.str(), c.rows ? "ID    NAME\nid-0  Été\nid-1  Été\n" : "");
   }
@@ -113,34 +113,34 @@ TEST(Emit, JSONThenQuietThenRender) {
     return ok();
   };
   Printed json;
-  json.app.asJSON = true;
-  ASSERT_TRUE(json.app.emit(Json::array(), {}, render));
+  json.app.Output.asJSON = true;
+  ASSERT_TRUE(json.app.Output.emit(Json::array(), {}, render));
   EXPECT_EQ(json.out.str(), "[]\n");
 
   Printed quiet;
-  quiet.app.quiet = true;
-  ASSERT_TRUE(quiet.app.emit(items, {"a", "b"}, render));
+  quiet.app.Output.quiet = true;
+  ASSERT_TRUE(quiet.app.Output.emit(items, {"a", "b"}, render));
   EXPECT_EQ(quiet.out.str(), "a\nb\n");
 
   Printed plain;
-  ASSERT_TRUE(plain.app.emit(items, {"a"}, render));
+  ASSERT_TRUE(plain.app.Output.emit(items, {"a"}, render));
   EXPECT_EQ(rendered, 1);
 }
 
 TEST(Save, FileOrStdout) {
   Printed toStdout;
-  ASSERT_TRUE(toStdout.app.save("-", std::string("PNG\0data", 8)));
+  ASSERT_TRUE(toStdout.app.Output.save("-", std::string("PNG\0data", 8)));
   EXPECT_EQ(toStdout.out.str(), std::string("PNG\0data", 8));
 
   TempFolder folder;
   const std::string path = folder.path("story.png");
   Printed toFile;
-  ASSERT_TRUE(toFile.app.save(path, "image"));
+  ASSERT_TRUE(toFile.app.Output.save(path, "image"));
   EXPECT_EQ(toFile.err.str(), "Saved " + path + ".\n");
   EXPECT_EQ(folder.read("story.png"), "image");
 
   Printed missingFolder;
-  EXPECT_FALSE(missingFolder.app.save("/nonexistent-folder/x.png", "image"));
+  EXPECT_FALSE(missingFolder.app.Output.save("/nonexistent-folder/x.png", "image"));
   EXPECT_EQ(missingFolder.err.str(), "");
 }
 

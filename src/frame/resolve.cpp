@@ -1,5 +1,5 @@
-// Name resolution: public id patterns, matching names, and the App methods that turn what the
-// user typed into the ids of categories, topics, collections and spaces.
+// Name resolution: public id patterns, matching names, lookups among one's own things and in
+// one's spaces, and the rating and invite-link lookups.
 #include "frame/resolve.h"
 
 #include <fmt/format.h>
@@ -288,73 +288,6 @@ Result<std::string> inviteToken(std::string_view given) {
   while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
   return std::string(
       trimmed.substr(trimmed.rfind('/') == std::string_view::npos ? 0 : trimmed.rfind('/') + 1));
-}
-
-// ---- The App's resolvers ---------------------------------------------------------------------
-
-Result<std::string> App::categoryID(const Context& ctx, const std::string& given, const std::string& space) {
-  api::Client& client = *Client;
-  if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
-    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceId)));
-  }
-  return orInSpaces(ctx, "category", given, searcherOf(api::CategorySearcher(client)),
-                    searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
-                      return searcherOf(api::SpaceCategorySearcher(client, id));
-                    });
-}
-
-Result<std::string> App::topicID(const Context& ctx, const std::string& categoryID,
-                                 const std::string& given) {
-  return lookup(ctx, "topic", given, searcherOf(api::TopicSearcher(*Client, categoryID)));
-}
-
-Result<std::string> App::collectionID(const Context& ctx, const std::string& given,
-                                      const std::string& space) {
-  api::Client& client = *Client;
-  if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
-    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceId)));
-  }
-  return orInSpaces(ctx, "collection", given, searcherOf(api::CollectionSearcher(client)),
-                    searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
-                      return searcherOf(api::SpaceCollectionSearcher(client, id));
-                    });
-}
-
-Result<std::string> App::spaceID(const Context& ctx, const std::string& given) {
-  return lookup(ctx, "space", given, searcherOf(api::SpaceSearcher(*Client)));
-}
-
-Result<topicIDs> App::topicRef(const Context& ctx, const std::string& category, const std::string& topic) {
-  PLOVRIN_TRY(auto categoryId, categoryID(ctx, category));
-  PLOVRIN_TRY(auto topicId, topicID(ctx, categoryId, topic));
-  return topicIDs{std::move(categoryId), std::move(topicId)};
-}
-
-Result<topicIDs> App::resolveTopic(const cli::Command& command, const std::string& category,
-                                   const std::string& topic) {
-  PLOVRIN_CHECK(requireSignIn());
-  return topicRef(command.context(), category, topic);
-}
-
-Result<openedTopic> App::openTopic(const cli::Command& command, const std::string& category,
-                                   const std::string& topic) {
-  PLOVRIN_TRY(auto ids, resolveTopic(command, category, topic));
-  PLOVRIN_TRY(auto detail, api::GetTopic(*Client, command.context(), ids.categoryID, ids.topicID));
-  return openedTopic{std::move(detail), std::move(ids.categoryID), std::move(ids.topicID)};
-}
-
-Result<api::CollectionDetail> App::openCollection(const cli::Command& command,
-                                                  const std::string& collection) {
-  PLOVRIN_CHECK(requireSignIn());
-  PLOVRIN_TRY(auto id, collectionID(command.context(), collection));
-  return api::CollectionTopics(*Client, command.context(), id);
-}
-
-Result<std::string> App::resolveSpace(const cli::Command& command, const std::string& space) {
-  PLOVRIN_CHECK(requireSignIn());
-  return spaceID(command.context(), space);
 }
 
 }  // namespace plovrin

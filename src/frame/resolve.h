@@ -1,10 +1,9 @@
 // Naming things. Users name categories, topics, collections and spaces by the public id a list
 // prints ("films-k7qm2x"), by the whole name ignoring case ("Past Lives"), or by the slug of the
 // name ("past-lives"). An id with a slug costs no request; anything else is searched for, among
-// one's own things first and in one's spaces only when nothing of one's own answers. The App
-// methods that resolve (categoryID, topicID, openTopic...) are declared in app.h; this header
-// gives the pieces they are made of, the records they return, and the rating and invite-link
-// lookups.
+// one's own things first and in one's spaces only when nothing of one's own answers. The Resolver
+// (frame/resolver.h) resolves over the run's Client; this header gives the pieces it is made of,
+// the records it returns, and the rating and invite-link lookups.
 #pragma once
 
 #include <functional>

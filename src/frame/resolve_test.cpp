@@ -300,7 +300,7 @@ TEST(AppResolvers, TopicRefNamesTheCategoryThenTheTopicWithinIt) {
   service.on("GET", "/v1/categories/films-k7qm2x/topics",
              FakeService::json(200, R"({"data": [{"id": "past-lives-a8b2c9", "name": "Past Lives"}]})"));
   Signed s(service);
-  auto ids = s.app.topicRef(Context::background(), "films", "past lives");
+  auto ids = s.app.Names.topicRef(Context::background(), "films", "past lives");
   ASSERT_TRUE(ids) << ids.error().message();
   EXPECT_EQ(ids->categoryID, "films-k7qm2x");
   EXPECT_EQ(ids->topicID, "past-lives-a8b2c9");
@@ -309,7 +309,7 @@ TEST(AppResolvers, TopicRefNamesTheCategoryThenTheTopicWithinIt) {
   EXPECT_EQ(service.requests()[1].queryValue("search"), "past lives");
 
   service.clearRequests();
-  auto byIDs = s.app.topicRef(Context::background(), "films-k7qm2x", "past-lives-a8b2c9");
+  auto byIDs = s.app.Names.topicRef(Context::background(), "films-k7qm2x", "past-lives-a8b2c9");
   ASSERT_TRUE(byIDs);
   EXPECT_EQ(service.count(), 0u) << "ids with a slug cost no request";
 }
@@ -321,7 +321,7 @@ TEST(AppResolvers, ACategoryInANamedSpaceIsLookedUpThereOnly) {
   service.on("GET", "/v1/spaces/club-a1b2c3/categories",
              FakeService::json(200, R"({"data": [{"id": "films-c1c1c1", "name": "Films"}]})"));
   Signed s(service);
-  auto id = s.app.categoryID(Context::background(), "Films", "club");
+  auto id = s.app.Names.categoryID(Context::background(), "Films", "club");
   ASSERT_TRUE(id) << id.error().message();
   EXPECT_EQ(*id, "films-c1c1c1");
   EXPECT_EQ(service.count("GET", "/v1/categories"), 0u);
@@ -330,7 +330,7 @@ TEST(AppResolvers, ACategoryInANamedSpaceIsLookedUpThereOnly) {
 TEST(AppResolvers, OpenTopicChecksTheSignInBeforeAnyRequest) {
   FakeService service;
   Signed s(service, "");
-  auto opened = s.app.openTopic(s.command, "films-k7qm2x", "past-lives-a8b2c9");
+  auto opened = s.app.Names.openTopic(s.command, "films-k7qm2x", "past-lives-a8b2c9");
   ASSERT_FALSE(opened);
   EXPECT_EQ(exitCode(opened.error()), 4);
   EXPECT_EQ(service.count(), 0u);
@@ -343,7 +343,7 @@ TEST(AppResolvers, OpenTopicReadsTheTopicWithItsRatings) {
                "topic": {"id": "past-lives-a8b2c9", "name": "Past Lives", "scale": 10,
                          "ratings": [{"id": "r2", "score": 8}, {"id": "r1", "score": 7}]}})"));
   Signed s(service);
-  auto opened = s.app.openTopic(s.command, "films-k7qm2x", "past-lives-a8b2c9");
+  auto opened = s.app.Names.openTopic(s.command, "films-k7qm2x", "past-lives-a8b2c9");
   ASSERT_TRUE(opened) << opened.error().message();
   EXPECT_EQ(opened->categoryID, "films-k7qm2x");
   EXPECT_EQ(opened->topicID, "past-lives-a8b2c9");
@@ -363,7 +363,7 @@ TEST(AppResolvers, OpenCollectionFindsItInASpaceWhenNoOwnAnswers) {
              FakeService::json(200, R"({"collection": {"id": "best-2024-b1b1b1", "name": "Best of 2024"},
                                        "topics": [{"id": "dune-a1b2c3", "name": "Dune"}]})"));
   Signed s(service);
-  auto opened = s.app.openCollection(s.command, "best of 2024");
+  auto opened = s.app.Names.openCollection(s.command, "best of 2024");
   ASSERT_TRUE(opened) << opened.error().message();
   EXPECT_EQ(opened->ID, "best-2024-b1b1b1");
   ASSERT_EQ(opened->Topics.size(), 1u);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plovrin {
 
@@ -78,6 +79,12 @@ struct ExitError : ErrorDetail {
 
 // Wraps err so that its message stays the same and the exit code is `code`.
 Error exitError(ExitCode code, const Error& err);
+
+// An error carrying exit code 2 (a wrong command line) with a formatted message.
+template <class... Args>
+Error usageErrorf(fmt::format_string<Args...> format, Args&&... args) {
+  return exitError(ExitCode::usage, errorf(format, std::forward<Args>(args)...));
+}
 
 // The error of a cancelled context (Ctrl+C, or a caller that gave up).
 struct CancelledError : ErrorDetail {};

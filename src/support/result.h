@@ -63,7 +63,7 @@ inline Status ok() { return {}; }
 // Declares a variable holding the value of a Result-valued expression, or returns the error from
 // the enclosing function:
 //   PLOVRIN_TRY(auto account, client.Me(ctx));
-//   PLOVRIN_TRY(const std::string id, app.categoryID(ctx, name));
+//   PLOVRIN_TRY(const std::string id, app.Names.categoryID(ctx, name));
 //
 // It declares a variable for the rest of the block, so it cannot be one statement; used as the
 // only statement of an if or a loop without braces it does not compile (tests/compile).

@@ -35,19 +35,19 @@ Status setStatus(App& app, cli::Command& command, const cli::Args& args) {
     allowed.push_back("none");
     PLOVRIN_CHECK(oneOf("the status", status, std::move(allowed)));
   }
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   changeReport report;
   report.kind = "tracking";
   if (status == "none") {
     PLOVRIN_CHECK(api::ClearStatus(*app.Client, command.context(), ids.categoryID, ids.topicID));
     report.fallback = "No longer tracked.";
-    return app.done(report);
+    return app.Output.done(report);
   }
   PLOVRIN_TRY(auto tracking,
               api::SetStatus(*app.Client, command.context(), ids.categoryID, ids.topicID, status));
   report.fallback = fmt::format("Status: {}.", status);
   report.value = RawJson(toJson(tracking));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 // ---- topics progress ------------------------------------------------------------------------
@@ -81,14 +81,14 @@ Status setProgress(App& app, cli::Command& command, const cli::Args& args, const
     input.Unit = options.unit;
   }
   if (!input.Current && !input.Total && !input.Unit) return usageErrorf("give --current, --total or --unit");
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto tracking,
               api::SetProgress(*app.Client, command.context(), ids.categoryID, ids.topicID, input));
   changeReport report;
   report.text = fmt::format("Progress saved:{}.", progressOf(tracking));
   report.kind = "tracking";
   report.value = RawJson(toJson(tracking));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ std::vector<std::string> topicRow(const api::Topic& topic) {
 Status listTopics(App& app, cli::Command& command, const cli::Args& args, const topicsListOptions& options) {
   PLOVRIN_CHECK(app.ready(command, options.pages));
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
+  PLOVRIN_TRY(auto categoryID, app.Names.categoryID(ctx, args[0]));
   // Printed as the pages arrive: a category may hold a great many topics.
-  ListPrinter printer(app, {.header = {"ID", "NAME", "SCORE", "STATUS"}});
+  ListPrinter printer(app.Output, {.header = {"ID", "NAME", "SCORE", "STATUS"}});
   PLOVRIN_TRY(auto page, eachPage<api::Topic>(
                              ctx, options.pages,
                              [&](const Context& c, int page, const api::EachItem<api::Topic>& each) {
@@ -76,7 +76,7 @@ std::unique_ptr<cli::Command> newTopicsListCommand(App& app) {
   listFlags(*command, options->query, options->pages);
   command->flags().addString("sort", 0, &options->query.Sort, "", "order: recent, name, rating, rated");
   command->flags().addString("direction", 0, &options->query.Direction, "", "asc or desc");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args& args) {
     return listTopics(app, self, args, *options);
   };
@@ -90,8 +90,8 @@ std::unique_ptr<cli::Command> newTopicsViewCommand(App& app) {
       subcommand("view <category> <topic>", "Show a topic, your status on it and every time you rated it",
                  "  plovrin topics view films \"Past Lives\"", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    PLOVRIN_TRY(auto opened, app.openTopic(self, args[0], args[1]));
-    return app.emit(toJson(opened.Topic), {}, [&] { return printTopic(app.Out, opened.Topic); });
+    PLOVRIN_TRY(auto opened, app.Names.openTopic(self, args[0], args[1]));
+    return app.Output.emit(toJson(opened.Topic), {}, [&] { return printTopic(app.Out, opened.Topic); });
   };
   return command;
 }
@@ -122,7 +122,7 @@ Status addTopic(App& app, cli::Command& command, const cli::Args& args, addOptio
   if (rated) PLOVRIN_CHECK(rating.check());
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
+  PLOVRIN_TRY(auto categoryID, app.Names.categoryID(ctx, args[0]));
   PLOVRIN_TRY(auto category, api::GetCategory(*app.Client, ctx, categoryID));
 
   const std::string name = joinWords(args.begin() + 1, args.end());
@@ -153,7 +153,7 @@ Status addTopic(App& app, cli::Command& command, const cli::Args& args, addOptio
   report.kind = "topic";
   report.value = RawJson(toJson(topic));
   report.ids = {topic.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newTopicsAddCommand(App& app) {
@@ -176,7 +176,7 @@ std::unique_ptr<cli::Command> newTopicsAddCommand(App& app) {
                   "a cover image: a file, an http(s) address, or - for stdin");
   options->rating.registerScore(*command, "rate", "rate it at once with this score");
   options->rating.registerDetails(*command);
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args& args) {
     return addTopic(app, self, args, *options);
   };
@@ -198,7 +198,7 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
   if (!name && !description && !visibility) {
     return usageErrorf("give what to change: --name, --description or --visibility");
   }
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto opened, app.Names.openTopic(command, args[0], args[1]));
   const api::TopicDetail& topic = opened.Topic;
   // The whole topic goes back: what is not sent would be cleared.
   api::TopicFields fields = {
@@ -219,7 +219,7 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
   report.fallback = "Topic saved.";
   report.kind = "topic";
   report.value = RawJson(toJson(saved.Value));
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 std::unique_ptr<cli::Command> newTopicsEditCommand(App& app) {
@@ -246,12 +246,12 @@ std::unique_ptr<cli::Command> newTopicsDeleteCommand(App& app) {
   auto command = subcommand("delete <category> <topic>", "Move a topic and its rating history to the trash",
                             "  plovrin topics delete films \"Old film\"", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
+    PLOVRIN_TRY(auto ids, app.Names.resolveTopic(self, args[0], args[1]));
     PLOVRIN_TRY(auto outcome, api::DeleteTopic(*app.Client, self.context(), ids.categoryID, ids.topicID));
     changeReport report;
     report.Outcome = outcome;
     report.fallback = "Topic deleted.";
-    return app.done(report);
+    return app.Output.done(report);
   };
   return command;
 }
@@ -261,15 +261,15 @@ std::unique_ptr<cli::Command> newTopicsMoveCommand(App& app) {
       subcommand("move <category> <topic> <to-category>", "Move a topic and its ratings to another category",
                  "  plovrin topics move films \"Cowboy Bebop\" shows", cli::exactArgs(3));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
-    PLOVRIN_TRY(auto target, app.categoryID(self.context(), args[2]));
+    PLOVRIN_TRY(auto ids, app.Names.resolveTopic(self, args[0], args[1]));
+    PLOVRIN_TRY(auto target, app.Names.categoryID(self.context(), args[2]));
     PLOVRIN_TRY(auto moved, api::MoveTopic(*app.Client, self.context(), ids.categoryID, ids.topicID, target));
     changeReport report;
     report.Outcome = moved.Outcome;
     report.fallback = "The topic is already in that category.";
     report.kind = "topic";
     report.value = RawJson(toJson(moved.Value));
-    return app.done(report);
+    return app.Output.done(report);
   };
   return command;
 }

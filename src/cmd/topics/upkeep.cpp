@@ -64,11 +64,11 @@ struct copyOptions {
 };
 
 Status copyTopic(App& app, cli::Command& command, const cli::Args& args, const copyOptions& options) {
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   const Context& ctx = command.context();
   api::CopyInput copy{.Choice = "new"};
   if (!options.space.empty()) {
-    PLOVRIN_TRY(auto spaceID, app.spaceID(ctx, options.space));
+    PLOVRIN_TRY(auto spaceID, app.Names.spaceID(ctx, options.space));
     copy.SpaceID = std::move(spaceID);
   }
   if (!options.into.empty()) {
@@ -83,7 +83,7 @@ Status copyTopic(App& app, cli::Command& command, const cli::Args& args, const c
   report.kind = "topic";
   report.value = RawJson(toJson(topic));
   report.ids = {topic.ID};
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ std::unique_ptr<cli::Command> newTopicsCopyCommand(App& app) {
                   "copy into this space (its id or name) instead of your own library");
   flags.addString("into", 0, &options->into, "",
                   "join this existing topic there (its id) instead of making a new one");
-  app.quietFlag(*command);
+  app.Output.quietFlag(*command);
   command->run = [&app, options](cli::Command& self, const cli::Args& args) {
     return copyTopic(app, self, args, *options);
   };
@@ -114,14 +114,14 @@ namespace {
 Status coverTopic(App& app, cli::Command& command, const cli::Args& args, bool remove) {
   const bool imageGiven = args.size() > 2;
   if (imageGiven == remove) return usageErrorf("give an image or --remove");
-  PLOVRIN_TRY(auto opened, app.openTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto opened, app.Names.openTopic(command, args[0], args[1]));
   const Context& ctx = command.context();
   if (remove) {
     PLOVRIN_TRY(auto outcome, api::RemoveCover(*app.Client, ctx, opened.categoryID, opened.topicID));
     changeReport report;
     report.Outcome = std::move(outcome);
     report.fallback = "The cover is gone.";
-    return app.done(report);
+    return app.Output.done(report);
   }
   PLOVRIN_TRY(auto image, app.upload(ctx, args[2], "cover"));
   const api::TopicDetail& topic = opened.Topic;
@@ -133,7 +133,7 @@ Status coverTopic(App& app, cli::Command& command, const cli::Args& args, bool r
   };
   PLOVRIN_TRY(auto saved,
               api::SaveTopic(*app.Client, ctx, opened.categoryID, opened.topicID, fields, std::move(image)));
-  return app.done(topicReport(std::move(saved), "Cover saved."));
+  return app.Output.done(topicReport(std::move(saved), "Cover saved."));
 }
 
 }  // namespace
@@ -177,9 +177,9 @@ Status linkTopic(App& app, cli::Command& command, const cli::Args& args, const l
                       .Title = options.title,
                       .SourceURL = options.url};
   if (options.year > 0) work.Year = options.year;
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   PLOVRIN_TRY(auto linked, api::LinkWork(*app.Client, command.context(), ids.categoryID, ids.topicID, work));
-  return app.done(topicReport(std::move(linked), "Linked."));
+  return app.Output.done(topicReport(std::move(linked), "Linked."));
 }
 
 }  // namespace
@@ -212,9 +212,9 @@ std::unique_ptr<cli::Command> newTopicsUnlinkCommand(App& app) {
                                "Remove a topic's link to a real-world title, or decline the one suggested",
                                "", "  plovrin topics unlink films Arrival", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
-    PLOVRIN_TRY(auto ids, app.resolveTopic(self, args[0], args[1]));
+    PLOVRIN_TRY(auto ids, app.Names.resolveTopic(self, args[0], args[1]));
     PLOVRIN_TRY(auto unlinked, api::UnlinkWork(*app.Client, self.context(), ids.categoryID, ids.topicID));
-    return app.done(topicReport(std::move(unlinked), "Unlinked."));
+    return app.Output.done(topicReport(std::move(unlinked), "Unlinked."));
   };
   return command;
 }
@@ -230,16 +230,16 @@ Status mergeTopics(App& app, cli::Command& command, const cli::Args& args,
     PLOVRIN_CHECK(oneOf("--take", part, {"name", "description", "cover"}));
     parts[part] = "duplicate";
   }
-  PLOVRIN_TRY(auto ids, app.resolveTopic(command, args[0], args[1]));
+  PLOVRIN_TRY(auto ids, app.Names.resolveTopic(command, args[0], args[1]));
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto duplicateID, app.topicID(ctx, ids.categoryID, args[2]));
+  PLOVRIN_TRY(auto duplicateID, app.Names.topicID(ctx, ids.categoryID, args[2]));
   // The duplicate goes to the trash: merging a topic into itself would put the topic there.
   if (duplicateID == ids.topicID) return usageErrorf("a topic cannot be merged into itself");
   PLOVRIN_TRY(auto outcome, api::MergeTopic(*app.Client, ctx, ids.topicID, duplicateID, parts));
   changeReport report;
   report.Outcome = std::move(outcome);
   report.fallback = "Merged.";
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace
@@ -287,14 +287,14 @@ Status bulkChange(App& app, cli::Command& command, const cli::Args& args, const 
   PLOVRIN_CHECK(app.requireSignIn());
 
   const Context& ctx = command.context();
-  PLOVRIN_TRY(auto categoryID, app.categoryID(ctx, args[0]));
+  PLOVRIN_TRY(auto categoryID, app.Names.categoryID(ctx, args[0]));
   api::BulkInput change{.Action = action, .Topics = std::move(topics), .Status = options.status};
   if (action == "collect") {
-    PLOVRIN_TRY(auto collectionID, app.collectionID(ctx, options.collection));
+    PLOVRIN_TRY(auto collectionID, app.Names.collectionID(ctx, options.collection));
     change.CollectionID = std::move(collectionID);
   }
   if (action == "move") {
-    PLOVRIN_TRY(auto targetID, app.categoryID(ctx, options.to));
+    PLOVRIN_TRY(auto targetID, app.Names.categoryID(ctx, options.to));
     change.CategoryID = std::move(targetID);
   }
   PLOVRIN_TRY(auto outcome, api::Bulk(*app.Client, ctx, categoryID, change));
@@ -308,11 +308,11 @@ Status bulkChange(App& app, cli::Command& command, const cli::Args& args, const 
   report.after = [&app, skipped = outcome.Error]() -> Status {
     if (skipped.empty()) return ok();
     // On a terminal both streams share one screen: the sentence comes first.
-    PLOVRIN_CHECK(app.flushOut());
+    PLOVRIN_CHECK(app.Output.flushOut());
     app.Err << skipped << '\n';
     return ok();
   };
-  return app.done(report);
+  return app.Output.done(report);
 }
 
 }  // namespace
