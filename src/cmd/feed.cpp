@@ -16,7 +16,7 @@ std::unique_ptr<cli::Command> newFeedCommand(App& app) {
   command->run = [&app, flags](cli::Command& self, const cli::Args&) -> Status {
     PLOVRIN_CHECK(app.ready(self, *flags));
     api::Client& client = *app.Client;
-    return printFeed(app, self.context(), *flags,
+    return printFeed(app.Output, self.context(), *flags,
                      [&client](const Context& ctx, int size, const std::string& cursor) {
                        return api::GetFeed(client, ctx, size, cursor);
                      });

@@ -1,13 +1,13 @@
 #include "cmd/feed_print.h"
 
-#include "frame/app.h"
+#include "frame/output.h"
 #include "support/record_codec.h"
 #include "support/unicode.h"
 #include "ui/text.h"
 
 namespace plovrin {
 
-Status printFeed(App& app, const Context& ctx, const paging& flags, const feedFetcher& fetch) {
+Status printFeed(Output& out, const Context& ctx, const paging& flags, const feedFetcher& fetch) {
   PLOVRIN_TRY(
       auto got,
       cursorPages(
@@ -18,14 +18,14 @@ Status printFeed(App& app, const Context& ctx, const paging& flags, const feedFe
             return api::CursorPage<api::FeedEntry>{std::move(feed.Entries), std::move(feed.NextCursor)};
           }));
   api::Feed feed{std::move(got.Items), std::move(got.Next)};
-  return app.Output.emit(toJson(feed), {}, [&]() -> Status {
+  return out.emit(toJson(feed), {}, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(feed.Entries.size());
     for (const auto& entry : feed.Entries) {
       rows.push_back({std::string(firstChars(entry.OccurredAt, 10)), ui::oneLine({entry.Message})});
     }
-    PLOVRIN_CHECK(app.Output.table({"DATE", "ACTIVITY"}, rows, 0, 0, 0));
-    app.Output.printCursorHint(feed.NextCursor);
+    PLOVRIN_CHECK(out.table({"DATE", "ACTIVITY"}, rows, 0, 0, 0));
+    out.printCursorHint(feed.NextCursor);
     return ok();
   });
 }

@@ -12,13 +12,13 @@
 
 namespace plovrin {
 
-class App;
+class Output;
 
 // One page of a feed: a page size (0: the service's) and a cursor (empty: the first page).
 using feedFetcher = std::function<Result<api::Feed>(const Context&, int size, const std::string& cursor)>;
 
 // --json: the feed {"entries": [...], "nextCursor": ...}; otherwise the DATE and ACTIVITY table
 // ("Nothing here." when empty) and the "More: --cursor" hint when there is more.
-Status printFeed(App& app, const Context& ctx, const paging& flags, const feedFetcher& fetch);
+Status printFeed(Output& out, const Context& ctx, const paging& flags, const feedFetcher& fetch);
 
 }  // namespace plovrin

@@ -198,7 +198,7 @@ std::unique_ptr<cli::Command> newSpaceFeedCommand(App& app) {
     PLOVRIN_CHECK(flags->check(self));
     PLOVRIN_TRY(auto id, app.Names.resolveSpace(self, args[0]));
     api::Client& client = *app.Client;
-    return printFeed(app, self.context(), *flags,
+    return printFeed(app.Output, self.context(), *flags,
                      [&client, &id](const Context& ctx, int size, const std::string& cursor) {
                        return api::SpaceFeed(client, ctx, id, size, cursor);
                      });
