@@ -70,7 +70,7 @@ Json assignment(const std::string& topic, const Json& tierKey, const Json& sorti
 // 9.5, Piranesi's 4.5 9, Hades' 85 8.5, Aftersun's 6 6 and Middlemarch's 2 4; Dune and Elden Ring
 // are unrated.
 class Collections : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];

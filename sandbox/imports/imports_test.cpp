@@ -41,7 +41,7 @@ std::map<std::string, std::pair<Json, Json>> topicsOf(TestSandbox& sandbox, cons
 }
 
 class Imports : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   // Uploads a sample file and gives the new import's id.

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Steam : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   std::map<int64_t, Json> gamesById() {

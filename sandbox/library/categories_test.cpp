@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Categories : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
   TestSandbox sandbox;
 };

@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Notes : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     category = createCategory(sandbox, {{"name", "Books"}})["id"];

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Ratings : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   // A topic in a new category on the scale min..max; the path of its ratings.

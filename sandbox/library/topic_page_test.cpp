@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TopicPage : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"visibility", "friends"}})["id"];

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TrackingQueue : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];

@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Tracking : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     books = createCategory(sandbox, {{"name", "Books"}, {"kind", "book"}})["id"];

@@ -12,7 +12,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Search : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   Json hits(const std::string& query) {

@@ -11,7 +11,7 @@ namespace {
 // The demo library (sandbox's Films 1-10 with Arrival rated 9.5 and linked to a work, Books
 // 1-5 with Piranesi rated 4.5) beside Book Club, a space with no categories yet.
 class TopicCopy : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     films = categoryNamed("Films");
     books = categoryNamed("Books");

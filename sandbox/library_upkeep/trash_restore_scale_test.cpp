@@ -10,7 +10,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TrashRestoreScale : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   // A topic added to the category and rated by the body given; its id.

@@ -18,7 +18,7 @@ constexpr int64_t kTrashTestDay = 24 * 3600;
 // A library of one category, Films, with Arrival rated, noted and in a tiered collection, and
 // Dune beside it.
 class Trash : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];

@@ -62,7 +62,7 @@ TEST(CoverSearch, FindsTitlesByEveryWordAndByKindClosestFirst) {
 }
 
 class WorkLinks : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];

@@ -11,7 +11,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Releases : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/plovrin-releases-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

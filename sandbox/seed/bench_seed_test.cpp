@@ -12,7 +12,7 @@ namespace {
 constexpr int kBenchTopics = 230;
 
 class BenchLibrary : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     auto seeded = sandbox.seedBench(kBenchTopics);
     ASSERT_TRUE(seeded) << seeded.error().message();

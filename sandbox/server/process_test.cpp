@@ -97,7 +97,7 @@ std::string signIn(httplib::Client& client) {
 }
 
 class Executable : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/plovrin-sandbox-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -11,7 +11,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Robustness : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}})["id"];

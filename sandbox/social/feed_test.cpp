@@ -12,7 +12,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Feed : public ::testing::Test {
- protected:
+ public:
   // Every entry of the feed at `path`, following the cursors `perPage` at a time.
   Json everything(const std::string& who, const std::string& path, int perPage = 100) {
     Json entries = Json::array();

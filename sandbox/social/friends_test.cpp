@@ -10,7 +10,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Friends : public ::testing::Test {
- protected:
+ public:
   Json page(const std::string& who, const std::string& search = "") {
     Answer answer = people.get(who, "/v1/friends" + (search.empty() ? "" : "?search=" + search));
     EXPECT_EQ(answer.status, 200) << answer.text;

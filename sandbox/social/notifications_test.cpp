@@ -11,7 +11,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Notifications : public ::testing::Test {
- protected:
+ public:
   Json newest(const std::string& who) {
     Answer answer = people.get(who, "/v1/notifications");
     EXPECT_EQ(answer.status, 200) << answer.text;

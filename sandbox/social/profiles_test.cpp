@@ -13,7 +13,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Profiles : public ::testing::Test {
- protected:
+ public:
   DemoPeople people;
 };
 

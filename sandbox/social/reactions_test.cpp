@@ -11,7 +11,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Reactions : public ::testing::Test {
- protected:
+ public:
   DemoPeople people;
 };
 

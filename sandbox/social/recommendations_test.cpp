@@ -10,7 +10,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Recommendations : public ::testing::Test {
- protected:
+ public:
   Json inbox(const std::string& who) {
     Answer answer = people.get(who, "/v1/recommendations");
     EXPECT_EQ(answer.status, 200) << answer.text;

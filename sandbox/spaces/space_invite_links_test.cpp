@@ -10,7 +10,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class SpaceInviteLinks : public ::testing::Test {
- protected:
+ public:
   // Makes a link as ash; its record, with the address.
   Json makeLink(const Json& limits) {
     Answer made = club.post("ash", club.path("/invite-links"), limits);

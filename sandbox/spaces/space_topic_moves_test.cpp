@@ -11,7 +11,7 @@ namespace {
 // The demo's Film Club: sandbox owns it, robin is a member. Club Picks holds Perfect Days (rated
 // by both, robin's note and sandbox's reply) and Drive My Car (robin's rating, sandbox's plan).
 class SpaceTopicMoves : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     club = idNamed(people.get("sandbox", "/v1/spaces").body["data"], "Film Club");
     picks = idNamed(people.get("sandbox", "/v1/spaces/" + club + "/categories").body["data"], "Club Picks");

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Spaces : public ::testing::Test {
- protected:
+ public:
   TestSandbox sandbox{{}, true};
 };
 

@@ -15,7 +15,7 @@ using Names = std::vector<std::string>;
 // Today is 2026-01-01. In 2025: Films (1-10) Arrival 8 on 03-01, Heat 10 on 03-03 (first rated
 // 9 on 2024-12-31), Aftersun 6 on 07-10; Games (0-100) Hades 60 on 03-02. Dune is finished today.
 class Stats : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];

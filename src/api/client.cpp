@@ -64,7 +64,7 @@ PLOVRIN_RECORD(Tokens, field("access_token", &Tokens::AccessToken),
 PLOVRIN_RECORD(Account, field("name", &Account::Name), field("username", &Account::Username),
                field("email", &Account::Email))
 PLOVRIN_RECORD(Outcome, field("message", &Outcome::Message),
-               field("trashItem", &Outcome::TrashItem, omitEmpty))
+               field("trashItem", &Outcome::TrashItem, kOmitEmpty))
 
 // ---- decoding replies ----
 

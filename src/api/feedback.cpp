@@ -11,7 +11,7 @@ namespace plovrin::api {
 namespace {
 
 // Where a message comes from, as the service's web pages would say it of themselves.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> requestContext{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kRequestContext{{
     {"page", "cli"},
     {"theme", "terminal"},
     {"viewport", "terminal"},
@@ -19,7 +19,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> requestCo
 
 Json contextObject() {
   Json context = Json::object();
-  for (const auto& [key, value] : requestContext) context[std::string(key)] = value;
+  for (const auto& [key, value] : kRequestContext) context[std::string(key)] = value;
   return context;
 }
 
@@ -39,7 +39,7 @@ Result<Outcome> SendFeedback(Client& client, const Context& ctx, const std::stri
   }
   // A form has no nested values: the context goes as one field per entry.
   Query fields{{"type", {type}}, {"message", {message}}};
-  for (const auto& [key, value] : requestContext) {
+  for (const auto& [key, value] : kRequestContext) {
     fields["context[" + std::string(key) + "]"] = {std::string(value)};
   }
   screenshot->Field = "screenshot";

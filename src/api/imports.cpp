@@ -19,7 +19,7 @@ struct Start {
   ImportDestinations Destinations;  // left out when there is none: the service keeps its own
 };
 PLOVRIN_RECORD(Start, field("reviews", &Start::Reviews), field("email", &Start::Email),
-               field("destinations", &Start::Destinations, omitEmpty))
+               field("destinations", &Start::Destinations, kOmitEmpty))
 
 }  // namespace import_requests
 

@@ -32,7 +32,7 @@ PLOVRIN_RECORD(topicReply, field("category", &topicReply::category), field("spac
 
 namespace {
 
-constexpr std::size_t dateLength = 10;  // "YYYY-MM-DD"
+constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
 
 }  // namespace
 
@@ -43,7 +43,7 @@ Rating wireRating::rating() && {
   out.UserName = std::move(userName);
   out.Dimensions = dimensionRatings.empty() ? std::move(dimensions) : std::move(dimensionRatings);
   out.Score = overallScoreValue ? *overallScoreValue : score.value_or(0);
-  if (experiencedAt) out.ExperiencedAt = std::string(firstChars(*experiencedAt, dateLength));
+  if (experiencedAt) out.ExperiencedAt = std::string(firstChars(*experiencedAt, kDateLength));
   return out;
 }
 

@@ -19,8 +19,8 @@ struct Entry {
   std::optional<std::string> status;
 };
 PLOVRIN_DECLARE_RECORD(Entry);
-PLOVRIN_RECORD(Entry, field("id", &Entry::id), field("score", &Entry::score, omitEmpty),
-               field("status", &Entry::status, omitEmpty))
+PLOVRIN_RECORD(Entry, field("id", &Entry::id), field("score", &Entry::score, kOmitEmpty),
+               field("status", &Entry::status, kOmitEmpty))
 
 // Answers every request with one reply, handing its body to the request's reader in pieces of the
 // size given (0: whole), or keeping it whole when there is no reader or it does not want it.
@@ -79,7 +79,7 @@ void expectTheSame(const Result<std::string>& streamed, const Result<std::string
 
 Result<std::string> readWhole(const std::string& body, int status = 200) {
   auto client = clientOver(std::make_shared<PiecesTransport>(status, body, 0));
-  PLOVRIN_TRY(auto got, list<Entry>(*client, ctx, "things", {}, kNames));
+  PLOVRIN_TRY(auto got, list<Entry>(*client, kCtx, "things", {}, kNames));
   return jsonForm(toJson(got.Items)) +
          fmt::format("page {}/{} of {}", got.Page.Current, got.Page.Last, got.Page.Total);
 }
@@ -87,7 +87,7 @@ Result<std::string> readWhole(const std::string& body, int status = 200) {
 Result<std::string> readStreamed(const std::string& body, std::size_t piece, int status = 200) {
   auto client = clientOver(std::make_shared<PiecesTransport>(status, body, piece));
   std::vector<Entry> items;
-  PLOVRIN_TRY(auto page, eachItem<Entry>(*client, ctx, "things", {}, kNames, [&](Entry& entry) -> Status {
+  PLOVRIN_TRY(auto page, eachItem<Entry>(*client, kCtx, "things", {}, kNames, [&](Entry& entry) -> Status {
                 items.push_back(entry);
                 return ok();
               }));
@@ -166,7 +166,7 @@ TEST(EachItem, ItemsGoOnBeforeTheReplyEndsAndAFaultAfterThemStillFails) {
   body += R"({"id": 10}]})";
   auto client = clientOver(std::make_shared<PiecesTransport>(200, body, 4));
   int handed = 0;
-  auto got = eachItem<Entry>(*client, ctx, "things", {}, kNames, [&](Entry&) -> Status {
+  auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [&](Entry&) -> Status {
     ++handed;
     return ok();
   });
@@ -183,7 +183,7 @@ TEST(EachItem, AnErrorOfTheCallerStopsTheReadingAndComesBackAsItIs) {
       std::make_shared<PiecesTransport>(200, R"({"data": [{"id": "a"}, {"id": "b"}, {"id": "c"}]})", 1);
   auto client = clientOver(transport);
   int handed = 0;
-  auto got = eachItem<Entry>(*client, ctx, "things", {}, kNames, [&](Entry&) -> Status {
+  auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [&](Entry&) -> Status {
     if (++handed == 2) return Error("write stdout: No space left on device");
     return ok();
   });
@@ -207,7 +207,7 @@ TEST(EachItem, ItemsGivenTwiceAreRefusedOnceSomeWentOn) {
 
 TEST(EachItem, AReplyThatIsNoJsonIsRefusedAsBefore) {
   auto client = clientOver(std::make_shared<PiecesTransport>(200, "<html></html>", 1, "text/html"));
-  auto got = eachItem<Entry>(*client, ctx, "things", {}, kNames, [](Entry&) { return ok(); });
+  auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [](Entry&) { return ok(); });
   ASSERT_FALSE(got);
   EXPECT_NE(got.error().message().find("is --host the API"), std::string::npos) << got.error().message();
 }
@@ -217,7 +217,7 @@ TEST(EachItem, AReplyThatIsNoJsonIsRefusedAsBefore) {
 // The collection and its topics, read whole, in one line each.
 Result<std::string> collectionWhole(const std::string& body) {
   auto client = clientOver(std::make_shared<PiecesTransport>(200, body, 0));
-  PLOVRIN_TRY(auto detail, CollectionTopics(*client, ctx, "best"));
+  PLOVRIN_TRY(auto detail, CollectionTopics(*client, kCtx, "best"));
   return compact(toJson(detail));
 }
 
@@ -226,7 +226,7 @@ Result<std::string> collectionStreamed(const std::string& body, std::size_t piec
   CollectionDetail whole;
   int heads = 0;
   PLOVRIN_CHECK(EachCollectionTopic(
-      *client, ctx, "best",
+      *client, kCtx, "best",
       [&](const CollectionDetail& head) -> Status {
         ++heads;
         EXPECT_TRUE(head.Topics.empty());

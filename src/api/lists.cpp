@@ -110,7 +110,7 @@ std::string escapePathSegment(std::string_view segment) {
   // parent, and an id of ".." would turn "notes/.." into the topic itself.
   if (segment == ".") return "%2E";
   if (segment == "..") return "%2E%2E";
-  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(segment.size());
   for (unsigned char c : segment) {
@@ -118,8 +118,8 @@ std::string escapePathSegment(std::string_view segment) {
       escaped += static_cast<char>(c);
     } else {
       escaped += '%';
-      escaped += hex[c >> 4];
-      escaped += hex[c & 0x0F];
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0x0F];
     }
   }
   return escaped;

@@ -14,7 +14,7 @@ namespace plovrin::api {
 namespace {
 
 class NotesTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
@@ -28,18 +28,18 @@ TEST_F(NotesTest, PagesFollowTheCursorAndSendOnlyWhatIsGiven) {
       "GET", "/v1/categories/films/topics/t%2F1/notes/n%201/replies",
       FakeService::json(200, R"({"data": [{"type": "note", "id": "n3"}], "meta": {"nextCursor": null}})"));
 
-  auto first = Notes(*client, ctx, "films", "t/1", 0, "");
+  auto first = Notes(*client, kCtx, "films", "t/1", 0, "");
   ASSERT_TRUE(first) << first.error().message();
   EXPECT_EQ(service.last().rawQuery, "");
   ASSERT_EQ(first->Items.size(), 2u);
   EXPECT_EQ(first->Items[0].ID, "n2");
   EXPECT_EQ(first->Next, "c2");
 
-  auto next = Notes(*client, ctx, "films", "t/1", 20, "c2");
+  auto next = Notes(*client, kCtx, "films", "t/1", 20, "c2");
   ASSERT_TRUE(next) << next.error().message();
   EXPECT_EQ(service.last().rawQuery, "cursor=c2&per_page=20");
 
-  auto replies = Replies(*client, ctx, "films", "t/1", "n 1", 5, "");
+  auto replies = Replies(*client, kCtx, "films", "t/1", "n 1", 5, "");
   ASSERT_TRUE(replies) << replies.error().message();
   EXPECT_EQ(service.last().rawQuery, "per_page=5");
   ASSERT_EQ(replies->Items.size(), 1u);
@@ -66,13 +66,13 @@ TEST_F(NotesTest, ChangesSendOnlyTheGivenKeys) {
                                {{"Plovrin-Trash-Item", "trash-8"}}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto added = AddNote(*client, ctx, "films", "t1", c.input);
+    auto added = AddNote(*client, kCtx, "films", "t1", c.input);
     ASSERT_TRUE(added) << added.error().message();
     EXPECT_EQ(jsonText(service.last().body), jsonText(c.body));
     EXPECT_EQ(added->Value.ID, "n9");
     EXPECT_EQ(added->Outcome.Message, "Noted.");
 
-    auto edited = EditNote(*client, ctx, "films", "t1", "n/9", c.input);
+    auto edited = EditNote(*client, kCtx, "films", "t1", "n/9", c.input);
     ASSERT_TRUE(edited) << edited.error().message();
     EXPECT_EQ(jsonText(service.last().body), jsonText(c.body));
     EXPECT_EQ(edited->Outcome.TrashItem, "trash-8");
@@ -82,7 +82,7 @@ TEST_F(NotesTest, ChangesSendOnlyTheGivenKeys) {
 TEST_F(NotesTest, DeleteCarriesTheTrashItem) {
   service.on("DELETE", "/v1/categories/films/topics/t1/notes/n1",
              FakeService::json(200, R"({"message": "Deleted."})", {{"Plovrin-Trash-Item", "trash-9"}}));
-  auto deleted = DeleteNote(*client, ctx, "films", "t1", "n1");
+  auto deleted = DeleteNote(*client, kCtx, "films", "t1", "n1");
   ASSERT_TRUE(deleted) << deleted.error().message();
   EXPECT_EQ(deleted->Message, "Deleted.");
   EXPECT_EQ(deleted->TrashItem, "trash-9");

@@ -102,7 +102,7 @@ std::string SecretScrubber::headerValue(std::string_view name, std::string_view 
 std::string SecretScrubber::formBody(std::string_view body) { return text(encodedPairs(body)); }
 
 void SecretScrubber::hideSecretMembers(Json& value) {
-  // Values from parseJson nest at most maxJsonDepth deep, so this walk cannot run out of stack.
+  // Values from parseJson nest at most kMaxJsonDepth deep, so this walk cannot run out of stack.
   if (value.is_object()) {
     for (auto member = value.begin(); member != value.end(); ++member) {
       if (isSecretName(member.key()) && !member->is_null()) {

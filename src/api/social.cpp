@@ -40,7 +40,7 @@ struct FriendRoute {
   std::string_view tail;  // after friends/{username}; empty for the friendship itself
 };
 
-constexpr std::array<FriendRoute, 5> friendRoutes{{
+constexpr std::array<FriendRoute, 5> kFriendRoutes{{
     {"request", "POST", "request"},
     {"accept", "POST", "accept"},
     {"decline", "POST", "decline"},
@@ -85,7 +85,7 @@ Result<std::vector<FriendSuggestion>> FriendSuggestions(Client& client, const Co
 
 Result<Outcome> Befriend(Client& client, const Context& ctx, const std::string& username,
                          const std::string& action) {
-  for (const auto& route : friendRoutes) {
+  for (const auto& route : kFriendRoutes) {
     if (route.action != action) continue;
     std::string path = pathOf({"friends", username});
     if (!route.tail.empty()) path += "/" + std::string(route.tail);

@@ -29,7 +29,7 @@ struct Reading : BodyReader {
 };
 
 class TransportReader : public ::testing::Test {
- protected:
+ public:
   HttpRequest requestFor(const std::string& path, BodyReader& reader) {
     HttpRequest request;
     request.method = "GET";
@@ -48,7 +48,7 @@ TEST_F(TransportReader, TheBodyGoesToTheReaderPieceByPiece) {
   std::size_t progressed = 0;
   HttpRequest request = requestFor("/v1/big", reading);
   request.progress = [&](std::size_t received, std::size_t) { progressed = received; };
-  auto reply = transport->send(ctx, request);
+  auto reply = transport->send(kCtx, request);
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_TRUE(reply->bodyRead);
   EXPECT_EQ(reply->body, "");
@@ -63,7 +63,7 @@ TEST_F(TransportReader, ABodyTheReaderDoesNotWantIsKeptWhole) {
   service.on("GET", "/v1/missing", FakeService::json(404, R"({"message": "No such thing."})"));
   Reading reading;
   reading.want = false;
-  auto reply = transport->send(ctx, requestFor("/v1/missing", reading));
+  auto reply = transport->send(kCtx, requestFor("/v1/missing", reading));
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->bodyRead);
   EXPECT_EQ(reply->body, R"({"message": "No such thing."})");
@@ -76,7 +76,7 @@ TEST_F(TransportReader, MaxBodyBoundsWhatTheReaderGets) {
   Reading reading;
   HttpRequest request = requestFor("/v1/big", reading);
   request.maxBody = 50000;
-  auto reply = transport->send(ctx, request);
+  auto reply = transport->send(kCtx, request);
   ASSERT_FALSE(reply);
   EXPECT_NE(errorAs<TooLargeError>(reply.error()), nullptr);
   EXPECT_LE(reading.got.size(), 50000u);
@@ -86,12 +86,12 @@ TEST_F(TransportReader, AReaderThatStopsEndsTheExchange) {
   service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(500000, ' ') + "]"));
   Reading reading;
   reading.stopAfter = 1;
-  auto reply = transport->send(ctx, requestFor("/v1/big", reading));
+  auto reply = transport->send(kCtx, requestFor("/v1/big", reading));
   ASSERT_FALSE(reply);
   EXPECT_EQ(reading.pieces, 1u) << "nothing more once it stopped";
   // The connection is not left in a state that harms the next exchange.
   Reading again;
-  auto next = transport->send(ctx, requestFor("/v1/big", again));
+  auto next = transport->send(kCtx, requestFor("/v1/big", again));
   ASSERT_TRUE(next) << next.error().message();
   EXPECT_EQ(again.got.size(), 500002u);
 }

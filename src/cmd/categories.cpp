@@ -21,12 +21,12 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* categoriesCreateLongHelp =
+constexpr const char* kCategoriesCreateLongHelp =
     "Create a category. Words after create make up its name. It is rated on a scale from 1 to 10\n"
     "unless --scale says otherwise; with dimensions (--dimension name=weight, repeated), a rating\n"
     "scores each dimension and the overall score is their weighted average.";
 
-constexpr const char* categoriesEditLongHelp =
+constexpr const char* kCategoriesEditLongHelp =
     "Change a category. Only what is given changes. --dimension replaces the scale's dimensions with\n"
     "the ones given; a dimension that keeps its name keeps the scores rated so far.";
 
@@ -326,7 +326,7 @@ std::unique_ptr<cli::Command> newCategoriesCreateCommand(App& app) {
       "  plovrin categories create Films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1\n"
       "  plovrin categories create Books --space \"Book club\" -q",
       cli::minimumArgs(1));
-  command->longHelp = categoriesCreateLongHelp;
+  command->longHelp = kCategoriesCreateLongHelp;
   auto flags = std::make_shared<categoryFlags>();
   flags->create = true;
   flags->add(app, *command);
@@ -342,7 +342,7 @@ std::unique_ptr<cli::Command> newCategoriesEditCommand(App& app) {
       "  plovrin categories edit films --name Movies --visibility everyone\n"
       "  plovrin categories edit films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1",
       cli::exactArgs(1));
-  command->longHelp = categoriesEditLongHelp;
+  command->longHelp = kCategoriesEditLongHelp;
   auto flags = std::make_shared<categoryFlags>();
   flags->add(app, *command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {

@@ -138,12 +138,12 @@ std::unique_ptr<cli::Command> newCollectionsViewCommand(App& app) {
 
 // ---- create and edit -------------------------------------------------------------------------
 
-constexpr const char* collectionsCreateLongHelp =
+constexpr const char* kCollectionsCreateLongHelp =
     "Create a collection. Words after create make up its name. A hand-picked collection holds the\n"
     "topics put in it (plovrin collections add); with --smart it gathers topics on its own from the\n"
     "rules given (--category, --status, --kind, --min-score, ...), and topics can still be added by hand.";
 
-constexpr const char* collectionsEditLongHelp =
+constexpr const char* kCollectionsEditLongHelp =
     "Change a collection. Only what is given changes; rules given replace those parts of a smart "
     "collection's rules.";
 
@@ -189,7 +189,7 @@ std::unique_ptr<cli::Command> newCollectionsCreateCommand(App& app) {
       "  plovrin collections create Best of 2026 --smart --min-score 8 --year 2026 --sort-rules score_desc\n"
       "  plovrin collections create Reading list --smart --kind book --status planned -q",
       cli::minimumArgs(1));
-  command->longHelp = collectionsCreateLongHelp;
+  command->longHelp = kCollectionsCreateLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->create = true;
   flags->registerFlags(app, *command);
@@ -205,7 +205,7 @@ std::unique_ptr<cli::Command> newCollectionsEditCommand(App& app) {
                  "  plovrin collections edit Favourites --sort rating_desc --layout tiers\n"
                  "  plovrin collections edit \"Best of 2026\" --min-score 9 --year 2025",
                  cli::exactArgs(1));
-  command->longHelp = collectionsEditLongHelp;
+  command->longHelp = kCollectionsEditLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->registerFlags(app, *command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {

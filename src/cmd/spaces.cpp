@@ -19,7 +19,7 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* spacesLongHelp =
+constexpr const char* kSpacesLongHelp =
     "Spaces are libraries shared by their members. A space's categories, topics and collections are\n"
     "used with the same commands as yours: plovrin categories list --space \"Film club\" lists them,\n"
     "and plovrin rate rates their topics.";
@@ -247,7 +247,7 @@ Error needsYes(std::string_view what) {
 std::unique_ptr<cli::Command> newSpacesCommand(App& app) {
   auto command =
       group("spaces", "Spaces you share with others: their members, invitations and feed", {"space"});
-  command->longHelp = spacesLongHelp;
+  command->longHelp = kSpacesLongHelp;
   command->add(newSpacesListCommand(app));
   command->add(newSpacesViewCommand(app));
   command->add(newSaveCommand(app, true));

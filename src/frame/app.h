@@ -103,7 +103,7 @@ class App {
   // The compiled --jq expression; set by the root's checks when --jq is given.
   std::unique_ptr<JqFilter> jqFilter;
   JqLimits jqLimits;  // what a run of it may take
-  // What a completion may spend on the service (frame/name_completion.h's completionBudget); tests
+  // What a completion may spend on the service (frame/name_completion.h's kCompletionBudget); tests
   // on a busy machine give their fake service more.
   std::chrono::milliseconds completionTime{300};
 

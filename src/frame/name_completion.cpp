@@ -208,7 +208,7 @@ class nameSource {
   std::string host_;
   std::string token_;
   nameCache cache_;
-  nameCache::time_point now_;
+  nameCache::TimePoint now_;
   std::chrono::steady_clock::time_point deadline_;
   std::unique_ptr<api::Client> client_;
 };

@@ -15,7 +15,7 @@ namespace {
 void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
 void appendString(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   const auto flush = [&](std::size_t at) { out.append(text.substr(plain, at - plain)); };
@@ -32,7 +32,7 @@ void appendString(std::string& out, std::string_view text) {
         continue;
       }
       flush(at);
-      appendRune(out, replacementChar);
+      appendRune(out, kReplacementChar);
       plain = ++at;
       continue;
     }
@@ -61,8 +61,8 @@ void appendString(std::string& out, std::string_view text) {
         break;
       default:
         out += "\\u00";
-        out += hex[byte >> 4];
-        out += hex[byte & 0xF];
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
     }
     plain = ++at;
   }
@@ -199,7 +199,7 @@ void appendValue(std::string& out, const Json& value, int depth, JsonOrder order
 int nestingDepth(std::string_view text) {
   int depth = 0, deepest = 0;
   bool inString = false;
-  for (std::size_t at = 0; at < text.size() && deepest <= maxJsonDepth; ++at) {
+  for (std::size_t at = 0; at < text.size() && deepest <= kMaxJsonDepth; ++at) {
     const char c = text[at];
     if (inString) {
       if (c == '\\') {
@@ -240,7 +240,7 @@ bool nestedTooDeep(const Json& value) {
     const auto [current, depth] = pending.back();
     pending.pop_back();
     if (!current->is_structured()) continue;
-    if (depth > maxJsonDepth) return true;
+    if (depth > kMaxJsonDepth) return true;
     if (current->is_array()) {
       for (const auto& item : current->get_ref<const Json::array_t&>()) {
         pending.emplace_back(&item, depth + 1);
@@ -254,10 +254,10 @@ bool nestedTooDeep(const Json& value) {
   return false;
 }
 
-Error nestedTooDeepError() { return errorf("JSON nested more than {} levels deep", maxJsonDepth); }
+Error nestedTooDeepError() { return errorf("JSON nested more than {} levels deep", kMaxJsonDepth); }
 
 Result<Json> parseJson(std::string_view text) {
-  if (nestingDepth(text) > maxJsonDepth) return nestedTooDeepError();
+  if (nestingDepth(text) > kMaxJsonDepth) return nestedTooDeepError();
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

@@ -38,12 +38,12 @@ void appendJsonForm(std::string& out, const Json& value, int depth, JsonOrder or
 void appendJsonText(std::string& out, std::string_view text);
 
 // Parses text. Integers that fit 64 bits (signed or unsigned) stay exact; larger ones become
-// doubles. Nesting deeper than maxJsonDepth is refused, so that no walk over a value can run
+// doubles. Nesting deeper than kMaxJsonDepth is refused, so that no walk over a value can run
 // out of stack. The parser's message on failure.
-inline constexpr int maxJsonDepth = 1000;
+inline constexpr int kMaxJsonDepth = 1000;
 Result<Json> parseJson(std::string_view text);
 
-// Whether the value nests arrays and objects deeper than maxJsonDepth, counted as parseJson
+// Whether the value nests arrays and objects deeper than kMaxJsonDepth, counted as parseJson
 // counts them in the text. Values from parseJson never do; one parsed or built elsewhere is
 // measured with this (without recursion) before anything walks it recursively.
 // nestedTooDeepError() is the error both refuse such a value with.

@@ -79,7 +79,7 @@ class JsonValueReader {
       const char c = *p_;
       bool opened = false;
       if (c == '{' || c == '[') {
-        if (++depth > maxJsonDepth) {
+        if (++depth > kMaxJsonDepth) {
           fail(p_, nestedTooDeepError().message());
           tooDeep_ = true;
           return Read::failed;
@@ -466,7 +466,7 @@ class JsonValueEnd {
       if (c == '"') {
         inString_ = true;
       } else if (c == '{' || c == '[') {
-        if (++depth_ + outer_ > maxJsonDepth) {
+        if (++depth_ + outer_ > kMaxJsonDepth) {
           tooDeep_ = true;
           complete_ = true;
         }
@@ -638,10 +638,10 @@ struct JsonObjectStream::State {
     while (p < end) {
       if (expect == Expect::start && !bomChecked) {
         // A byte order mark, whole, may come first.
-        static constexpr char bom[] = "\xEF\xBB\xBF";
-        if (bomSeen == 0 && *p != bom[0]) {
+        static constexpr char kBom[] = "\xEF\xBB\xBF";
+        if (bomSeen == 0 && *p != kBom[0]) {
           bomChecked = true;
-        } else if (*p == bom[bomSeen]) {
+        } else if (*p == kBom[bomSeen]) {
           ++p;
           bomChecked = ++bomSeen == 3;
           continue;

@@ -6,7 +6,7 @@
 // It reads what parseJson reads and refuses what parseJson refuses: the same values (integers that
 // fit 64 bits exact, larger ones as doubles; a member given twice keeps its first place and its last
 // value), strict UTF-8, escapes and numbers, a UTF-8 byte order mark skipped at the start, nothing
-// but blanks after the object, and nesting no deeper than maxJsonDepth. Its messages are its own:
+// but blanks after the object, and nesting no deeper than kMaxJsonDepth. Its messages are its own:
 // "invalid JSON at byte 120: unexpected 'x'", "the JSON ends after 4096 bytes, before its end".
 #pragma once
 

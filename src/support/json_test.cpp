@@ -149,8 +149,8 @@ TEST(ParseJson, ReportsTheParsersMessage) {
 
 TEST(ParseJson, RefusesNestingBeyondTheLimit) {
   const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  EXPECT_TRUE(parseJson(nested(maxJsonDepth)));
-  const auto tooDeep = parseJson(nested(maxJsonDepth + 1));
+  EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)));
+  const auto tooDeep = parseJson(nested(kMaxJsonDepth + 1));
   ASSERT_FALSE(tooDeep);
   EXPECT_EQ(tooDeep.error().message(), "JSON nested more than 1000 levels deep");
   // Brackets inside texts are not nesting.

@@ -39,7 +39,7 @@ struct JsonDecodeError : ErrorDetail {
 // A JSON value kept as the service sent it, for members the program passes through without
 // decoding. It holds the value behind a shared pointer so that record headers need only the
 // forward declaration of Json, and copies are cheap. Absent (the default) differs from a
-// present null: an absent one is what omitEmpty leaves out; written without that rule it is null.
+// present null: an absent one is what kOmitEmpty leaves out; written without that rule it is null.
 class RawJson {
  public:
   RawJson() = default;

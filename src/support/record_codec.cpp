@@ -43,9 +43,9 @@ Error prefixPath(const Error& err, std::string step) {
 
 // The value as compact JSON, cut short when long: errors quote what they could not read.
 std::string quote(const Json& value) {
-  constexpr std::size_t limit = 60;
+  constexpr std::size_t kLimit = 60;
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (charCount(text) > limit) text = std::string(firstChars(text, limit - 3)) + "...";
+  if (charCount(text) > kLimit) text = std::string(firstChars(text, kLimit - 3)) + "...";
   return text;
 }
 

@@ -5,8 +5,8 @@
 //
 //   PLOVRIN_RECORD(Category,
 //                  field("id", &Category::id),
-//                  field("description", &Category::description, omitEmpty),
-//                  field("coverUrl", &Category::coverUrl, nullWhenEmpty),
+//                  field("description", &Category::description, kOmitEmpty),
+//                  field("coverUrl", &Category::coverUrl, kNullWhenEmpty),
 //                  field("dimensions", &Category::dimensions))
 //
 // Members are written in the order described. What an empty member (empty text, false, zero,
@@ -14,10 +14,10 @@
 // null Json) becomes; an optional that holds a number or a bool is not empty, whatever the value:
 //   field(...)                 written as it is: an absent optional as null, a list as [] (never
 //                              null), a map as {}
-//   field(..., omitEmpty)      left out (so is an optional text or list holding "" or []: the
+//   field(..., kOmitEmpty)      left out (so is an optional text or list holding "" or []: the
 //                              service sends "status": "" for no status)
-//   field(..., nullWhenEmpty)  written as null
-//   field(..., omitAbsent)     for request bodies: an optional left out only when it has no value,
+//   field(..., kNullWhenEmpty)  written as null
+//   field(..., kOmitAbsent)     for request bodies: an optional left out only when it has no value,
 //                              so that "" can be sent to clear a text
 // A plain nested record is never empty; make it std::optional to leave it out or write null. A
 // hand-coded type may say when it is empty with a member empty().
@@ -59,9 +59,9 @@ struct Always {};
 struct OmitEmpty {};
 struct NullWhenEmpty {};
 struct OmitAbsent {};
-inline constexpr OmitEmpty omitEmpty{};
-inline constexpr OmitAbsent omitAbsent{};
-inline constexpr NullWhenEmpty nullWhenEmpty{};
+inline constexpr OmitEmpty kOmitEmpty{};
+inline constexpr OmitAbsent kOmitAbsent{};
+inline constexpr NullWhenEmpty kNullWhenEmpty{};
 
 template <class R, class M, class Rule>
 struct Field {
@@ -79,22 +79,22 @@ constexpr Field<R, M, Rule> field(std::string_view name, M R::*member, Rule = {}
 namespace json_codec {
 
 template <class T>
-inline constexpr bool isOptional = false;
+inline constexpr bool kIsOptional = false;
 template <class T>
-inline constexpr bool isOptional<std::optional<T>> = true;
+inline constexpr bool kIsOptional<std::optional<T>> = true;
 
 template <class T>
-inline constexpr bool isVector = false;
+inline constexpr bool kIsVector = false;
 template <class T, class A>
-inline constexpr bool isVector<std::vector<T, A>> = true;
+inline constexpr bool kIsVector<std::vector<T, A>> = true;
 
 template <class T>
-inline constexpr bool isStringMap = false;
+inline constexpr bool kIsStringMap = false;
 template <class T, class C, class A>
-inline constexpr bool isStringMap<std::map<std::string, T, C, A>> = true;
+inline constexpr bool kIsStringMap<std::map<std::string, T, C, A>> = true;
 
 template <class>
-inline constexpr bool unsupported = false;
+inline constexpr bool kUnsupported = false;
 
 // A record described with PLOVRIN_RECORD, or a type with hand-written codec functions.
 template <class T>
@@ -127,18 +127,18 @@ void encodeValue(Json& out, const T& value) {
     out = value;
   } else if constexpr (std::is_floating_point_v<T>) {
     out = static_cast<double>(value);
-  } else if constexpr (isOptional<T>) {
+  } else if constexpr (kIsOptional<T>) {
     if (value) {
       encodeValue(out, *value);
     } else {
       out = nullptr;
     }
-  } else if constexpr (isVector<T>) {
+  } else if constexpr (kIsVector<T>) {
     out = Json::array();
     auto& items = out.get_ref<Json::array_t&>();
     items.reserve(value.size());
     for (const auto& item : value) encodeValue(items.emplace_back(), item);
-  } else if constexpr (isStringMap<T>) {
+  } else if constexpr (kIsStringMap<T>) {
     out = Json::object();
     auto& members = out.get_ref<Json::object_t&>();
     // Keys of a std::map are unique and already sorted: append without searching.
@@ -146,7 +146,7 @@ void encodeValue(Json& out, const T& value) {
   } else if constexpr (Coded<T>) {
     encodeJson(out, value);
   } else {
-    static_assert(unsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
+    static_assert(kUnsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
   }
 }
 
@@ -177,14 +177,14 @@ Status decodeValue(const Json& in, T& out) {
     PLOVRIN_CHECK(readDouble(in, number));
     out = static_cast<T>(number);
     return ok();
-  } else if constexpr (isOptional<T>) {
+  } else if constexpr (kIsOptional<T>) {
     if (in.is_null()) {
       out.reset();
       return ok();
     }
     out.emplace();
     return decodeValue(in, *out);
-  } else if constexpr (isVector<T>) {
+  } else if constexpr (kIsVector<T>) {
     out.clear();
     if (in.is_null()) return ok();
     if (!in.is_array()) return problem("expected a list, got " + kindOf(in));
@@ -194,7 +194,7 @@ Status decodeValue(const Json& in, T& out) {
       if (auto status = decodeValue(items[i], out[i]); !status) return atIndex(status.error(), i);
     }
     return ok();
-  } else if constexpr (isStringMap<T>) {
+  } else if constexpr (kIsStringMap<T>) {
     out.clear();
     // The service sends an empty map as [].
     if (in.is_null() || (in.is_array() && in.empty())) return ok();
@@ -206,7 +206,7 @@ Status decodeValue(const Json& in, T& out) {
   } else if constexpr (Coded<T>) {
     return decodeJson(in, out);
   } else {
-    static_assert(unsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
+    static_assert(kUnsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
   }
 }
 
@@ -223,7 +223,7 @@ bool isEmpty(const T& value) {
     return !value;
   } else if constexpr (std::is_arithmetic_v<T>) {
     return value == 0;
-  } else if constexpr (isOptional<T>) {
+  } else if constexpr (kIsOptional<T>) {
     if (!value.has_value()) return true;
     if constexpr (requires {
                     { value->empty() } -> std::convertible_to<bool>;
@@ -236,7 +236,7 @@ bool isEmpty(const T& value) {
                        }) {
     return value.empty();  // texts, lists, maps, and hand-coded types that say when they are empty
   } else {
-    static_assert(unsupported<T>, "a plain record is never empty: make the member std::optional");
+    static_assert(kUnsupported<T>, "a plain record is never empty: make the member std::optional");
     return false;
   }
 }
@@ -245,7 +245,7 @@ template <class R, class M, class Rule>
 void encodeField(Json::object_t& members, const R& record, const record_fields::Field<R, M, Rule>& field) {
   const M& value = record.*field.member;
   if constexpr (std::is_same_v<Rule, record_fields::OmitAbsent>) {
-    static_assert(isOptional<M>, "omitAbsent is for optional members");
+    static_assert(kIsOptional<M>, "omitAbsent is for optional members");
     if (!value.has_value()) return;
   } else if constexpr (!std::is_same_v<Rule, record_fields::Always>) {
     if (isEmpty(value)) {
@@ -302,7 +302,7 @@ Json toJson(const T& value) {
 }
 
 // Decodes `in` into `out` (see the rules above). On an error, `out` may be partly filled. A value
-// nested deeper than maxJsonDepth is refused before anything is decoded: a reply need not come
+// nested deeper than kMaxJsonDepth is refused before anything is decoded: a reply need not come
 // through parseJson, and copying or quoting such a value would recurse as deep.
 template <class T>
 Status fromJson(const Json& in, T& out) {

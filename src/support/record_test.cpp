@@ -47,14 +47,14 @@ PLOVRIN_DECLARE_RECORD(Sample);
 // As the record's .cpp would describe them.
 PLOVRIN_RECORD(Work, field("id", &Work::id), field("title", &Work::title), field("year", &Work::year))
 
-PLOVRIN_RECORD(Sample, field("name", &Sample::name), field("note", &Sample::note, omitEmpty),
-               field("icon", &Sample::icon, nullWhenEmpty), field("done", &Sample::done),
+PLOVRIN_RECORD(Sample, field("name", &Sample::name), field("note", &Sample::note, kOmitEmpty),
+               field("icon", &Sample::icon, kNullWhenEmpty), field("done", &Sample::done),
                field("level", &Sample::level), field("big", &Sample::big),
-               field("small", &Sample::small, omitEmpty), field("score", &Sample::score),
-               field("rating", &Sample::rating), field("color", &Sample::color, omitEmpty),
-               field("tags", &Sample::tags), field("works", &Sample::works, omitEmpty),
-               field("tally", &Sample::tally), field("work", &Sample::work, omitEmpty),
-               field("extra", &Sample::extra, omitEmpty), field("event", &Sample::event, omitEmpty),
+               field("small", &Sample::small, kOmitEmpty), field("score", &Sample::score),
+               field("rating", &Sample::rating), field("color", &Sample::color, kOmitEmpty),
+               field("tags", &Sample::tags), field("works", &Sample::works, kOmitEmpty),
+               field("tally", &Sample::tally), field("work", &Sample::work, kOmitEmpty),
+               field("extra", &Sample::extra, kOmitEmpty), field("event", &Sample::event, kOmitEmpty),
                field("loved", &Sample::loved))
 
 Json parsed(std::string_view text) {
@@ -220,7 +220,7 @@ TEST(RecordCodec, DecodesLeniently) {
          EXPECT_TRUE(s.extra.is_null());
          EXPECT_TRUE(s.event.absent());
        }},
-      // A raw member keeps a null the service sent; omitEmpty counts it as empty, as it does "",
+      // A raw member keeps a null the service sent; kOmitEmpty counts it as empty, as it does "",
       // [] and {}.
       {R"({"event": null, "loved": [null, {"b": 1, "a": 2}]})",
        [](const Sample& s) {
@@ -317,7 +317,7 @@ struct Report {
   std::vector<Grade> grades;
   bool operator==(const Report&) const = default;
 };
-PLOVRIN_RECORD(Report, field("overall", &Report::overall, omitEmpty), field("grades", &Report::grades))
+PLOVRIN_RECORD(Report, field("overall", &Report::overall, kOmitEmpty), field("grades", &Report::grades))
 
 TEST(RecordCodec, UsesHandWrittenCodecs) {
   EXPECT_EQ(jsonForm(toJson(Report{})), "{\n  \"grades\": []\n}\n");

@@ -73,9 +73,9 @@ class Pager {
   }
 
   Moved navigate(const term::Msg& msg) {
-    if (keyUp.matches(msg)) {
+    if (kKeyUp.matches(msg)) {
       cursor = std::max(cursor - 1, 0);
-    } else if (keyDown.matches(msg)) {
+    } else if (kKeyDown.matches(msg)) {
       cursor = std::max(std::min(cursor + 1, static_cast<int>(items.size()) - 1), 0);
     } else {
       return {};

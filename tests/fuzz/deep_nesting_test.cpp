@@ -1,5 +1,5 @@
 // JSON nested 100,000 levels deep, far beyond the inputs a fuzzer makes: the one depth limit
-// (maxJsonDepth) refuses it wherever it comes in, and nothing on the way recurses as deep. The
+// (kMaxJsonDepth) refuses it wherever it comes in, and nothing on the way recurses as deep. The
 // record codec decodes values that did not necessarily come through parseJson, so it refuses
 // them too: copying such a value into a Json or RawJson member, keeping it as text (a note's
 // event) or quoting it in an error would each recurse once per level.
@@ -80,7 +80,7 @@ TEST(DeepNesting, DecodingRefusesItInListsOfRecords) {
 
 TEST(DeepNesting, TheLimitItselfIsAllowed) {
   // The reply's object is one level, the member 999 more.
-  const Json reply = replyWith(nestedArrays(maxJsonDepth - 1));
+  const Json reply = replyWith(nestedArrays(kMaxJsonDepth - 1));
   EXPECT_FALSE(nestedTooDeep(reply));
   Holder holder;
   auto decoded = fromJson(Json{{"any", reply["member"]}}, holder);
@@ -89,8 +89,8 @@ TEST(DeepNesting, TheLimitItselfIsAllowed) {
   auto text = parseJson(jsonForm(reply));
   ASSERT_TRUE(text.ok()) << text.error().message();
 
-  EXPECT_TRUE(nestedTooDeep(replyWith(nestedArrays(maxJsonDepth))));
-  EXPECT_FALSE(parseJson(jsonForm(replyWith(nestedArrays(maxJsonDepth)))).ok());
+  EXPECT_TRUE(nestedTooDeep(replyWith(nestedArrays(kMaxJsonDepth))));
+  EXPECT_FALSE(parseJson(jsonForm(replyWith(nestedArrays(kMaxJsonDepth)))).ok());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct Part {
   std::optional<int> count;
 };
 PLOVRIN_DECLARE_RECORD(Part);
-PLOVRIN_RECORD(Part, field("name", &Part::name), field("count", &Part::count, omitEmpty))
+PLOVRIN_RECORD(Part, field("name", &Part::name), field("count", &Part::count, kOmitEmpty))
 
 struct Sample {
   std::string text;
@@ -54,15 +54,15 @@ struct Sample {
   api::Tally tally;
 };
 PLOVRIN_DECLARE_RECORD(Sample);
-PLOVRIN_RECORD(Sample, field("text", &Sample::text, nullWhenEmpty), field("flag", &Sample::flag, omitEmpty),
-               field("number", &Sample::number), field("narrow", &Sample::narrow, omitEmpty),
+PLOVRIN_RECORD(Sample, field("text", &Sample::text, kNullWhenEmpty), field("flag", &Sample::flag, kOmitEmpty),
+               field("number", &Sample::number), field("narrow", &Sample::narrow, kOmitEmpty),
                field("byte", &Sample::byte), field("wide", &Sample::wide),
-               field("wideUnsigned", &Sample::wideUnsigned, nullWhenEmpty), field("ratio", &Sample::ratio),
-               field("maybe", &Sample::maybe, omitEmpty), field("score", &Sample::score, nullWhenEmpty),
-               field("parts", &Sample::parts), field("counts", &Sample::counts, omitEmpty),
-               field("groups", &Sample::groups), field("raw", &Sample::raw, omitEmpty),
-               field("any", &Sample::any), field("nested", &Sample::nested, nullWhenEmpty),
-               field("plain", &Sample::plain), field("lenient", &Sample::lenient, omitEmpty),
+               field("wideUnsigned", &Sample::wideUnsigned, kNullWhenEmpty), field("ratio", &Sample::ratio),
+               field("maybe", &Sample::maybe, kOmitEmpty), field("score", &Sample::score, kNullWhenEmpty),
+               field("parts", &Sample::parts), field("counts", &Sample::counts, kOmitEmpty),
+               field("groups", &Sample::groups), field("raw", &Sample::raw, kOmitEmpty),
+               field("any", &Sample::any), field("nested", &Sample::nested, kNullWhenEmpty),
+               field("plain", &Sample::plain), field("lenient", &Sample::lenient, kOmitEmpty),
                field("tally", &Sample::tally))
 
 namespace {
@@ -105,7 +105,7 @@ void checkFolded(const Json& reply) {
 
 using Check = void (*)(const Json&);
 
-constexpr Check checks[] = {
+constexpr Check kChecks[] = {
     checkRecord<Sample>,
     checkRecord<Json>,
     checkRecord<RawJson>,
@@ -147,7 +147,7 @@ constexpr Check checks[] = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace plovrin::fuzz;
   if (size == 0) return 0;
-  const Check check = checks[data[0] % std::size(checks)];
+  const Check check = kChecks[data[0] % std::size(kChecks)];
   auto reply = plovrin::parseJson(textOf(data + 1, size - 1));
   if (!reply) return 0;
   check(*reply);

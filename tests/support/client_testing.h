@@ -16,7 +16,7 @@
 namespace plovrin::api {
 
 // The context of every call in these tests: never cancelled.
-inline const Context ctx = Context::background();
+inline const Context kCtx = Context::background();
 
 // A JSON text the test knows is valid.
 inline Json parsed(std::string_view text) { return parseJson(text).value(); }
