@@ -126,7 +126,7 @@ TEST_F(ActivityTest, NotificationsKeepEveryField) {
                "createdAt": "2025-01-02T03:04:05Z", "read": true, "extra": 1}]})"));
   auto inbox = Notifications(*client, kCtx, false, 0);
   ASSERT_TRUE(inbox) << inbox.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(inbox->Items)),
+  EXPECT_EQ(compact(plovrin::toJSON(inbox->Items)),
             R"([{"id":"4b1c","title":"New friend","message":"Mara\naccepted.",)"
             R"("createdAt":"2025-01-02T03:04:05Z","read":true}])");
 
@@ -227,7 +227,7 @@ TEST_F(ActivityTest, FeedCursorsComeOnlyFromMeta) {
   EXPECT_NE(feed.error().message().find("meta"), std::string::npos) << feed.error().message();
 }
 
-TEST_F(ActivityTest, FeedJsonLeavesOutAnEmptyCursor) {
+TEST_F(ActivityTest, FeedJSONLeavesOutAnEmptyCursor) {
   service.on("GET", "/v1/spaces/club/feed",
              FakeService::json(200, R"({"data": [{"id": "e1", "type": "rating", "occurredAt":
                "2025-02-03T04:05:06Z", "message": "Mara rated Heat.", "score": "8"},
@@ -235,13 +235,13 @@ TEST_F(ActivityTest, FeedJsonLeavesOutAnEmptyCursor) {
                "meta": {"nextCursor": "c2"}})"));
   auto feed = SpaceFeed(*client, kCtx, "club", 0, "");
   ASSERT_TRUE(feed) << feed.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*feed)),
+  EXPECT_EQ(compact(plovrin::toJSON(*feed)),
             R"({"entries":[{"id":"e1","type":"rating","occurredAt":"2025-02-03T04:05:06Z",)"
             R"("message":"Mara rated Heat.","score":8.0},{"id":"e2","type":"joined",)"
             R"("occurredAt":"2025-02-01","message":"Kim joined.","score":null}],"nextCursor":"c2"})");
   feed->NextCursor.clear();
   feed->Entries.clear();
-  EXPECT_EQ(compact(plovrin::toJson(*feed)), R"({"entries":[]})");
+  EXPECT_EQ(compact(plovrin::toJSON(*feed)), R"({"entries":[]})");
 }
 
 TEST_F(ActivityTest, StatsAreReadFromDataElseStats) {
@@ -258,7 +258,7 @@ TEST_F(ActivityTest, StatsAreReadFromDataElseStats) {
     service.on("GET", "/v1/stats", FakeService::json(200, reply));
     auto got = GetStats(*client, kCtx, "");
     ASSERT_TRUE(got) << got.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*got)), expected);
+    EXPECT_EQ(compact(plovrin::toJSON(*got)), expected);
   }
 }
 
@@ -302,10 +302,10 @@ TEST_F(ActivityTest, RecapsComeInTwoShapes) {
     service.on("GET", "/v1/profiles/mara/recap/2025", FakeService::json(200, c.reply));
     auto own = GetRecap(*client, kCtx, 2025);
     ASSERT_TRUE(own) << own.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*own)), c.json);
+    EXPECT_EQ(compact(plovrin::toJSON(*own)), c.json);
     auto shared = SharedRecap(*client, kCtx, "mara", 2025);
     ASSERT_TRUE(shared) << shared.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*shared)), c.json);
+    EXPECT_EQ(compact(plovrin::toJSON(*shared)), c.json);
   }
 }
 

@@ -50,7 +50,7 @@ TEST_F(ClientTest, AReplyNestedTooDeepIsRefusedNotWalked) {
   service.on("GET", "/v1/deep", FakeService::json(200, deep));
   service.on("POST", "/v1/deep", FakeService::json(200, deep));
   auto client = clientFor(service, "t");
-  Json topic;
+  JSON topic;
   auto picked = client->get(kCtx, "deep", {}, into(topic), {"topic", "data"});
   ASSERT_FALSE(picked);
   EXPECT_NE(picked.error().message().find("nested more than 1000 levels deep"), std::string::npos)
@@ -95,7 +95,7 @@ TEST_F(ClientTest, SendsNoAuthorizationWithoutTokenAndNoLanguageWithoutLocale) {
 TEST_F(ClientTest, SendsAJSONBody) {
   service.on("POST", "/v1/categories/films-k7qm2x/topics/past-lives/ratings", FakeService::json(201, "{}"));
   auto client = clientFor(service, "t");
-  Json body = {{"overall_score", 8.5}, {"experienced_at", "2026-12-01"}, {"notes", "Wonderful \"film\""}};
+  JSON body = {{"overall_score", 8.5}, {"experienced_at", "2026-12-01"}, {"notes", "Wonderful \"film\""}};
   ASSERT_TRUE(client->Do(kCtx, "POST", "categories/films-k7qm2x/topics/past-lives/ratings", {}, body));
   RecordedRequest got = service.last();
   EXPECT_EQ(got.header("Content-Type"), "application/json");
@@ -107,8 +107,8 @@ TEST_F(ClientTest, EveryMethodAndAnEmptyPost) {
     service.on(method, "/v1/x", FakeService::empty(204));
   }
   auto client = clientFor(service, "t");
-  ASSERT_TRUE(client->Do(kCtx, "PUT", "x", {}, Json{{"a", 1}}));
-  ASSERT_TRUE(client->Do(kCtx, "PATCH", "x", {}, Json{{"a", 2}}));
+  ASSERT_TRUE(client->Do(kCtx, "PUT", "x", {}, JSON{{"a", 1}}));
+  ASSERT_TRUE(client->Do(kCtx, "PATCH", "x", {}, JSON{{"a", 2}}));
   ASSERT_TRUE(client->Do(kCtx, "DELETE", "x"));
   ASSERT_TRUE(client->Do(kCtx, "POST", "x"));
   auto all = service.requests();
@@ -125,7 +125,7 @@ TEST_F(ClientTest, EveryMethodAndAnEmptyPost) {
 
 TEST_F(ClientTest, ABodyThatCannotBeEncodedIsNotSent) {
   auto client = clientFor(service, "t");
-  auto reply = client->Do(kCtx, "POST", "x", {}, Json{{"name", "\xff\xfe"}});
+  auto reply = client->Do(kCtx, "POST", "x", {}, JSON{{"name", "\xff\xfe"}});
   ASSERT_FALSE(reply);
   EXPECT_TRUE(reply.error().message().starts_with("encode request: ")) << reply.error().message();
   EXPECT_EQ(service.count(), 0u);
@@ -136,7 +136,7 @@ TEST_F(ClientTest, ErrorReplyWithFieldsPrintsFieldLines) {
                "errors": {"scale_max": ["The scale max must be at least 2."],
                 "name": ["The name has already been taken."]}})"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(kCtx, "POST", "categories", {}, Json::object());
+  auto reply = client->Do(kCtx, "POST", "categories", {}, JSON::object());
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(),
             "The given data was invalid.\n"
@@ -152,7 +152,7 @@ TEST_F(ClientTest, ErrorReplyRepeatingItsOnlyFieldPrintsOneLine) {
   service.on("POST", "/v1/categories", FakeService::json(422, R"({"message": "The name field is required.",
                                         "errors": {"name": ["The name field is required."]}})"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(kCtx, "POST", "categories", {}, Json::object());
+  auto reply = client->Do(kCtx, "POST", "categories", {}, JSON::object());
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "name: The name field is required.");
 }
@@ -190,7 +190,7 @@ TEST_F(ClientTest, EmptyNoContentReplyIsAccepted) {
   auto reply = client->Do(kCtx, "DELETE", "ratings/r-1");
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->StatusCode, 204);
-  Json destination = "untouched";
+  JSON destination = "untouched";
   EXPECT_TRUE(reply->Decode(into(destination)));
   EXPECT_EQ(destination, "untouched");
   EXPECT_TRUE(client->Send(kCtx, "DELETE", "ratings/r-1", std::nullopt, into(destination)));
@@ -201,7 +201,7 @@ TEST_F(ClientTest, SendDecodesTheReply) {
              FakeService::json(200, R"({"name": "Mara", "username": "mara", "email": "m@x"})"));
   auto client = clientFor(service, "t");
   Account account;
-  ASSERT_TRUE(client->Send(kCtx, "POST", "me/thing", Json{{"a", 1}}, into(account)));
+  ASSERT_TRUE(client->Send(kCtx, "POST", "me/thing", JSON{{"a", 1}}, into(account)));
   EXPECT_EQ(account.Username, "mara");
   EXPECT_EQ(service.last().body, R"({"a":1})");
   EXPECT_TRUE(client->Send(kCtx, "POST", "me/thing"));
@@ -219,7 +219,7 @@ TEST_F(ClientTest, JSONThatDoesNotFitTheDestination) {
       << got.error().message();
   EXPECT_NE(got.error().message().find("username"), std::string::npos) << got.error().message();
 
-  Json whole;
+  JSON whole;
   got = client->get(kCtx, "broken", {}, into(whole));
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().message().starts_with(
@@ -232,11 +232,11 @@ TEST_F(ClientTest, GetWithAndWithoutNames) {
   service.on("GET", "/v1/topics/t-1",
              FakeService::json(200, R"({"topic": {"id": "t-1"}, "data": {"id": "other"}})"));
   auto client = clientFor(service, "t");
-  Json picked;
+  JSON picked;
   ASSERT_TRUE(client->get(kCtx, "topics/t-1", {{"with", {"ratings"}}}, into(picked), {"topic", "data"}));
-  EXPECT_EQ(picked, Json({{"id", "t-1"}}));
+  EXPECT_EQ(picked, JSON({{"id", "t-1"}}));
   EXPECT_EQ(service.last().rawQuery, "with=ratings");
-  Json whole;
+  JSON whole;
   ASSERT_TRUE(client->get(kCtx, "topics/t-1", {}, into(whole)));
   EXPECT_EQ(whole["data"]["id"], "other");
 }
@@ -249,13 +249,13 @@ Response replyOf(std::string body, int status = 200) {
 }
 
 TEST(Pick, SkipsNullMembers) {
-  Json items;
+  JSON items;
   ASSERT_TRUE(pick(replyOf(R"({"data": null, "items": [1, 2]})"), into(items), {"data", "items"}));
-  EXPECT_EQ(items, Json({1, 2}));
+  EXPECT_EQ(items, JSON({1, 2}));
 }
 
 TEST(Pick, NoNameMatchingLeavesTheDestination) {
-  Json destination = "as it was";
+  JSON destination = "as it was";
   ASSERT_TRUE(pick(replyOf(R"({"other": 1, "data": null})"), into(destination), {"data", "items"}));
   EXPECT_EQ(destination, "as it was");
   ASSERT_TRUE(pick(replyOf(""), into(destination), {"data"}));
@@ -277,7 +277,7 @@ TEST(Pick, ABodyThatIsNotAnObjectIsTheDecodeError) {
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().message().starts_with(
       "unexpected response from the API (status 201, not the JSON expected): "));
-  Json destination;
+  JSON destination;
   EXPECT_FALSE(pick(replyOf("not json"), into(destination), {"data"}));
 }
 
@@ -289,11 +289,11 @@ TEST(OutcomeOf, MessageAndTrashItem) {
   EXPECT_EQ(outcome->Message, "Moved to the trash.");
   EXPECT_EQ(outcome->TrashItem, "trash-42");
 
-  Json data;
+  JSON data;
   outcome = outcomeOf(response, into(data), {"data"});
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(data, Json({{"id", "t-1"}}));
-  Json whole;
+  EXPECT_EQ(data, JSON({{"id", "t-1"}}));
+  JSON whole;
   outcome = outcomeOf(response, into(whole));
   ASSERT_TRUE(outcome);
   EXPECT_EQ(whole["message"], "Moved to the trash.");
@@ -316,10 +316,10 @@ TEST(OutcomeOf, ADestinationThatDoesNotFitIsAnError) {
 }
 
 TEST(OutcomeJSON, TrashItemOmittedWhenEmpty) {
-  EXPECT_EQ(toJson(Outcome{"Done.", ""}).dump(), R"({"message":"Done."})");
-  EXPECT_EQ(toJson(Outcome{"Deleted.", "tr-1"}).dump(), R"({"message":"Deleted.","trashItem":"tr-1"})");
-  EXPECT_EQ(toJson(Tokens{"a", "r"}).dump(), R"({"access_token":"a","refresh_token":"r"})");
-  EXPECT_EQ(toJson(Account{"N", "u", "e"}).dump(), R"({"name":"N","username":"u","email":"e"})");
+  EXPECT_EQ(toJSON(Outcome{"Done.", ""}).dump(), R"({"message":"Done."})");
+  EXPECT_EQ(toJSON(Outcome{"Deleted.", "tr-1"}).dump(), R"({"message":"Deleted.","trashItem":"tr-1"})");
+  EXPECT_EQ(toJSON(Tokens{"a", "r"}).dump(), R"({"access_token":"a","refresh_token":"r"})");
+  EXPECT_EQ(toJSON(Account{"N", "u", "e"}).dump(), R"({"name":"N","username":"u","email":"e"})");
 }
 
 TEST_F(ClientTest, ChangeGivesMessageAndTrashItem) {
@@ -327,7 +327,7 @@ TEST_F(ClientTest, ChangeGivesMessageAndTrashItem) {
              FakeService::json(200, R"({"message": "Topic deleted.", "data": {"id": "t-1"}})",
                                {{"Plovrin-Trash-Item", "tr-9"}}));
   auto client = clientFor(service, "t");
-  Json data;
+  JSON data;
   auto outcome = client->change(kCtx, "DELETE", "topics/t-1", std::nullopt, into(data), {"data"});
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(outcome->Message, "Topic deleted.");
@@ -353,7 +353,7 @@ TEST_F(ClientTest, FormReadsTheFormMember) {
   // A form goes back as a JSON object with its keys in order.
   Form filled = {{"name", "Films"}, {"scale_max", 10}};
   service.on("POST", "/v1/categories", FakeService::json(201, "{}"));
-  ASSERT_TRUE(client->Do(kCtx, "POST", "categories", {}, Json(filled)));
+  ASSERT_TRUE(client->Do(kCtx, "POST", "categories", {}, JSON(filled)));
   EXPECT_EQ(service.last().body, R"({"name":"Films","scale_max":10})");
 }
 

@@ -96,7 +96,7 @@ TEST_F(CollectionsTest, ACollectionIsReadWithItsTopicsFromEitherShape) {
     service.on("GET", "/v1/collections/best", FakeService::json(200, c.reply));
     auto detail = CollectionTopics(*client, kCtx, "best");
     ASSERT_TRUE(detail) << detail.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*detail)), c.detail);
+    EXPECT_EQ(compact(plovrin::toJSON(*detail)), c.detail);
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(CollectionsTest, SaveCollectionSendsTheWholeFormToTheRouteOfItsIds) {
     auto saved = SaveCollection(*client, kCtx, c.collection, c.space, form);
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(saved->Value.ID, "best");
-    EXPECT_EQ(compact(plovrin::toJson(saved->Value.Topics)), "[]");
+    EXPECT_EQ(compact(plovrin::toJSON(saved->Value.Topics)), "[]");
     EXPECT_EQ(saved->Outcome.Message, "Saved.");
     EXPECT_EQ(saved->Outcome.TrashItem, "trash-4");
     RecordedRequest got = service.last();
@@ -151,7 +151,7 @@ TEST_F(CollectionsTest, SaveCollectionSendsTheWholeFormToTheRouteOfItsIds) {
   service.on("PUT", "/v1/collections/best", FakeService::json(200, R"({"message": "Saved."})"));
   auto saved = SaveCollection(*client, kCtx, "best", "", form);
   ASSERT_TRUE(saved) << saved.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(saved->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(saved->Value)),
             R"({"id":"","name":"","topicsCount":0,"isSmart":false,"visibility":"","topics":[]})");
 }
 
@@ -181,7 +181,7 @@ TEST_F(CollectionsTest, ListsPickCollectionsBeforeData) {
   auto got = Collections(*client, kCtx, {});
   ASSERT_TRUE(got) << got.error().message();
   ASSERT_EQ(got->Items.size(), 1u);
-  EXPECT_EQ(compact(plovrin::toJson(got->Items[0])),
+  EXPECT_EQ(compact(plovrin::toJSON(got->Items[0])),
             R"({"id":"best","name":"","topicsCount":4,"isSmart":true,"visibility":""})");
   EXPECT_FALSE(got->Page.HasMore());
 }

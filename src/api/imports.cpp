@@ -66,7 +66,7 @@ Result<Changed<ImportPage>> StartImport(Client& client, const Context& ctx, cons
                                         const ImportDestinations& destinations, bool reviews, bool email) {
   import_requests::Start body{reviews, email, destinations};
   return orImportsOff(changeInto<ImportPage>(client, ctx, "POST", importPath(importID) + "/start",
-                                             plovrin::toJson(body), {}));
+                                             plovrin::toJSON(body), {}));
 }
 
 Result<std::string> ImportReport(Client& client, const Context& ctx, const std::string& importID) {

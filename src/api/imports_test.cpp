@@ -65,7 +65,7 @@ TEST_F(ImportsTest, TheUploadSendsTheSourceAndTheFileAsFile) {
   EXPECT_EQ(got.parts[1].content, zip);
 
   // The preview goes back out as it came; the empty message stays out.
-  EXPECT_EQ(compact(plovrin::toJson(*page)),
+  EXPECT_EQ(compact(plovrin::toJSON(*page)),
             R"({"import":{"id":"k2m9","source":"letterboxd","status":"uploaded","fileName":"export.zip",)"
             R"("total":120,"counts":{"planned":40,"rated":80},"processed":0,"created":0,"updated":0,)"
             R"("skipped":0,"failed":0,"hasReport":false,"createdAt":null,"finishedAt":null},)"
@@ -92,7 +92,7 @@ TEST_F(ImportsTest, ImportsReadCountsLeniently) {
     auto imports = Imports(*client, kCtx);
     ASSERT_TRUE(imports) << imports.error().message();
     ASSERT_EQ(imports->size(), 1u);
-    Json printed = plovrin::toJson((*imports)[0]);
+    JSON printed = plovrin::toJSON((*imports)[0]);
     if (*c.printed == '\0') {
       EXPECT_TRUE((*imports)[0].Counts.empty());
       EXPECT_FALSE(printed.contains("counts"));

@@ -80,7 +80,7 @@ TopicFields RatingInput::body() const {
   if (Dimensions.empty()) {
     body["overall_score"] = Score;
   } else {
-    body["dimension_ratings"] = toJson(Dimensions);
+    body["dimension_ratings"] = toJSON(Dimensions);
   }
   if (ExperiencedAt) body["experienced_at"] = *ExperiencedAt;
   if (!trimSpace(Notes).empty()) body["notes"] = Notes;

@@ -21,34 +21,34 @@ namespace {
 
 TEST(LibraryRecords, EmptyMembersFollowTheirRule) {
   EXPECT_EQ(
-      compact(plovrin::toJson(CategoryDetail{})),
+      compact(plovrin::toJSON(CategoryDetail{})),
       R"({"id":"","name":"","topicsCount":0,"scaleMin":0,"scaleMax":0,"visibility":"","dimensions":[]})");
   EXPECT_EQ(
-      compact(plovrin::toJson(Topic{})),
+      compact(plovrin::toJSON(Topic{})),
       R"({"id":"","name":"","categoryId":"","categoryName":"","rating":null,"scaleMin":0,"scaleMax":0})");
-  EXPECT_EQ(compact(plovrin::toJson(TopicDetail{})),
+  EXPECT_EQ(compact(plovrin::toJSON(TopicDetail{})),
             R"({"id":"","name":"","categoryId":"","scaleMin":0,"scaleMax":0,"canRate":false,"ratings":[]})");
-  EXPECT_EQ(compact(plovrin::toJson(Rating{})), R"({"id":"","score":0.0,"experiencedAt":null,"notes":null})");
+  EXPECT_EQ(compact(plovrin::toJSON(Rating{})), R"({"id":"","score":0.0,"experiencedAt":null,"notes":null})");
   EXPECT_EQ(
-      compact(plovrin::toJson(Tracking{})),
+      compact(plovrin::toJSON(Tracking{})),
       R"({"status":null,"progressCurrent":null,"progressTotal":null,"progressUnit":null,"startedAt":null,)"
       R"("finishedAt":null})");
 }
 
 TEST(LibraryRecords, CategoryDetailKeepsTheCategoryMembersAtTheSameLevel) {
-  auto detail = fromJson<CategoryDetail>(parsed(R"({
+  auto detail = fromJSON<CategoryDetail>(parsed(R"({
     "id": "films-k7qm2x", "name": "Films", "description": "", "icon": "film", "color": null,
     "topicsCount": "12", "scaleMin": 1, "scaleMax": 10, "visibility": "private", "spaceId": "s-1",
     "dimensions": [{"id": "d1", "name": "Story", "weight": "3"}]})"));
   ASSERT_TRUE(detail) << detail.error().message();
   EXPECT_EQ(detail->TopicsCount, 12);
-  EXPECT_EQ(compact(plovrin::toJson(*detail)),
+  EXPECT_EQ(compact(plovrin::toJSON(*detail)),
             R"({"id":"films-k7qm2x","name":"Films","icon":"film","topicsCount":12,"scaleMin":1,)"
             R"("scaleMax":10,"visibility":"private","spaceId":"s-1",)"
             R"("dimensions":[{"id":"d1","name":"Story","description":null,"weight":3}]})");
   // The plain category of a list leaves the dimensions out altogether.
   const Category& plain = *detail;
-  EXPECT_EQ(compact(plovrin::toJson(plain)).find("dimensions"), std::string::npos);
+  EXPECT_EQ(compact(plovrin::toJSON(plain)).find("dimensions"), std::string::npos);
 }
 
 TEST(RatingInputBody, CarriesDateAndNotesAndExactlyOneKindOfScore) {
@@ -72,14 +72,14 @@ TEST(RatingInputBody, CarriesDateAndNotesAndExactlyOneKindOfScore) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(compact(plovrin::toJson(c.input.body())), c.body);
+    EXPECT_EQ(compact(plovrin::toJSON(c.input.body())), c.body);
   }
 }
 
 // ---- folding ----
 
 TopicDetail folded(std::string_view reply) {
-  auto raw = fromJson<topicReply>(parsed(reply));
+  auto raw = fromJSON<topicReply>(parsed(reply));
   EXPECT_TRUE(raw) << raw.error().message();
   return raw ? std::move(*raw).detail() : TopicDetail{};
 }
@@ -117,7 +117,7 @@ TEST(TopicFolding, ScaleAndWrapperRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(compact(plovrin::toJson(folded(c.reply))), c.detail);
+    EXPECT_EQ(compact(plovrin::toJSON(folded(c.reply))), c.detail);
   }
 }
 
@@ -150,9 +150,9 @@ TEST(RatingFolding, NewerKeysWinAndTimeStampsBecomeDates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto raw = fromJson<wireRating>(parsed(c.rating));
+    auto raw = fromJSON<wireRating>(parsed(c.rating));
     ASSERT_TRUE(raw) << raw.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(std::move(*raw).rating())), c.folded);
+    EXPECT_EQ(compact(plovrin::toJSON(std::move(*raw).rating())), c.folded);
   }
 }
 
@@ -253,10 +253,10 @@ TEST_F(LibraryTest, CategoryAndDuplicatesPickTheirMembers) {
 
   auto none = Duplicates(*client, kCtx, "films");
   ASSERT_TRUE(none) << none.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*none)), "[]");
+  EXPECT_EQ(compact(plovrin::toJSON(*none)), "[]");
   auto groups = Duplicates(*client, kCtx, "films");
   ASSERT_TRUE(groups) << groups.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*groups)),
+  EXPECT_EQ(compact(plovrin::toJSON(*groups)),
             R"([{"reason":"same name","topics":[{"id":"t1","name":"Dune","ratingsCount":2,)"
             R"("likelyDuplicate":true}]}])");
 }
@@ -282,7 +282,7 @@ TEST_F(LibraryTest, SaveCategorySendsTheWholeFormToTheRouteOfItsIds) {
     auto saved = SaveCategory(*client, kCtx, c.category, c.space, form);
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(saved->Value.ID, "films");
-    EXPECT_EQ(compact(plovrin::toJson(saved->Value.Dimensions)), "[]");
+    EXPECT_EQ(compact(plovrin::toJSON(saved->Value.Dimensions)), "[]");
     EXPECT_EQ(saved->Outcome.Message, "Saved.");
     EXPECT_EQ(saved->Outcome.TrashItem, "trash-9");
     RecordedRequest got = service.last();
@@ -305,7 +305,7 @@ TEST_F(LibraryTest, ReadsATopicWithItsRatingsFolded) {
   service.on("GET", "/v1/categories/films/topics/t1", FakeService::json(200, kTopicReplyBody));
   auto topic = GetTopic(*client, kCtx, "films", "t1");
   ASSERT_TRUE(topic) << topic.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*topic)),
+  EXPECT_EQ(compact(plovrin::toJSON(*topic)),
             R"({"id":"t1","name":"Past Lives","categoryId":"films","categoryName":"Films","scaleMin":1,)"
             R"("scaleMax":10,)"
             R"("spaceId":"space-1","canRate":true,"ratings":[)"
@@ -486,7 +486,7 @@ TEST_F(LibraryTest, RatingRepliesAreFoldedAndNeverCarryATrashItem) {
                                {{"Plovrin-Trash-Item", "trash-3"}}));
   auto rated = Rate(*client, kCtx, "films", "t1", {0, std::nullopt, "", {{"d1", 9}}});
   ASSERT_TRUE(rated) << rated.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(rated->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(rated->Value)),
             R"({"id":"r9","score":8.5,"experiencedAt":"2024-05-01","notes":null,"dimensions":[{"id":"d1",)"
             R"("name":"Story","score":9.0}]})");
   EXPECT_EQ(rated->Outcome.Message, "Rated.");

@@ -29,9 +29,9 @@ class PiecesTransport : public Transport {
   PiecesTransport(int status, std::string body, std::size_t piece, std::string type = "application/json")
       : status_(status), body_(std::move(body)), piece_(piece), type_(std::move(type)) {}
 
-  Result<HttpReply> send(const Context&, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context&, const HTTPRequest& request) override {
     ++sent;
-    HttpReply reply;
+    HTTPReply reply;
     reply.status = status_;
     reply.header.add("Content-Type", type_);
     if (request.reader && !body_.empty() && request.reader->wants(status_, reply.header)) {
@@ -80,7 +80,7 @@ void expectTheSame(const Result<std::string>& streamed, const Result<std::string
 Result<std::string> readWhole(const std::string& body, int status = 200) {
   auto client = clientOver(std::make_shared<PiecesTransport>(status, body, 0));
   PLOVRIN_TRY(auto got, list<Entry>(*client, kCtx, "things", {}, kNames));
-  return jsonForm(toJson(got.Items)) +
+  return jsonForm(toJSON(got.Items)) +
          fmt::format("page {}/{} of {}", got.Page.Current, got.Page.Last, got.Page.Total);
 }
 
@@ -91,7 +91,7 @@ Result<std::string> readStreamed(const std::string& body, std::size_t piece, int
                 items.push_back(entry);
                 return ok();
               }));
-  return jsonForm(toJson(items)) + fmt::format("page {}/{} of {}", page.Current, page.Last, page.Total);
+  return jsonForm(toJSON(items)) + fmt::format("page {}/{} of {}", page.Current, page.Last, page.Total);
 }
 
 TEST(EachItem, GivesWhatListGivesInAnyPieces) {
@@ -134,7 +134,7 @@ TEST(EachItem, ARefusedReplyIsReadWholeAndTellsWhatTheServiceSaid) {
   }
 }
 
-TEST(EachItem, TextThatIsNotJsonIsRefusedWithItsPlace) {
+TEST(EachItem, TextThatIsNotJSONIsRefusedWithItsPlace) {
   const std::string cut = R"({"data": [{"id": "a"}, {"id": "b"})";
   const std::pair<std::string, std::string> cases[] = {
       {cut, fmt::format("the JSON ends after {} bytes, before its end", cut.size())},
@@ -205,7 +205,7 @@ TEST(EachItem, ItemsGivenTwiceAreRefusedOnceSomeWentOn) {
   }
 }
 
-TEST(EachItem, AReplyThatIsNoJsonIsRefusedAsBefore) {
+TEST(EachItem, AReplyThatIsNoJSONIsRefusedAsBefore) {
   auto client = clientOver(std::make_shared<PiecesTransport>(200, "<html></html>", 1, "text/html"));
   auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [](Entry&) { return ok(); });
   ASSERT_FALSE(got);
@@ -218,7 +218,7 @@ TEST(EachItem, AReplyThatIsNoJsonIsRefusedAsBefore) {
 Result<std::string> collectionWhole(const std::string& body) {
   auto client = clientOver(std::make_shared<PiecesTransport>(200, body, 0));
   PLOVRIN_TRY(auto detail, CollectionTopics(*client, kCtx, "best"));
-  return compact(toJson(detail));
+  return compact(toJSON(detail));
 }
 
 Result<std::string> collectionStreamed(const std::string& body, std::size_t piece) {
@@ -239,7 +239,7 @@ Result<std::string> collectionStreamed(const std::string& body, std::size_t piec
         return ok();
       }));
   EXPECT_EQ(heads, 1);
-  return compact(toJson(whole));
+  return compact(toJSON(whole));
 }
 
 TEST(EachCollectionTopic, GivesWhatCollectionTopicsGivesInAnyPieces) {

@@ -34,7 +34,7 @@ TEST(Number, ReadsNumbersAndTextsHoldingThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     Number number = 3;
-    ASSERT_TRUE(fromJson(parsed(c.json), number));
+    ASSERT_TRUE(fromJSON(parsed(c.json), number));
     EXPECT_EQ(number.value, c.value);
   }
 }
@@ -48,28 +48,28 @@ TEST(Number, RefusesWhatIsNoNumberAndWritesAPlainNumber) {
   };
   for (const auto& [json, message] : cases) {
     Number number;
-    auto read = fromJson(parsed(json), number);
+    auto read = fromJSON(parsed(json), number);
     ASSERT_FALSE(read) << json;
     EXPECT_EQ(read.error().message(), message);
   }
-  auto wrong = fromJson<Item>(parsed(R"({"id": "a", "score": {}})"));
+  auto wrong = fromJSON<Item>(parsed(R"({"id": "a", "score": {}})"));
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().message(), "score: not a number: {}");
 
-  EXPECT_EQ(jsonForm(toJson(Item{"a", 8.5, {}})), "{\n  \"id\": \"a\",\n  \"score\": 8.5\n}\n");
-  EXPECT_EQ(jsonForm(toJson(fromJson<Item>(parsed(R"({"id": "a", "score": "9"})")).value())),
+  EXPECT_EQ(jsonForm(toJSON(Item{"a", 8.5, {}})), "{\n  \"id\": \"a\",\n  \"score\": 8.5\n}\n");
+  EXPECT_EQ(jsonForm(toJSON(fromJSON<Item>(parsed(R"({"id": "a", "score": "9"})")).value())),
             "{\n  \"id\": \"a\",\n  \"score\": 9\n}\n");
 }
 
 TEST(Tally, ReadsAnEmptyArrayAsAnEmptyMap) {
-  EXPECT_EQ(fromJson<Tally>(parsed("[]")).value(), Tally{});
-  EXPECT_EQ(fromJson<Tally>(parsed(" [ ] ")).value(), Tally{});
-  EXPECT_EQ(fromJson<Tally>(parsed(R"({"imdb": 3, "goodreads": 1})")).value(),
+  EXPECT_EQ(fromJSON<Tally>(parsed("[]")).value(), Tally{});
+  EXPECT_EQ(fromJSON<Tally>(parsed(" [ ] ")).value(), Tally{});
+  EXPECT_EQ(fromJSON<Tally>(parsed(R"({"imdb": 3, "goodreads": 1})")).value(),
             (Tally{{"goodreads", 1}, {"imdb", 3}}));
-  EXPECT_FALSE(fromJson<Tally>(parsed(R"(["imdb"])")));
-  EXPECT_FALSE(fromJson<Tally>(parsed(R"({"imdb": "many"})")));
-  EXPECT_EQ(jsonForm(toJson(Tally{{"z", 1}, {"a", 2}})), "{\n  \"a\": 2,\n  \"z\": 1\n}\n");
-  EXPECT_EQ(jsonForm(toJson(Tally{})), "{}\n");
+  EXPECT_FALSE(fromJSON<Tally>(parsed(R"(["imdb"])")));
+  EXPECT_FALSE(fromJSON<Tally>(parsed(R"({"imdb": "many"})")));
+  EXPECT_EQ(jsonForm(toJSON(Tally{{"z", 1}, {"a", 2}})), "{\n  \"a\": 2,\n  \"z\": 1\n}\n");
+  EXPECT_EQ(jsonForm(toJSON(Tally{})), "{}\n");
 }
 
 TEST(PathOf, EscapesIdsAsOneSegmentAndKeepsFixedWords) {
@@ -167,7 +167,7 @@ TEST_F(ListReading, AbsentItemsPrintAsAnEmptyList) {
   service.on("GET", "/v1/trash", FakeService::json(200, R"({"meta": {"current_page": 1, "last_page": 1}})"));
   auto got = list<Item>(*client, kCtx, "trash", {}, {"data"});
   ASSERT_TRUE(got);
-  EXPECT_EQ(jsonForm(toJson(got->Items)), "[]\n");
+  EXPECT_EQ(jsonForm(toJSON(got->Items)), "[]\n");
 }
 
 TEST_F(ListReading, ReportsRepliesThatDoNotFit) {

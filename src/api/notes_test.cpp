@@ -89,24 +89,24 @@ TEST_F(NotesTest, DeleteCarriesTheTrashItem) {
 }
 
 TEST(NoteRecord, LeavesOutWhatIsEmptyAndKeepsTheEventAsSent) {
-  auto note = fromJson<Note>(parsed(R"({"type": "event", "id": "n1", "kind": "progress", "deleted": false,
+  auto note = fromJSON<Note>(parsed(R"({"type": "event", "id": "n1", "kind": "progress", "deleted": false,
     "spoiler": false, "event": {"to": 12, "unit": "page", "nested": {"b": [1, 2.5]}}, "score": null,
     "occurredAt": "2024-05-01T10:00:00Z", "author": {"name": "Mara", "username": "mara"},
      "repliesCount": "0"})"));
   ASSERT_TRUE(note) << note.error().message();
   EXPECT_EQ(
-      compact(plovrin::toJson(*note)),
+      compact(plovrin::toJSON(*note)),
       R"({"type":"event","id":"n1","kind":"progress","event":{"to":12,"unit":"page","nested":{"b":[1,2.5]}},)"
       R"("occurredAt":"2024-05-01T10:00:00Z","author":{"name":"Mara","username":"mara"}})");
   ASSERT_FALSE(note->Event.absent());
   EXPECT_EQ(note->Event.value()["to"], 12);
 
-  auto rating = fromJson<Note>(parsed(R"({"type": "rating", "id": "n2", "body": "Great.", "spoiler": true,
+  auto rating = fromJSON<Note>(parsed(R"({"type": "rating", "id": "n2", "body": "Great.", "spoiler": true,
     "deleted": true, "score": "8.5", "notes": "again", "experiencedAt": "2024-05-01", "parentId": "n1",
     "visibility": "private", "editedAt": "2024-05-02", "event": null, "occurredAt": "2024-05-01",
      "repliesCount": 2})"));
   ASSERT_TRUE(rating) << rating.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*rating)),
+  EXPECT_EQ(compact(plovrin::toJSON(*rating)),
             R"({"type":"rating","id":"n2","parentId":"n1","deleted":true,"body":"Great.","spoiler":true,)"
             R"("visibility":"private","score":8.5,"notes":"again","experiencedAt":"2024-05-01",)"
             R"("occurredAt":"2024-05-01","editedAt":"2024-05-02","author":null,"repliesCount":2})");

@@ -62,7 +62,7 @@ TEST_F(OAuthTest, PostsTheFormOutsideV1WithoutTokenOrLanguage) {
   ClientOptions options = optionsFor(service, "access", "refresh");
   options.Locale = "fr";
   Client client(options);
-  Json reply;
+  JSON reply;
   ASSERT_TRUE(client.oauth(kCtx, "device/code",
                            {{"client_id", {build::kClientID}}, {"scope", {"read write"}}}, into(reply)));
   EXPECT_EQ(reply["device_code"], "d");
@@ -79,7 +79,7 @@ TEST_F(OAuthTest, PostsTheFormOutsideV1WithoutTokenOrLanguage) {
 TEST_F(OAuthTest, ErrorRepliesAreNotRenewed) {
   service.on("POST", "/oauth/token", FakeService::json(400, R"({"error": "slow_down"})"));
   auto client = clientFor(service, "access", "refresh");
-  Json reply;
+  JSON reply;
   auto got = client->oauth(kCtx, "token", {{"grant_type", {"x"}}}, into(reply));
   ASSERT_FALSE(got);
   EXPECT_TRUE(isOAuthError(got.error(), kSlowDown));

@@ -76,7 +76,7 @@ TEST_F(SearchTest, HitsAreFoldedIntoOneShape) {
     ASSERT_TRUE(hits) << hits.error().message();
     ASSERT_EQ(hits->size(), 1u);
     // In the program's JSON form, where a score of 0 is written 0, in member order.
-    EXPECT_EQ(jsonForm(plovrin::toJson((*hits)[0])), jsonForm(parsed(c.printed)));
+    EXPECT_EQ(jsonForm(plovrin::toJSON((*hits)[0])), jsonForm(parsed(c.printed)));
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(SearchTest, HitsComeFromDataElseResultsAndNothingIsAnEmptyList) {
     auto hits = Search(*client, kCtx, "x", "");
     ASSERT_TRUE(hits) << hits.error().message();
     EXPECT_EQ(hits->size(), c.count);
-    EXPECT_EQ(compact(plovrin::toJson(*hits)).front(), '[');
+    EXPECT_EQ(compact(plovrin::toJSON(*hits)).front(), '[');
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(SearchTest, CoverSuggestionsKeepTheirMembersAndAbsentOnesAreNull) {
                "imageUrl": "https://covers.example/d.jpg"}]})"));
   auto suggestions = SearchCovers(*client, kCtx, "x", "");
   ASSERT_TRUE(suggestions) << suggestions.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*suggestions)),
+  EXPECT_EQ(compact(plovrin::toJSON(*suggestions)),
             R"([{"provider":"tmdb","kind":"movie","title":"Arrival","subtitle":null,"year":2016,)"
             R"("externalId":"329865","imageUrl":"https://img.example/a.jpg",)"
             R"("sourceUrl":"https://www.themoviedb.org/movie/329865"},)"

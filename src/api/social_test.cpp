@@ -88,7 +88,7 @@ TEST_F(SocialTest, FriendsPageListsLeftOutAreEmpty) {
                "pendingRequests": [{"name": "Kim", "username": "kim"}]}, "data": {"friends": []}})"));
   auto page = GetFriends(*client, kCtx, "");
   ASSERT_TRUE(page) << page.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*page)),
+  EXPECT_EQ(compact(plovrin::toJSON(*page)),
             R"({"friends":[{"name":"Mara","username":"mara","friendsSince":"2024-03-01T10:00:00Z",)"
             R"("overlap":40,"agreement":82.6}],"pendingRequests":[{"name":"Kim","username":"kim",)"
             R"("createdAt":null}],"sentRequests":[],"searchResults":[]})");
@@ -100,7 +100,7 @@ TEST_F(SocialTest, FriendsPageListsLeftOutAreEmpty) {
   ASSERT_TRUE(page) << page.error().message();
   EXPECT_TRUE(page->FriendList.empty());
   ASSERT_EQ(page->SearchResults.size(), 1u);
-  EXPECT_EQ(compact(plovrin::toJson(page->SearchResults[0])),
+  EXPECT_EQ(compact(plovrin::toJSON(page->SearchResults[0])),
             R"({"name":"Ada","username":"ada","relationship":{"state":"request_sent"}})");
 }
 
@@ -110,7 +110,7 @@ TEST_F(SocialTest, SuggestionsAreReadFromData) {
                "mutualFriends": "2", "sharedSpaces": 1}]})"));
   auto suggestions = FriendSuggestions(*client, kCtx);
   ASSERT_TRUE(suggestions) << suggestions.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*suggestions)),
+  EXPECT_EQ(compact(plovrin::toJSON(*suggestions)),
             R"([{"name":"Ada","username":"ada","overlap":3,"agreement":null,"mutualFriends":2,)"
             R"("sharedSpaces":1}])");
 
@@ -131,7 +131,7 @@ TEST_F(SocialTest, ProfileRatingsTakeScoresAsTextButNotWords) {
   auto profile = GetProfile(*client, kCtx, "mara");
   ASSERT_TRUE(profile) << profile.error().message();
   EXPECT_EQ(
-      compact(plovrin::toJson(*profile)),
+      compact(plovrin::toJSON(*profile)),
       R"({"user":{"name":"Mara","username":"mara","bio":"Films.","location":null,"website":null,)"
       R"("joinedAt":null},"isOwnProfile":false,"connectionStatus":"friends","canCompareTaste":true,)"
       R"("stats":{"categories":1,"topics":2,"ratings":3,"collections":0},)"
@@ -155,7 +155,7 @@ TEST_F(SocialTest, ComparisonListsArePassedThroughUnchanged) {
                  "theyLoved": [{"topic": "Alien", "extra": {"deep": true}}]}})"));
   auto comparison = Compare(*client, kCtx, "mara");
   ASSERT_TRUE(comparison) << comparison.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*comparison)),
+  EXPECT_EQ(compact(plovrin::toJSON(*comparison)),
             R"({"person":{"name":"Mara","username":"mara"},"comparison":{"overlap":12,"agreement":75.0,)"
             R"("reliable":true,"agreements":[{"topic":"Heat","scores":[8,9]},"odd",3,null],)"
             R"("disagreements":[],"theyLoved":[{"topic":"Alien","extra":{"deep":true}}],"kinds":[]}})");
@@ -168,7 +168,7 @@ TEST_F(SocialTest, RecommendationsKeepCategoriesAsTheyCome) {
                "topic": {"id": "t1", "name": "Heat", "categoryName": "Films"}}]}})"));
   auto inbox = GetRecommendations(*client, kCtx);
   ASSERT_TRUE(inbox) << inbox.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*inbox)),
+  EXPECT_EQ(compact(plovrin::toJSON(*inbox)),
             R"({"recommendations":[{"id":"rec1","status":"pending","note":null,"createdAt":null,)"
             R"("sender":{"name":"Mara","username":"mara"},"topic":{"id":"t1","name":"Heat",)"
             R"("categoryName":"Films"}}],"categories":null,"sent":[]})");
@@ -183,10 +183,10 @@ TEST_F(SocialTest, RecommendationsKeepCategoriesAsTheyCome) {
   ASSERT_TRUE(inbox->Categories.has_value());
   EXPECT_TRUE(inbox->Categories->empty());
   ASSERT_EQ(inbox->Received.size(), 1u);
-  EXPECT_EQ(compact(plovrin::toJson(inbox->Received[0])),
+  EXPECT_EQ(compact(plovrin::toJSON(inbox->Received[0])),
             R"({"id":"rec2","status":"","note":null,"createdAt":null,"sender":{"name":"","username":""},)"
             R"("topic":{"id":"","name":"","categoryName":null},"suggestedCategoryId":"films"})");
-  EXPECT_EQ(compact(plovrin::toJson(inbox->Sent)),
+  EXPECT_EQ(compact(plovrin::toJSON(inbox->Sent)),
             R"([{"id":"s1","createdAt":null,"recipient":{"name":"Kim","username":"kim"},)"
             R"("topic":{"id":"t2","name":"Alien"},"outcome":"rated","score":9.0}])");
 }
@@ -210,13 +210,13 @@ TEST_F(SocialTest, ReactionsAreReadFromData) {
                "reaction": "love"}], "hiddenCount": "2"}})"));
   auto reactions = GetReactions(*client, kCtx, "ratings", "r1");
   ASSERT_TRUE(reactions) << reactions.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*reactions)),
+  EXPECT_EQ(compact(plovrin::toJSON(*reactions)),
             R"({"people":[{"name":"Mara","username":"mara","reaction":"love"}],"hiddenCount":2})");
 
   service.on("GET", "/v1/reactions/ratings/r1", FakeService::json(200, R"({"data": {"hiddenCount": 4}})"));
   reactions = GetReactions(*client, kCtx, "ratings", "r1");
   ASSERT_TRUE(reactions) << reactions.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*reactions)), R"({"people":[],"hiddenCount":4})");
+  EXPECT_EQ(compact(plovrin::toJSON(*reactions)), R"({"people":[],"hiddenCount":4})");
 }
 
 TEST_F(SocialTest, ReactionSummaries) {
@@ -237,10 +237,10 @@ TEST_F(SocialTest, ReactionSummaries) {
     service.on("DELETE", "/v1/reactions/notes/n1", FakeService::json(200, reply));
     auto added = React(*client, kCtx, "notes", "n1", "love");
     ASSERT_TRUE(added) << added.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*added)), c.json);
+    EXPECT_EQ(compact(plovrin::toJSON(*added)), c.json);
     auto removed = Unreact(*client, kCtx, "notes", "n1");
     ASSERT_TRUE(removed) << removed.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*removed)), c.json);
+    EXPECT_EQ(compact(plovrin::toJSON(*removed)), c.json);
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(SocialTest, PlanningTakesTheMessageOfTheReplyElseOfItsData) {
              FakeService::json(201, R"({"data": {"topic": {"id": "heat-x1", "name": "Heat"}}})"));
   auto planned = PlanFromRating(*client, kCtx, "r1", "films");
   ASSERT_TRUE(planned) << planned.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(planned->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(planned->Value)),
             R"({"id":"heat-x1","name":"Heat","categoryId":null,"categoryName":null})");
 }
 

@@ -102,13 +102,13 @@ TEST_F(SpacesTest, SpacesAreReadFromDataBeforeTheirOwnMember) {
   auto spaces = Spaces(*client, kCtx, {});
   ASSERT_TRUE(spaces) << spaces.error().message();
   ASSERT_EQ(spaces->Items.size(), 1u);
-  EXPECT_EQ(compact(plovrin::toJson(spaces->Items[0])),
+  EXPECT_EQ(compact(plovrin::toJSON(spaces->Items[0])),
             R"({"id":"club","name":"Club","role":"","membersCount":3,"categoriesCount":0,"topicsCount":0,)"
             R"("collectionsCount":0})");
 
   auto space = GetSpace(*client, kCtx, "club");
   ASSERT_TRUE(space) << space.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*space)),
+  EXPECT_EQ(compact(plovrin::toJSON(*space)),
             R"({"id":"club","name":"Club","description":"Books.","visibility":"unlisted","role":"admin",)"
             R"("membersCount":0,"categoriesCount":0,"topicsCount":0,"collectionsCount":0})");
 }
@@ -121,7 +121,7 @@ TEST_F(SpacesTest, MembersAreReadFromTheWholeReply) {
   auto members = GetMembers(*client, kCtx, "club");
   ASSERT_TRUE(members) << members.error().message();
   EXPECT_EQ(
-      compact(plovrin::toJson(*members)),
+      compact(plovrin::toJSON(*members)),
       R"({"members":[{"name":"Mara","username":"mara","role":"admin","joinedAt":"2024-01-02T03:04:05Z",)"
       R"("ratings":12,"lastRatedAt":null,"isCurrentUser":true}],"pendingInvitations":[],)"
       R"("canManageMembers":false,"canLeave":true})");
@@ -137,7 +137,7 @@ TEST_F(SpacesTest, InviteLinksKeepTheirAddressOnlyWhenSent) {
 
   auto links = InviteLinks(*client, kCtx, "club");
   ASSERT_TRUE(links) << links.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*links)),
+  EXPECT_EQ(compact(plovrin::toJSON(*links)),
             R"([{"id":"l1","creatorUsername":"mara","createdAt":"2024-01-02T03:04:05Z","expiresAt":null,)"
             R"("maxUses":null,"usesCount":2}])");
 
@@ -165,14 +165,14 @@ TEST_F(SpacesTest, InvitationsPreviewsAndJoiningReadData) {
 
   auto invited = Invite(*client, kCtx, "club", "mara");
   ASSERT_TRUE(invited) << invited.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(invited->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(invited->Value)),
             R"({"id":"inv1","spaceName":"Club","inviterName":"Kim","inviteeName":"Mara",)"
             R"("inviteeUsername":"mara"})");
   EXPECT_EQ(invited->Outcome.Message, "Invited Mara.");
 
   auto preview = PreviewInvite(*client, kCtx, "abc");
   ASSERT_TRUE(preview) << preview.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*preview)),
+  EXPECT_EQ(compact(plovrin::toJSON(*preview)),
             R"({"id":"club","name":"Club","description":null,"membersCount":4,"inviterName":"Kim",)"
             R"("isMember":false})");
 

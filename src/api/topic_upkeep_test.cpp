@@ -178,7 +178,7 @@ TEST_F(TopicUpkeepTest, ABulkChangeThatLeftTopicsAloneStillSucceeds) {
     auto outcome = Bulk(*client, kCtx, "films", {"move", {"t1", "t2"}, "shows", "", ""});
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(outcome->Error, c.error);
-    EXPECT_EQ(compact(plovrin::toJson(*outcome)), c.printed);
+    EXPECT_EQ(compact(plovrin::toJSON(*outcome)), c.printed);
   }
 
   service.on("POST", "/v1/categories/films/topics/bulk",

@@ -80,7 +80,7 @@ TEST_F(TrackingTest, TheQueueSendsItsFiltersAndReadsItems) {
   EXPECT_EQ(service.last().rawQuery, "category=books&kind=book&page=2&status=planned");
   ASSERT_EQ(queue->Items.size(), 2u);
   EXPECT_EQ(
-      compact(plovrin::toJson(queue->Items[0])),
+      compact(plovrin::toJSON(queue->Items[0])),
       R"({"id":"t1","name":"Dune","categoryId":"books","categoryName":"Books","kind":"book","spaceId":null,)"
       R"("spaceName":null,"rating":8.0,"scaleMax":10,"tracking":{"status":null,"progressCurrent":null,)"
       R"("progressTotal":null,"progressUnit":null,"startedAt":null,"finishedAt":null},"updatedAt":null})");

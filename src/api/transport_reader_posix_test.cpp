@@ -1,4 +1,4 @@
-// libcurl's transport hands a body to the request's reader as it arrives (HttpRequest::reader):
+// libcurl's transport hands a body to the request's reader as it arrives (HTTPRequest::reader):
 // only the bodies the reader wants, within maxBody, and it stops when the reader says so.
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ struct Reading : BodyReader {
 
 class TransportReader : public ::testing::Test {
  public:
-  HttpRequest requestFor(const std::string& path, BodyReader& reader) {
-    HttpRequest request;
+  HTTPRequest requestFor(const std::string& path, BodyReader& reader) {
+    HTTPRequest request;
     request.method = "GET";
     request.url = service.url() + path;
     request.reader = &reader;
@@ -46,7 +46,7 @@ TEST_F(TransportReader, TheBodyGoesToTheReaderPieceByPiece) {
   service.on("GET", "/v1/big", FakeService::json(200, body));
   Reading reading;
   std::size_t progressed = 0;
-  HttpRequest request = requestFor("/v1/big", reading);
+  HTTPRequest request = requestFor("/v1/big", reading);
   request.progress = [&](std::size_t received, std::size_t) { progressed = received; };
   auto reply = transport->send(kCtx, request);
   ASSERT_TRUE(reply) << reply.error().message();
@@ -74,7 +74,7 @@ TEST_F(TransportReader, ABodyTheReaderDoesNotWantIsKeptWhole) {
 TEST_F(TransportReader, MaxBodyBoundsWhatTheReaderGets) {
   service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(200000, ' ') + "]"));
   Reading reading;
-  HttpRequest request = requestFor("/v1/big", reading);
+  HTTPRequest request = requestFor("/v1/big", reading);
   request.maxBody = 50000;
   auto reply = transport->send(kCtx, request);
   ASSERT_FALSE(reply);

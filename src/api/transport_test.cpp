@@ -41,7 +41,7 @@ TEST_F(TransportTest, SequentialRequestsReuseOneConnection) {
   auto client = clientFor(service, "t");
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(client->Do(kCtx, "GET", "me"));
-    ASSERT_TRUE(client->Do(kCtx, "POST", "things", {}, Json{{"i", i}}));
+    ASSERT_TRUE(client->Do(kCtx, "POST", "things", {}, JSON{{"i", i}}));
   }
   auto all = service.requests();
   ASSERT_EQ(all.size(), 12u);
@@ -79,7 +79,7 @@ TEST_F(TransportTest, RedirectOnTheSameHostKeepsTheToken) {
   service.on("GET", "/v1/old", FakeService::redirect(302, "/v1/new?x=1"));
   service.on("GET", "/v1/new", FakeService::json(200, R"({"data": "moved"})"));
   auto client = clientFor(service, kToken);
-  Json data;
+  JSON data;
   ASSERT_TRUE(client->get(kCtx, "old", {}, into(data), {"data"}));
   EXPECT_EQ(data, "moved");
   auto moved = service.requests("GET", "/v1/new");
@@ -119,7 +119,7 @@ TEST_F(TransportTest, SeeOtherTurnsAPostIntoAGet) {
   service.on("POST", "/v1/imports", FakeService::redirect(303, "/v1/imports/i-1"));
   service.on("GET", "/v1/imports/i-1", FakeService::json(200, R"({"data": {"id": "i-1"}})"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(kCtx, "POST", "imports", {}, Json{{"source", "x"}});
+  auto reply = client->Do(kCtx, "POST", "imports", {}, JSON{{"source", "x"}});
   ASSERT_TRUE(reply) << reply.error().message();
   RecordedRequest got = service.last();
   EXPECT_EQ(got.method, "GET");
@@ -134,10 +134,10 @@ TEST_F(TransportTest, TemporaryRedirectRepeatsMethodAndBody) {
   service.on("PUT", "/v1/c", FakeService::redirect(302, "/v1/d"));
   service.on("PUT", "/v1/d", FakeService::json(200, "{}"));
   auto client = clientFor(service, "t");
-  ASSERT_TRUE(client->Do(kCtx, "PATCH", "a", {}, Json{{"k", 1}}));
+  ASSERT_TRUE(client->Do(kCtx, "PATCH", "a", {}, JSON{{"k", 1}}));
   EXPECT_EQ(service.last().body, R"({"k":1})");
   EXPECT_EQ(service.last().header("Content-Type"), "application/json");
-  ASSERT_TRUE(client->Do(kCtx, "PUT", "c", {}, Json{{"k", 2}}));
+  ASSERT_TRUE(client->Do(kCtx, "PUT", "c", {}, JSON{{"k", 2}}));
   EXPECT_EQ(service.last().method, "PUT");
   EXPECT_EQ(service.last().body, R"({"k":2})");
 }
@@ -150,7 +150,7 @@ TEST_F(TransportTest, ABodyIsNeverRepeatedToAnotherHost) {
   auto client = clientFor(service, "t");
   for (const char* method : {"POST", "PUT"}) {
     auto reply = client->Do(kCtx, method, std::string(method) == "POST" ? "notes" : "notes/n1", {},
-                            Json{{"body", "private words"}});
+                            JSON{{"body", "private words"}});
     ASSERT_FALSE(reply) << method;
     EXPECT_NE(reply.error().message().find("redirected to another host"), std::string::npos)
         << reply.error().message();
@@ -172,7 +172,7 @@ TEST_F(TransportTest, ThePathIsSentAsGivenWithDotSegmentsEscaped) {
 TEST_F(TransportTest, AReplyOverTheSizeLimitIsAnError) {
   service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(4000, ' ') + "]"));
   auto transport = newDefaultTransport();
-  HttpRequest request;
+  HTTPRequest request;
   request.method = "GET";
   request.url = service.url() + "/v1/big";
   request.maxBody = 1000;
@@ -182,16 +182,16 @@ TEST_F(TransportTest, AReplyOverTheSizeLimitIsAnError) {
   ASSERT_NE(errorAs<TooLargeError>(reply.error()), nullptr);
   request.maxBody = 4002;
   EXPECT_TRUE(transport->send(kCtx, request)) << "a body of exactly the limit is whole";
-  EXPECT_EQ(HttpRequest{}.maxBody, 64u * 1024 * 1024);
+  EXPECT_EQ(HTTPRequest{}.maxBody, 64u * 1024 * 1024);
   EXPECT_EQ(describeBytes(64u * 1024 * 1024), "64 MiB");
 }
 
-TEST_F(TransportTest, SecureOnlyRefusesPlainHttpAwayFromThisMachine) {
+TEST_F(TransportTest, SecureOnlyRefusesPlainHTTPAwayFromThisMachine) {
   service.on("GET", "/v1/here", FakeService::json(200, "{}"));
   service.on("GET", "/v1/away", FakeService::redirect(302, "http://downloads.example/plovrin.tar.gz"));
   auto transport = newDefaultTransport();
   auto send = [&](const std::string& url) {
-    HttpRequest request;
+    HTTPRequest request;
     request.method = "GET";
     request.url = url;
     return exchange(*transport, kCtx, request, ExchangeOptions{.secureOnly = true});
@@ -220,7 +220,7 @@ TEST_F(TransportTest, SecureOnlyRefusesPlainHttpAwayFromThisMachine) {
 TEST_F(TransportTest, ProgressFollowsTheBodyAsItArrives) {
   const std::string body = "[" + std::string(300000, ' ') + "]";
   service.on("GET", "/v1/big", FakeService::json(200, body));
-  HttpRequest request;
+  HTTPRequest request;
   request.method = "GET";
   request.url = service.url() + "/v1/big";
   std::vector<std::pair<std::size_t, std::size_t>> seen;
@@ -317,7 +317,7 @@ TEST(TransportFailure, NoConnectionNamesTheMethodAndAddressOnly) {
   options.Token = kToken;
   options.RefreshToken = kRefresh;
   Client client(options);
-  auto reply = client.Do(kCtx, "POST", "topics", {}, Json{{"name", "x"}});
+  auto reply = client.Do(kCtx, "POST", "topics", {}, JSON{{"name", "x"}});
   ASSERT_FALSE(reply);
   const std::string& message = reply.error().message();
   EXPECT_TRUE(message.starts_with("Post \"" + url + "/v1/topics\": ")) << message;
@@ -372,7 +372,7 @@ TEST_F(TransportTest, NoTokenInAnyErrorText) {
   auto html = client->Do(kCtx, "GET", "html");
   ASSERT_FALSE(html);
   expectNoSecret(html.error());
-  Json data;
+  JSON data;
   auto bad = client->get(kCtx, "bad-json", {}, into(data));
   ASSERT_FALSE(bad);
   expectNoSecret(bad.error());
@@ -385,7 +385,7 @@ TEST_F(TransportTest, NoTokenInAnyErrorText) {
 class CountingTransport : public Transport {
  public:
   explicit CountingTransport(std::shared_ptr<Transport> inner) : inner_(std::move(inner)) {}
-  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) override {
     ++sends;
     if (fail) return Error("the wire is cut");
     return inner_->send(ctx, request);

@@ -115,7 +115,7 @@ TEST_F(UpkeepTest, TrashPagesAreReadFromDataElseItems) {
   auto page = Trash(*client, kCtx, "", 2);
   ASSERT_TRUE(page) << page.error().message();
   EXPECT_EQ(
-      compact(plovrin::toJson(page->Items)),
+      compact(plovrin::toJSON(page->Items)),
       R"([{"id":"t1","type":"topic","name":"Arrival","deletedAt":"2025-03-04T05:06:07Z","daysLeft":29}])");
   EXPECT_EQ(page->Page.Current, 2);
   EXPECT_EQ(page->Page.Last, 3);
@@ -202,7 +202,7 @@ TEST_F(UpkeepTest, FeedbackItemsKeepTheirRepliesAndAbsentMembersAreNull) {
                "reason": "spam", "message": null}]})"));
   auto items = Feedback(*client, kCtx);
   ASSERT_TRUE(items) << items.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*items)),
+  EXPECT_EQ(compact(plovrin::toJSON(*items)),
             R"([{"id":"f1","type":"idea","status":"answered","reason":null,"message":"Dark mode?",)"
             R"("reply":"Soon.","repliedAt":"2025-02-02T10:00:00Z","createdAt":"2025-02-01T09:00:00Z"},)"
             R"({"id":"r1","type":"report","status":"open","reason":"spam","message":null,"reply":null,)"
@@ -227,7 +227,7 @@ TEST_F(UpkeepTest, SteamRepliesAreReadFromData) {
 
   auto link = SteamStatus(*client, kCtx);
   ASSERT_TRUE(link) << link.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*link)),
+  EXPECT_EQ(compact(plovrin::toJSON(*link)),
             R"({"steamId":"76561198000000000","profileUrl":"https://steamcommunity.com/id/mara/",)"
             R"("syncedAt":null})");
 
@@ -238,7 +238,7 @@ TEST_F(UpkeepTest, SteamRepliesAreReadFromData) {
 
   auto library = GetSteamLibrary(*client, kCtx);
   ASSERT_TRUE(library) << library.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*library)),
+  EXPECT_EQ(compact(plovrin::toJSON(*library)),
             R"({"problem":null,"games":[{"appId":620,"name":"Portal 2","hours":12.5,"playedRecently":true,)"
             R"("imported":false}],"destinations":[{"id":"games-x1","name":"Games","spaceName":null},)"
             R"({"id":"club-games","name":"Club games","spaceName":"Club"}]})");
@@ -281,7 +281,7 @@ TEST_F(UpkeepTest, ASteamImportTakesItsMessageFromTheReplyElseFromItsData) {
                "name": "Steam games"}, "message": "Queued."}})"));
   auto imported = ImportSteamGames(*client, kCtx, {620}, "new");
   ASSERT_TRUE(imported) << imported.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(imported->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(imported->Value)),
             R"({"queued":true,"category":{"id":"steam-games-q1","name":"Steam games","spaceId":null},)"
             R"("message":"Queued."})");
 }
@@ -336,14 +336,14 @@ TEST_F(UpkeepTest, StarterRepliesKeepEveryPresetAndTheWholeStatus) {
 
   auto presets = StarterPresets(*client, kCtx);
   ASSERT_TRUE(presets) << presets.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*presets)),
+  EXPECT_EQ(compact(plovrin::toJSON(*presets)),
             R"([{"key":"game","name":"Games","label":"Video games","starter":true,"scale":10,)"
             R"("dimensions":[{"key":"story","name":"Story","weight":2,"core":true}]},)"
             R"({"key":"wine","name":"Wine","label":"Wine","starter":false,"scale":100,"dimensions":[]}])");
 
   auto status = GetStarterStatus(*client, kCtx);
   ASSERT_TRUE(status) << status.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*status)), R"({"complete":false,"showCard":true,"locale":"de"})");
+  EXPECT_EQ(compact(plovrin::toJSON(*status)), R"({"complete":false,"showCard":true,"locale":"de"})");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ Status listCollections(App& app, const cli::Command& command, const collectionsL
 
   std::vector<std::string> ids;
   for (const auto& collection : found.Items) ids.push_back(collection.ID);
-  return app.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.emit(toJSON(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& collection : found.Items) {
       rows.push_back({collection.ID, collection.Name, std::to_string(collection.TopicsCount),
@@ -110,12 +110,12 @@ Status viewCollection(App& app, const cli::Command& command, const std::string& 
         collection = head;
         printer.emplace(app, ListOutput{.header = {"CATEGORY", "ID", "NAME", "SCORE", "TIER"},
                                         .above = collectionHeading(collection),
-                                        .container = toJson(collection)});
+                                        .container = toJSON(collection)});
         return ok();
       },
       [&](api::Topic& topic) {
         return printer->add(
-            [&] { return toJson(topic); }, topic.ID,
+            [&] { return toJSON(topic); }, topic.ID,
             [&]() -> std::vector<std::string> {
               return {topic.CategoryID, topic.ID, topic.Name,
                       topic.Rating ? ui::Score(topic.ScaleMin, topic.ScaleMax, *topic.Rating) : "not rated",
@@ -175,7 +175,7 @@ Status saveCollection(App& app, const cli::Command& command, const collectionFla
   changeReport report;
   report.Outcome = saved.Outcome;
   report.kind = "collection";
-  report.value = RawJson(toJson(collection));
+  report.value = RawJSON(toJSON(collection));
   report.ids = {collection.ID};
   report.text = fmt::format("{} collection {} ({}).", flags.create ? "Created" : "Saved", collection.Name,
                             collection.ID);
@@ -249,7 +249,7 @@ Status addToCollection(App& app, const cli::Command& command, const cli::Args& a
   changeReport report;
   report.Outcome.Message = message;
   report.kind = "topic";
-  report.value = RawJson(toJson(topic));
+  report.value = RawJSON(toJSON(topic));
   report.text = fmt::format("{} is in {}.", topic.Name, args[0]);
   return app.done(report);
 }
@@ -308,7 +308,7 @@ Status orderCollection(App& app, const cli::Command& command, const cli::Args& a
   report.Outcome = outcome;
   report.fallback = "Order saved.";
   report.kind = "order";
-  report.value = RawJson(Json(order));
+  report.value = RawJSON(JSON(order));
   return app.done(report);
 }
 

@@ -31,8 +31,8 @@ constexpr const char* kFavouritesReply = R"({
 
 struct Collections : CommandTest {
   void favourites() { service.on("GET", kFavouritesPath, FakeService::json(200, kFavouritesReply)); }
-  void form(const std::string& path, const std::string& formJson) {
-    service.on("GET", path, FakeService::json(200, R"({"form": )" + formJson + "}"));
+  void form(const std::string& path, const std::string& formJSON) {
+    service.on("GET", path, FakeService::json(200, R"({"form": )" + formJSON + "}"));
   }
   // Saving answers with the collection as the service stored it.
   void saves(const std::string& method, const std::string& path) {
@@ -111,7 +111,7 @@ TEST_F(Collections, ViewShowsTopicsInOrderWithScoresAndTiers) {
   EXPECT_EQ(ids.out, "arrival-a1a1a1\nhades-h2h2h2\ndune-d3d3d3\ndune-b4b4b4\n");
 }
 
-TEST_F(Collections, ViewInJsonLeavesOutWhatIsEmpty) {
+TEST_F(Collections, ViewInJSONLeavesOutWhatIsEmpty) {
   service.on("GET", kFavouritesPath, FakeService::json(200, R"({"data": {"id": "favourites-f4v0r1",
     "name": "Favourites", "topicsCount": 1, "isSmart": false, "visibility": "friends", "description": "",
     "tiers": [], "topics": [{"id": "dune-d3d3d3", "name": "Dune", "categoryId": "films-k7qm2x",

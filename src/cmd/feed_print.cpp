@@ -18,7 +18,7 @@ Status printFeed(App& app, const Context& ctx, const paging& flags, const feedFe
             return api::CursorPage<api::FeedEntry>{std::move(feed.Entries), std::move(feed.NextCursor)};
           }));
   api::Feed feed{std::move(got.Items), std::move(got.Next)};
-  return app.emit(toJson(feed), {}, [&]() -> Status {
+  return app.emit(toJSON(feed), {}, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(feed.Entries.size());
     for (const auto& entry : feed.Entries) {

@@ -107,7 +107,7 @@ Status listImports(App& app, const cli::Command& command) {
     ids.push_back(import.ID);
     rows.push_back(importRow(import));
   }
-  return app.emit(toJson(imports), ids, [&] { return app.table(importHeader(), rows, 0, 0, 0); });
+  return app.emit(toJSON(imports), ids, [&] { return app.table(importHeader(), rows, 0, 0, 0); });
 }
 
 std::unique_ptr<cli::Command> newImportsListCommand(App& app) {
@@ -129,7 +129,7 @@ Status uploadImport(App& app, const cli::Command& command, const cli::Args& args
   changeReport report;
   report.fallback = "Uploaded.";
   report.kind = "import";
-  report.value = RawJson(toJson(page));
+  report.value = RawJSON(toJSON(page));
   report.ids = {page.Import.ID};
   report.after = [&app, &page]() -> Status {
     PLOVRIN_CHECK(printImport(app, page));
@@ -156,7 +156,7 @@ Status viewImport(App& app, const cli::Command& command, const std::string& impo
                   const std::vector<std::string>& pairs) {
   PLOVRIN_TRY(auto destinations, importDestinations(app, command, pairs));
   PLOVRIN_TRY(auto page, api::ImportStatus(*app.Client, command.context(), importID, destinations));
-  return app.emit(toJson(page), {importID}, [&] { return printImport(app, page); });
+  return app.emit(toJSON(page), {importID}, [&] { return printImport(app, page); });
 }
 
 std::unique_ptr<cli::Command> newImportsViewCommand(App& app) {
@@ -188,7 +188,7 @@ Status startImport(App& app, const cli::Command& command, const std::string& imp
   report.Outcome = started.Outcome;
   report.fallback = "Started.";
   report.kind = "import";
-  report.value = RawJson(toJson(started.Value.Import));
+  report.value = RawJSON(toJSON(started.Value.Import));
   const std::string startedID = started.Value.Import.ID;
   report.after = [&app, startedID]() -> Status {
     PLOVRIN_CHECK(app.flushOut());

@@ -20,7 +20,7 @@ constexpr const char* kRecapLongHelp =
     "profile; plovrin profiles recap shows someone else's published one.";
 
 Status showRecap(App& app, const api::Recap& recap) {
-  PLOVRIN_TRY(bool printed, app.printJSON(toJson(recap)));
+  PLOVRIN_TRY(bool printed, app.printJSON(toJSON(recap)));
   if (printed) return ok();
   return printRecap(app.Out, recap);
 }

@@ -42,7 +42,7 @@ Status listSpaces(App& app, const cli::Command& command, const spacesListOptions
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& space : found.Items) ids.push_back(space.ID);
-  return app.emit(toJson(found.Items), ids, [&] {
+  return app.emit(toJSON(found.Items), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& space : found.Items) {
@@ -89,7 +89,7 @@ std::unique_ptr<cli::Command> newSpacesViewCommand(App& app) {
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto id, app.resolveSpace(self, args[0]));
     PLOVRIN_TRY(auto space, api::GetSpace(*app.Client, self.context(), id));
-    PLOVRIN_TRY(bool printed, app.printJSON(toJson(space)));
+    PLOVRIN_TRY(bool printed, app.printJSON(toJSON(space)));
     if (!printed) printSpace(app, space);
     return ok();
   };
@@ -128,7 +128,7 @@ Status saveSpace(App& app, const cli::Command& command, const spaceFlags& flags,
   changeReport report;
   report.Outcome = saved.Outcome;
   report.kind = "space";
-  report.value = RawJson(toJson(saved.Value));
+  report.value = RawJSON(toJSON(saved.Value));
   report.ids = {saved.Value.ID};
   report.text =
       fmt::format("{} space {} ({}).", flags.create ? "Created" : "Saved", saved.Value.Name, saved.Value.ID);

@@ -56,7 +56,7 @@ Status setTiers(App& app, const cli::Command& command, const cli::Args& args) {
   report.Outcome = outcome;
   report.fallback = "Tiers saved.";
   report.kind = "tiers";
-  report.value = RawJson(toJson(tiers));
+  report.value = RawJSON(toJSON(tiers));
   return app.done(report);
 }
 
@@ -80,7 +80,7 @@ Status placeInTier(App& app, const cli::Command& command, const cli::Args& args)
   report.Outcome = outcome;
   report.fallback = "Placed.";
   report.kind = "assignments";
-  report.value = RawJson(toJson(assignments));
+  report.value = RawJSON(toJSON(assignments));
   return app.done(report);
 }
 

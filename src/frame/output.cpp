@@ -17,7 +17,7 @@ void App::quietFlag(cli::Command& command) {
                           "print only public ids, one per line, for piping into other commands");
 }
 
-Result<bool> App::printJSON(const Json& value) {
+Result<bool> App::printJSON(const JSON& value) {
   if (!asJSON) return false;
   PLOVRIN_CHECK(writeJSON(value));
   return true;
@@ -33,7 +33,7 @@ Status App::prepareJq(const cli::Command& command) {
   return ok();
 }
 
-Status App::writeJSON(const Json& value, JsonOrder order) {
+Status App::writeJSON(const JSON& value, JSONOrder order) {
   if (jqFilter) {
     // All results first: a run-time error of the expression leaves stdout as it was.
     PLOVRIN_TRY(auto results, jqFilter->run(value));
@@ -54,7 +54,7 @@ Status App::writeJSON(const Json& value, JsonOrder order) {
   return flushOut();
 }
 
-Status App::emit(const Json& value, const std::vector<std::string>& ids,
+Status App::emit(const JSON& value, const std::vector<std::string>& ids,
                  const std::function<Status()>& render) {
   if (asJSON) return writeJSON(value);
   if (quiet) {
@@ -67,11 +67,11 @@ Status App::emit(const Json& value, const std::vector<std::string>& ids,
 Status App::done(const changeReport& report) {
   if (asJSON) {
     // A map: members in ascending order of name.
-    std::map<std::string, Json> members;
+    std::map<std::string, JSON> members;
     members["message"] = report.Outcome.Message.empty() ? report.fallback : report.Outcome.Message;
     if (!report.Outcome.TrashItem.empty()) members["trashItem"] = report.Outcome.TrashItem;
     if (!report.kind.empty()) members[report.kind] = report.value.value();
-    Json object = Json::object();
+    JSON object = JSON::object();
     for (auto& [name, value] : members) object[name] = std::move(value);
     return writeJSON(object);
   }

@@ -295,8 +295,8 @@ Result<std::string> inviteToken(std::string_view given) {
 Result<std::string> App::categoryID(const Context& ctx, const std::string& given, const std::string& space) {
   api::Client& client = *Client;
   if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
-    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceId)));
+    PLOVRIN_TRY(auto spaceID, spaceID(ctx, space));
+    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceID)));
   }
   return orInSpaces(ctx, "category", given, searcherOf(api::CategorySearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -313,8 +313,8 @@ Result<std::string> App::collectionID(const Context& ctx, const std::string& giv
                                       const std::string& space) {
   api::Client& client = *Client;
   if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
-    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceId)));
+    PLOVRIN_TRY(auto spaceID, spaceID(ctx, space));
+    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceID)));
   }
   return orInSpaces(ctx, "collection", given, searcherOf(api::CollectionSearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -327,9 +327,9 @@ Result<std::string> App::spaceID(const Context& ctx, const std::string& given) {
 }
 
 Result<topicIDs> App::topicRef(const Context& ctx, const std::string& category, const std::string& topic) {
-  PLOVRIN_TRY(auto categoryId, categoryID(ctx, category));
-  PLOVRIN_TRY(auto topicId, topicID(ctx, categoryId, topic));
-  return topicIDs{std::move(categoryId), std::move(topicId)};
+  PLOVRIN_TRY(auto categoryID, categoryID(ctx, category));
+  PLOVRIN_TRY(auto topicID, topicID(ctx, categoryID, topic));
+  return topicIDs{std::move(categoryID), std::move(topicID)};
 }
 
 Result<topicIDs> App::resolveTopic(const cli::Command& command, const std::string& category,

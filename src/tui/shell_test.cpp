@@ -149,7 +149,7 @@ TEST_F(ShellTest, OnlyTheScreenComingBackOnTopReloads) {
 
 TEST_F(ShellTest, AnswersFindTheirScreenAndErrorsReachTheStatusLine) {
   auto films = pushProbe("Films");
-  const ScreenId filmsID = films->id();
+  const ScreenID filmsID = films->id();
   session.send(Done{filmsID, std::string("rows"), std::nullopt});
   EXPECT_EQ(films->answers, 1);
   EXPECT_TRUE(films->valueSeen);

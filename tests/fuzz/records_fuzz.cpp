@@ -46,8 +46,8 @@ struct Sample {
   std::vector<Part> parts;
   std::map<std::string, int> counts;
   std::map<std::string, std::vector<std::string>> groups;
-  RawJson raw;
-  Json any;
+  RawJSON raw;
+  JSON any;
   std::optional<Part> nested;
   Part plain;
   api::Number lenient;
@@ -68,7 +68,7 @@ PLOVRIN_RECORD(Sample, field("text", &Sample::text, kNullWhenEmpty), field("flag
 namespace {
 
 void checkDecodeError(const Error& error) {
-  const auto* detail = errorAs<JsonDecodeError>(error);
+  const auto* detail = errorAs<JSONDecodeError>(error);
   FUZZ_CHECK(detail != nullptr);
   FUZZ_CHECK(!detail->problem.empty());
   FUZZ_CHECK(error.message() ==
@@ -78,38 +78,38 @@ void checkDecodeError(const Error& error) {
 // A decoded record written back decodes again to the same JSON, and its printed form reads back.
 template <class T>
 void checkWritten(const T& value) {
-  const Json written = toJson(value);
-  auto again = fromJson<T>(written);
+  const JSON written = toJSON(value);
+  auto again = fromJSON<T>(written);
   FUZZ_CHECK(again.ok());
-  FUZZ_CHECK(toJson(*again) == written);
+  FUZZ_CHECK(toJSON(*again) == written);
 
-  auto printed = parseJson(jsonForm(written));
+  auto printed = parseJSON(jsonForm(written));
   FUZZ_CHECK(printed.ok());
-  FUZZ_CHECK(fromJson<T>(*printed).ok());
+  FUZZ_CHECK(fromJSON<T>(*printed).ok());
 }
 
 template <class T>
-void checkRecord(const Json& reply) {
-  auto decoded = fromJson<T>(reply);
+void checkRecord(const JSON& reply) {
+  auto decoded = fromJSON<T>(reply);
   if (!decoded) return checkDecodeError(decoded.error());
   checkWritten(*decoded);
 }
 
 // The raw shapes stay inside the client: what users see is the folded topic.
 template <class Wire>
-void checkFolded(const Json& reply) {
-  auto decoded = fromJson<Wire>(reply);
+void checkFolded(const JSON& reply) {
+  auto decoded = fromJSON<Wire>(reply);
   if (!decoded) return checkDecodeError(decoded.error());
   checkWritten(std::move(*decoded).detail());
 }
 
-using Check = void (*)(const Json&);
+using Check = void (*)(const JSON&);
 
 constexpr Check kChecks[] = {
     checkRecord<Sample>,
-    checkRecord<Json>,
-    checkRecord<RawJson>,
-    checkRecord<std::map<std::string, Json>>,
+    checkRecord<JSON>,
+    checkRecord<RawJSON>,
+    checkRecord<std::map<std::string, JSON>>,
     checkRecord<api::Page>,
     checkRecord<api::Number>,
     checkRecord<api::Tally>,
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace plovrin::fuzz;
   if (size == 0) return 0;
   const Check check = kChecks[data[0] % std::size(kChecks)];
-  auto reply = plovrin::parseJson(textOf(data + 1, size - 1));
+  auto reply = plovrin::parseJSON(textOf(data + 1, size - 1));
   if (!reply) return 0;
   check(*reply);
   return 0;
