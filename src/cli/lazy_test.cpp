@@ -38,7 +38,9 @@ TEST_P(SameAsBuiltAtOnce, PrintsAndRunsTheSame) {
   EXPECT_EQ(lazy.json, eager.json);
   EXPECT_EQ(lazy.ranArgs, eager.ranArgs);
   // The flags of a command not built are not there yet: their targets keep what they held.
-  if (lazy.listBuilds > 0) EXPECT_EQ(lazy.values(), eager.values());
+  if (lazy.listBuilds > 0) {
+    EXPECT_EQ(lazy.values(), eager.values());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
