@@ -16,8 +16,8 @@ CollectionRow collectionOf(const Row& row) {
   CollectionRow c;
   c.id = row.integer("id");
   c.pid = row.text("pid");
-  c.ownerId = row.integer("owner_id");
-  c.spaceId = row.optInteger("space_id");
+  c.ownerID = row.integer("owner_id");
+  c.spaceID = row.optInteger("space_id");
   c.name = row.text("name");
   c.description = row.optText("description");
   c.color = row.optText("color");
@@ -49,15 +49,15 @@ Result<CollectionRow> visibleCollection(const Call& call, const std::string& pid
   return found.front();
 }
 
-Result<std::vector<CollectionRow>> collectionsIn(const Call& call, std::optional<int64_t> spaceId) {
-  if (spaceId) return visibleCollections(call, "AND c.space_id = ? ORDER BY c.id", {*spaceId});
+Result<std::vector<CollectionRow>> collectionsIn(const Call& call, std::optional<int64_t> spaceID) {
+  if (spaceID) return visibleCollections(call, "AND c.space_id = ? ORDER BY c.id", {*spaceID});
   return visibleCollections(call, "AND c.space_id IS NULL ORDER BY c.id", {});
 }
 
 Status mayChangeCollection(const Call& call, const CollectionRow& collection) {
-  if (collection.ownerId == call.me().id) return ok();
-  if (collection.spaceId) {
-    PLOVRIN_TRY(auto role, roleInSpace(call.db, *collection.spaceId, call.me().id));
+  if (collection.ownerID == call.me().id) return ok();
+  if (collection.spaceID) {
+    PLOVRIN_TRY(auto role, roleInSpace(call.db, *collection.spaceID, call.me().id));
     if (role && *role == "admin") return ok();
   }
   return forbidden(
@@ -65,7 +65,7 @@ Status mayChangeCollection(const Call& call, const CollectionRow& collection) {
 }
 
 Result<std::vector<CategoryRow>> libraryOf(const Call& call, const CollectionRow& collection) {
-  if (collection.spaceId) return categoriesIn(call, collection.spaceId);
+  if (collection.spaceID) return categoriesIn(call, collection.spaceID);
   // Only the owner sees an own collection, so the caller's library is the owner's.
   return categoriesIn(call, std::nullopt);
 }

@@ -15,8 +15,8 @@ namespace plovrin::sandbox {
 struct CollectionRow {
   int64_t id = 0;
   std::string pid;
-  int64_t ownerId = 0;
-  std::optional<int64_t> spaceId;
+  int64_t ownerID = 0;
+  std::optional<int64_t> spaceID;
   std::string name;
   std::optional<std::string> description;
   std::optional<std::string> color;
@@ -31,8 +31,8 @@ struct CollectionRow {
 
 // A collection the caller can see, else 404. Deleted ones are gone.
 Result<CollectionRow> visibleCollection(const Call& call, const std::string& pid);
-// The caller's own collections (spaceId empty) or a space's, in the order they were made.
-Result<std::vector<CollectionRow>> collectionsIn(const Call& call, std::optional<int64_t> spaceId);
+// The caller's own collections (spaceID empty) or a space's, in the order they were made.
+Result<std::vector<CollectionRow>> collectionsIn(const Call& call, std::optional<int64_t> spaceID);
 // Changing a collection or its contents: its owner, or an admin of its space; else 403.
 Status mayChangeCollection(const Call& call, const CollectionRow& collection);
 

@@ -19,10 +19,10 @@ struct PlaceRow {
   int64_t tierPosition = 0;
 };
 
-Result<std::map<int64_t, PlaceRow>> placesOf(Database& db, int64_t collectionId) {
+Result<std::map<int64_t, PlaceRow>> placesOf(Database& db, int64_t collectionID) {
   PLOVRIN_TRY(auto rows, db.query("SELECT topic_id, position, by_hand, tier_key, tier_position "
                                   "FROM collection_topics WHERE collection_id = ?",
-                                  {collectionId}));
+                                  {collectionID}));
   std::map<int64_t, PlaceRow> places;
   for (const auto& row : rows) {
     places[row.integer("topic_id")] = PlaceRow{row.integer("position"), row.integer("by_hand") != 0,
@@ -44,10 +44,10 @@ CollectionEntry entryOf(const LibraryTopic& topic, const std::map<int64_t, Place
 
 }  // namespace
 
-Result<std::vector<TierRow>> tiersOf(Database& db, int64_t collectionId) {
+Result<std::vector<TierRow>> tiersOf(Database& db, int64_t collectionID) {
   PLOVRIN_TRY(auto rows, db.query("SELECT key, label, color FROM collection_tiers WHERE collection_id = ? "
                                   "ORDER BY position",
-                                  {collectionId}));
+                                  {collectionID}));
   std::vector<TierRow> tiers;
   for (const auto& row : rows)
     tiers.push_back(TierRow{row.text("key"), row.text("label"), row.text("color")});
@@ -73,11 +73,11 @@ std::string libraryTopicSelect(const char* join = "JOIN") {
 
 // The collection's library, for ?2 its owner or space.
 std::string libraryCondition(const CollectionRow& collection) {
-  return collection.spaceId ? "AND k.space_id = ?2 " : "AND k.space_id IS NULL AND k.owner_id = ?2 ";
+  return collection.spaceID ? "AND k.space_id = ?2 " : "AND k.space_id IS NULL AND k.owner_id = ?2 ";
 }
 
-int64_t libraryIdOf(const CollectionRow& collection) {
-  return collection.spaceId ? *collection.spaceId : collection.ownerId;
+int64_t libraryIDOf(const CollectionRow& collection) {
+  return collection.spaceID ? *collection.spaceID : collection.ownerID;
 }
 
 std::vector<LibraryTopic> libraryTopicsOf(const std::vector<Row>& rows) {
@@ -97,7 +97,7 @@ std::vector<LibraryTopic> libraryTopicsOf(const std::vector<Row>& rows) {
     topic.finishedOn = row.optText("finished_at");
     topic.score = row.optReal("score");
     topic.ratedOn = row.text("rated_on");
-    topic.ratingId = row.integer("rating_id");
+    topic.ratingID = row.integer("rating_id");
     topics.push_back(std::move(topic));
   }
   return topics;
@@ -114,8 +114,8 @@ Result<std::vector<LibraryTopic>> readLibrary(const Call& call, const Collection
   PLOVRIN_TRY(
       auto rows,
       call.db.query(libraryTopicSelect() + library + "ORDER BY t.id",
-                    onlyByHand ? std::vector<Param>{call.me().id, libraryIdOf(collection), collection.id}
-                               : std::vector<Param>{call.me().id, libraryIdOf(collection)}));
+                    onlyByHand ? std::vector<Param>{call.me().id, libraryIDOf(collection), collection.id}
+                               : std::vector<Param>{call.me().id, libraryIDOf(collection)}));
   return libraryTopicsOf(rows);
 }
 
@@ -135,7 +135,7 @@ std::string wordsIn(const std::vector<std::string>& words, std::vector<Param>& p
 }
 
 // The rules as SQL over libraryTopicSelect()'s tables, as admits() judges a topic.
-std::string rulesCondition(const CollectionRules& rules, bool inIdOrder, std::vector<Param>& params) {
+std::string rulesCondition(const CollectionRules& rules, bool inIDOrder, std::vector<Param>& params) {
   // A score shown to one decimal as 8 must pass "at least 8", whatever the rounding of the scale.
   constexpr double kSlack = 1e-9;
   const std::string outOfTen = kOutOfTen;
@@ -144,7 +144,7 @@ std::string rulesCondition(const CollectionRules& rules, bool inIdOrder, std::ve
   if (!rules.statuses.empty()) {
     // Read in the order of the topics, the status is looked up for each: as a condition on tr,
     // SQLite would read the tracking of that status first and sort it all.
-    std::string status = inIdOrder
+    std::string status = inIDOrder
                              ? "(SELECT s.status FROM tracking s WHERE s.user_id = ?1 AND s.topic_id = t.id)"
                              : "tr.status";
     where += "AND " + status + " IN " + wordsIn(rules.statuses, params) + " ";
@@ -185,17 +185,17 @@ std::string rulesOrder(const CollectionRules& rules) {
 // ?2 the library, ?3 the collection. `countOnly` gives one row holding how many.
 Result<std::vector<Row>> ruledRows(const Call& call, const CollectionRow& collection,
                                    const CollectionRules& rules, bool countOnly) {
-  std::vector<Param> params{call.me().id, libraryIdOf(collection), collection.id};
+  std::vector<Param> params{call.me().id, libraryIDOf(collection), collection.id};
   // The rules' own order is that of the topics' ids; a random one is made from all of them
   // (gather()), and a count needs none.
-  bool inIdOrder = rules.sort.empty() && !countOnly;
+  bool inIDOrder = rules.sort.empty() && !countOnly;
   std::string sql =
-      libraryTopicSelect(inIdOrder ? "CROSS JOIN" : "JOIN") + libraryCondition(collection) +
+      libraryTopicSelect(inIDOrder ? "CROSS JOIN" : "JOIN") + libraryCondition(collection) +
       "AND NOT EXISTS (SELECT 1 FROM collection_topics ct WHERE ct.collection_id = ?3 AND ct.topic_id = t.id "
       "AND ct.by_hand = 1) "
       "AND NOT EXISTS (SELECT 1 FROM collection_exclusions x WHERE x.collection_id = ?3 AND x.topic_id = "
       "t.id) " +
-      rulesCondition(rules, inIdOrder, params) + (countOnly ? "" : rulesOrder(rules));
+      rulesCondition(rules, inIDOrder, params) + (countOnly ? "" : rulesOrder(rules));
   // A random order is the shuffle of gather(), done on every topic the rules take in.
   bool limited = rules.limit && (rules.sort != "random" || countOnly);
   if (limited) {
@@ -224,7 +224,7 @@ Result<size_t> handPickedCount(const Call& call, const CollectionRow& collection
   // Counted by triggers, of topics alive in the library (derived_schema.h).
   PLOVRIN_TRY(auto row,
               call.db.one("SELECT topics FROM collection_sizes WHERE collection_id = ? AND topic_library = ?",
-                          {collection.id, topicLibraryOf(collection.ownerId, collection.spaceId)}));
+                          {collection.id, topicLibraryOf(collection.ownerID, collection.spaceID)}));
   return static_cast<size_t>(row ? row->integer("topics") : 0);
 }
 
@@ -271,11 +271,11 @@ Result<std::vector<CollectionEntry>> collectionContents(const Call& call, const 
 
 Status storeOrder(const Call& call, const CollectionRow& collection, const std::vector<int64_t>& topicIds) {
   int64_t position = 0;
-  for (int64_t topicId : topicIds) {
+  for (int64_t topicID : topicIds) {
     PLOVRIN_CHECK(call.db.exec(
         "INSERT INTO collection_topics (collection_id, topic_id, position, by_hand) VALUES (?, ?, ?, 0) "
         "ON CONFLICT (collection_id, topic_id) DO UPDATE SET position = excluded.position",
-        {collection.id, topicId, position++}));
+        {collection.id, topicID, position++}));
   }
   return ok();
 }

@@ -21,7 +21,7 @@ struct TierRow {
 };
 
 // The collection's tiers, top first.
-Result<std::vector<TierRow>> tiersOf(Database& db, int64_t collectionId);
+Result<std::vector<TierRow>> tiersOf(Database& db, int64_t collectionID);
 
 struct CollectionEntry {
   LibraryTopic topic;

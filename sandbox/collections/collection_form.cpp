@@ -36,31 +36,31 @@ void readChoice(Fields& fields, Problems& problems, const std::string& key, cons
 
 }  // namespace
 
-Json newCollectionForm(const std::optional<std::string>& spacePid) {
-  Json form{{"name", ""},
+JSON newCollectionForm(const std::optional<std::string>& spacePid) {
+  JSON form{{"name", ""},
             {"description", nullptr},
             {"color", nullptr},
             {"visibility", spacePid ? "space_members" : "private"},
             {"sort_mode", "manual"},
             {"layout", "list"},
             {"is_smart", false},
-            {"rules", Json::object()}};
+            {"rules", JSON::object()}};
   if (spacePid) form["space_id"] = *spacePid;
   return form;
 }
 
-Json collectionForm(const CollectionRow& collection) {
-  return Json{{"name", collection.name},
+JSON collectionForm(const CollectionRow& collection) {
+  return JSON{{"name", collection.name},
               {"description", optionalText(collection.description)},
               {"color", optionalText(collection.color)},
               {"visibility", collection.visibility},
               {"sort_mode", collection.sortMode},
               {"layout", collection.layout},
               {"is_smart", collection.isSmart},
-              {"rules", rulesJson(storedRules(collection.rules))}};
+              {"rules", rulesJSON(storedRules(collection.rules))}};
 }
 
-Result<CollectionInput> readCollectionForm(const Json& body, const std::optional<CollectionRow>& existing,
+Result<CollectionInput> readCollectionForm(const JSON& body, const std::optional<CollectionRow>& existing,
                                            const Words& visibilities,
                                            const std::vector<CategoryRow>& library) {
   Problems problems;

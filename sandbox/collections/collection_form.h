@@ -14,10 +14,10 @@ namespace plovrin::sandbox {
 
 // The form of a new collection; in a space (its public id given) it starts visible to the
 // space's members and names the space.
-Json newCollectionForm(const std::optional<std::string>& spacePid);
+JSON newCollectionForm(const std::optional<std::string>& spacePid);
 
 // The form of a collection with its current values.
-Json collectionForm(const CollectionRow& collection);
+JSON collectionForm(const CollectionRow& collection);
 
 // What a saved form sets; a key left out of the form keeps the collection's value.
 struct CollectionInput {
@@ -33,7 +33,7 @@ struct CollectionInput {
 
 // Judges a form sent back; the 422 error names every field that does not fit. `existing` is
 // the collection being edited (none for a new one); `library` the categories its rules may name.
-Result<CollectionInput> readCollectionForm(const Json& body, const std::optional<CollectionRow>& existing,
+Result<CollectionInput> readCollectionForm(const JSON& body, const std::optional<CollectionRow>& existing,
                                            const Words& visibilities,
                                            const std::vector<CategoryRow>& library);
 

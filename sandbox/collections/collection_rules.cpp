@@ -20,17 +20,17 @@ constexpr int64_t kLimitMax = 1000;
 std::string ruleKey(const std::string& key) { return "rules." + key; }
 
 // A list of words; each must be one of `allowed` when that is given. Repeated words count once.
-std::vector<std::string> ruleWords(const Json& rules, const std::string& key, const Words* allowed,
+std::vector<std::string> ruleWords(const JSON& rules, const std::string& key, const Words* allowed,
                                    Problems& problems) {
   std::vector<std::string> words;
   if (!rules.contains(key) || rules.at(key).is_null()) return words;
-  const Json& value = rules.at(key);
+  const JSON& value = rules.at(key);
   if (!value.is_array()) {
     problems.add(ruleKey(key), fmt::format("The {} rule must be a list.", labelOf(key)));
     return words;
   }
   for (size_t i = 0; i < value.size(); ++i) {
-    const Json& item = value[i];
+    const JSON& item = value[i];
     std::string at = fmt::format("{}.{}", ruleKey(key), i);
     if (!item.is_string() || item.get<std::string>().empty()) {
       problems.add(at, fmt::format("Each of the {} must be a word.", labelOf(key)));
@@ -77,7 +77,7 @@ std::optional<std::string> ruleChoice(Fields& fields, const std::string& key, co
 }
 
 // Reads every rule without asking the database.
-CollectionRules parseRules(const Json& value, Problems& problems) {
+CollectionRules parseRules(const JSON& value, Problems& problems) {
   CollectionRules rules;
   if (value.is_null()) return rules;
   if (!value.is_object()) {
@@ -137,7 +137,7 @@ std::optional<double> LibraryTopic::outOfTen() const {
   return *score / scale.max * 10;
 }
 
-CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories,
+CollectionRules readRules(const JSON& value, const std::vector<CategoryRow>& categories,
                           const std::vector<std::string>& kept, Problems& problems) {
   CollectionRules rules = parseRules(value, problems);
   for (size_t i = 0; i < rules.categoryIds.size(); ++i) {
@@ -153,8 +153,8 @@ CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& cat
   return rules;
 }
 
-Json rulesJson(const CollectionRules& rules) {
-  Json json = Json::object();
+JSON rulesJSON(const CollectionRules& rules) {
+  JSON json = JSON::object();
   if (!rules.categoryIds.empty()) json["category_ids"] = rules.categoryIds;
   if (!rules.statuses.empty()) json["statuses"] = rules.statuses;
   if (!rules.kinds.empty()) json["kinds"] = rules.kinds;
@@ -170,7 +170,7 @@ Json rulesJson(const CollectionRules& rules) {
 
 CollectionRules storedRules(const std::string& text) {
   if (text.empty()) return {};
-  Json value = Json::parse(text, nullptr, false);
+  JSON value = JSON::parse(text, nullptr, false);
   if (value.is_discarded()) return {};
   Problems ignored;
   return parseRules(value, ignored);
@@ -202,7 +202,7 @@ std::vector<LibraryTopic> gather(const CollectionRules& rules, std::vector<Libra
       return std::tie(bs, a.id) < std::tie(as, b.id);
     }
     if (rules.sort == "recent") {
-      return std::tie(b.ratedOn, b.ratingId, a.id) < std::tie(a.ratedOn, a.ratingId, b.id);
+      return std::tie(b.ratedOn, b.ratingID, a.id) < std::tie(a.ratedOn, a.ratingID, b.id);
     }
     if (rules.sort == "random") {
       return std::tuple(shuffleKey(shuffleSeed, a.id), a.id) <

@@ -24,7 +24,7 @@ struct LibraryTopic {
   std::optional<std::string> finishedOn;  // the day it became finished
   std::optional<double> score;            // the latest score, on the category's scale
   std::string ratedOn;                    // the day of that rating, "" when not rated
-  int64_t ratingId = 0;                   // that rating, to order ratings of one day
+  int64_t ratingID = 0;                   // that rating, to order ratings of one day
 
   // The latest score out of 10, whatever the scale: 4 of 1-5 is 8, 75 of 0-100 is 7.5, 8 of 1-10 is 8.
   std::optional<double> outOfTen() const;
@@ -47,11 +47,11 @@ struct CollectionRules {
 // `categories`, the library the collection draws from, or be among `kept`, the ids the rules
 // had before: an edit form sent back after a category went to the trash must still save, and
 // dropping the id would widen the rule. Problems go under "rules.<key>".
-CollectionRules readRules(const Json& value, const std::vector<CategoryRow>& categories,
+CollectionRules readRules(const JSON& value, const std::vector<CategoryRow>& categories,
                           const std::vector<std::string>& kept, Problems& problems);
 
 // The rules as the form sends them: only the keys that are set.
-Json rulesJson(const CollectionRules& rules);
+JSON rulesJSON(const CollectionRules& rules);
 
 // Rules as they were stored; what cannot be read counts as no rule.
 CollectionRules storedRules(const std::string& text);

@@ -47,7 +47,7 @@ Result<Reply> addToCollection(Call& call) {
   auto topic = std::find_if(library.begin(), library.end(),
                             [&](const LibraryTopic& candidate) { return candidate.pid == pid; });
   if (topic == library.end()) {
-    return fieldError("topic_id", collection.spaceId
+    return fieldError("topic_id", collection.spaceID
                                       ? fmt::format("There is no topic {} in this space's library.", pid)
                                       : fmt::format("There is no topic {} in your library.", pid));
   }
@@ -61,7 +61,7 @@ Result<Reply> addToCollection(Call& call) {
           call.db.exec("UPDATE collection_topics SET by_hand = 1 WHERE collection_id = ? AND topic_id = ?",
                        {collection.id, topic->id}));
     }
-    return jsonReply(Json{{"message", fmt::format("{} was already in {}.", topic->name, collection.name)}});
+    return jsonReply(JSON{{"message", fmt::format("{} was already in {}.", topic->name, collection.name)}});
   }
   PLOVRIN_CHECK(call.db.exec(
       "INSERT INTO collection_topics (collection_id, topic_id, position, by_hand) VALUES (?, ?, "
@@ -69,7 +69,7 @@ Result<Reply> addToCollection(Call& call) {
       "ON CONFLICT (collection_id, topic_id) DO UPDATE SET by_hand = 1, position = excluded.position",
       {collection.id, topic->id, collection.id}));
   PLOVRIN_CHECK(touchCollection(call, collection));
-  return jsonReply(Json{{"message", fmt::format("Put {} in {}.", topic->name, collection.name)}}, 201);
+  return jsonReply(JSON{{"message", fmt::format("Put {} in {}.", topic->name, collection.name)}}, 201);
 }
 
 Result<Reply> removeFromCollection(Call& call) {
@@ -88,13 +88,13 @@ Result<Reply> removeFromCollection(Call& call) {
     message += " Its rules leave it out until it is put in again by hand.";
   }
   PLOVRIN_CHECK(touchCollection(call, collection));
-  return jsonReply(Json{{"message", message}});
+  return jsonReply(JSON{{"message", message}});
 }
 
 Result<Reply> reorderCollection(Call& call) {
   PLOVRIN_TRY(auto target, collectionToChange(call));
-  const Json& given =
-      call.body.is_object() && call.body.contains("topic_ids") ? call.body.at("topic_ids") : Json();
+  const JSON& given =
+      call.body.is_object() && call.body.contains("topic_ids") ? call.body.at("topic_ids") : JSON();
   if (!given.is_array()) return fieldError("topic_ids", "The topic ids must be a list.");
   Problems problems;
   std::vector<int64_t> order;
@@ -121,7 +121,7 @@ Result<Reply> reorderCollection(Call& call) {
   PLOVRIN_CHECK(storeOrder(call, target.collection, order));
   PLOVRIN_CHECK(call.db.exec("UPDATE collections SET sort_mode = 'manual', updated_at = ? WHERE id = ?",
                              {call.now, target.collection.id}));
-  return jsonReply(Json{{"message", fmt::format("{} is now in the order given.", target.collection.name)}});
+  return jsonReply(JSON{{"message", fmt::format("{} is now in the order given.", target.collection.name)}});
 }
 
 }  // namespace

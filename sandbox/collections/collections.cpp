@@ -18,8 +18,8 @@ namespace plovrin::sandbox {
 
 namespace {
 
-Json collectionItemJson(const CollectionRow& collection, size_t topicsCount) {
-  return Json{{"id", collection.pid},
+JSON collectionItemJSON(const CollectionRow& collection, size_t topicsCount) {
+  return JSON{{"id", collection.pid},
               {"name", collection.name},
               {"topicsCount", topicsCount},
               {"isSmart", collection.isSmart},
@@ -27,16 +27,16 @@ Json collectionItemJson(const CollectionRow& collection, size_t topicsCount) {
 }
 
 // A topic of the collection as lists give topics, with its place in the tiers when it has one.
-Json collectionTopicJson(const CollectionEntry& entry) {
+JSON collectionTopicJSON(const CollectionEntry& entry) {
   const LibraryTopic& topic = entry.topic;
-  Json json{{"id", topic.pid},
+  JSON json{{"id", topic.pid},
             {"name", topic.name},
             {"categoryId", topic.categoryPid},
             {"categoryName", topic.categoryName},
-            {"rating", topic.score ? scoreJson(*topic.score) : Json(nullptr)},
+            {"rating", topic.score ? scoreJSON(*topic.score) : JSON(nullptr)},
             {"scaleMin", topic.scale.min},
             {"scaleMax", topic.scale.max},
-            {"status", topic.status.empty() ? Json(nullptr) : Json(topic.status)}};
+            {"status", topic.status.empty() ? JSON(nullptr) : JSON(topic.status)}};
   if (entry.tierKey) {
     json["tierKey"] = *entry.tierKey;
     json["tierSorting"] = entry.tierPosition;
@@ -45,30 +45,30 @@ Json collectionTopicJson(const CollectionEntry& entry) {
 }
 
 struct CollectionView {
-  Json collection;  // the detail without its topics
-  Json topics;
+  JSON collection;  // the detail without its topics
+  JSON topics;
 };
 
 Result<CollectionView> collectionView(const Call& call, const CollectionRow& collection) {
   PLOVRIN_TRY(auto entries, collectionContents(call, collection));
   PLOVRIN_TRY(auto tiers, tiersOf(call.db, collection.id));
-  Json json = collectionItemJson(collection, entries.size());
+  JSON json = collectionItemJSON(collection, entries.size());
   json["description"] = optionalText(collection.description);
   json["color"] = optionalText(collection.color);
   json["sortModeValue"] = collection.sortMode;
   json["defaultView"] = collection.layout;
-  if (collection.isSmart) json["rules"] = rulesJson(storedRules(collection.rules));
-  json["tiers"] = Json::array();
+  if (collection.isSmart) json["rules"] = rulesJSON(storedRules(collection.rules));
+  json["tiers"] = JSON::array();
   for (const auto& tier : tiers) {
-    json["tiers"].push_back(Json{{"key", tier.key}, {"label", tier.label}, {"color", tier.color}});
+    json["tiers"].push_back(JSON{{"key", tier.key}, {"label", tier.label}, {"color", tier.color}});
   }
-  Json topics = Json::array();
-  for (const auto& entry : entries) topics.push_back(collectionTopicJson(entry));
+  JSON topics = JSON::array();
+  for (const auto& entry : entries) topics.push_back(collectionTopicJSON(entry));
   return CollectionView{std::move(json), std::move(topics)};
 }
 
 struct ListedCollection {
-  Json json;
+  JSON json;
   std::string name;
   int64_t id;
   int64_t createdAt;
@@ -77,20 +77,20 @@ struct ListedCollection {
   std::string visibility;
 };
 
-Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceId) {
+Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceID) {
   PLOVRIN_TRY(auto page, pageRequest(call));
   PLOVRIN_TRY(
       auto order,
       listOrder(
           call,
           {{"name", false}, {"updated", true}, {"recent", true}, {"topics", true}, {"visibility", false}}));
-  PLOVRIN_TRY(auto collections, collectionsIn(call, spaceId));
+  PLOVRIN_TRY(auto collections, collectionsIn(call, spaceID));
   std::string search = searchOf(call);
   std::vector<ListedCollection> listed;
   for (const auto& collection : collections) {
     if (!containsIgnoringCase(collection.name, search)) continue;
     PLOVRIN_TRY(auto count, contentsCount(call, collection));
-    listed.push_back(ListedCollection{collectionItemJson(collection, count), sortKey(collection.name),
+    listed.push_back(ListedCollection{collectionItemJSON(collection, count), sortKey(collection.name),
                                       collection.id, collection.createdAt, collection.updatedAt, count,
                                       collection.visibility});
   }
@@ -105,9 +105,9 @@ Result<Reply> listCollections(const Call& call, std::optional<int64_t> spaceId) 
     return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = listed.size();
-  Json items = Json::array();
+  JSON items = JSON::array();
   for (auto& item : pageOf(std::move(listed), page)) items.push_back(std::move(item.json));
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
+  return jsonReply(JSON{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> ownCollections(Call& call) { return listCollections(call, std::nullopt); }
@@ -120,7 +120,7 @@ Result<Reply> spaceCollections(Call& call) {
 Result<Reply> showCollection(Call& call) {
   PLOVRIN_TRY(auto collection, visibleCollection(call, call.param("collection")));
   PLOVRIN_TRY(auto view, collectionView(call, collection));
-  return jsonReply(Json{{"collection", std::move(view.collection)}, {"topics", std::move(view.topics)}});
+  return jsonReply(JSON{{"collection", std::move(view.collection)}, {"topics", std::move(view.topics)}});
 }
 
 Result<Reply> newCollectionFormReply(Call& call) {
@@ -129,13 +129,13 @@ Result<Reply> newCollectionFormReply(Call& call) {
     PLOVRIN_TRY(auto found, visibleSpace(call, *space));
     spacePid = found.pid;
   }
-  return jsonReply(Json{{"form", newCollectionForm(spacePid)}});
+  return jsonReply(JSON{{"form", newCollectionForm(spacePid)}});
 }
 
 Result<Reply> editCollectionFormReply(Call& call) {
   PLOVRIN_TRY(auto collection, visibleCollection(call, call.param("collection")));
   PLOVRIN_CHECK(mayChangeCollection(call, collection));
-  return jsonReply(Json{{"form", collectionForm(collection)}});
+  return jsonReply(JSON{{"form", collectionForm(collection)}});
 }
 
 Result<Reply> savedCollection(const Call& call, int64_t id, const std::string& message, int status) {
@@ -144,7 +144,7 @@ Result<Reply> savedCollection(const Call& call, int64_t id, const std::string& m
   PLOVRIN_TRY(auto collection, visibleCollection(call, row->text("pid")));
   PLOVRIN_TRY(auto view, collectionView(call, collection));
   view.collection["topics"] = std::move(view.topics);
-  return jsonReply(Json{{"message", message}, {"data", std::move(view.collection)}}, status);
+  return jsonReply(JSON{{"message", message}, {"data", std::move(view.collection)}}, status);
 }
 
 // The space a new collection goes to: the route's, or the form's "space_id" on the plain route.
@@ -173,16 +173,16 @@ Result<std::optional<SpaceRow>> spaceOfNewCollection(const Call& call, std::opti
 
 Result<Reply> createCollection(Call& call, std::optional<SpaceRow> routeSpace) {
   PLOVRIN_TRY(auto space, spaceOfNewCollection(call, std::move(routeSpace)));
-  std::optional<int64_t> spaceId = space ? std::optional<int64_t>(space->id) : std::nullopt;
-  PLOVRIN_TRY(auto library, categoriesIn(call, spaceId));
+  std::optional<int64_t> spaceID = space ? std::optional<int64_t>(space->id) : std::nullopt;
+  PLOVRIN_TRY(auto library, categoriesIn(call, spaceID));
   const Words& visibilities = space ? kSpaceVisibilities : kOwnVisibilities;
   PLOVRIN_TRY(auto input, readCollectionForm(call.body, std::nullopt, visibilities, library));
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "collections", input.name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "collections", input.name));
   PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO collections (pid, owner_id, space_id, name, description, "
                                       "color, visibility, is_smart, rules, sort_mode, layout, created_at, "
                                       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                      {pid, call.me().id, spaceId, input.name, input.description, input.color,
-                                       input.visibility, input.isSmart, rulesJson(input.rules).dump(),
+                                      {pid, call.me().id, spaceID, input.name, input.description, input.color,
+                                       input.visibility, input.isSmart, rulesJSON(input.rules).dump(),
                                        input.sortMode, input.layout, call.now, call.now}));
   return savedCollection(call, id, "Collection created.", 201);
 }
@@ -204,23 +204,23 @@ Result<Reply> updateCollection(Call& call) {
   PLOVRIN_TRY(auto collection, visibleCollection(call, call.param("collection")));
   PLOVRIN_CHECK(mayChangeCollection(call, collection));
   PLOVRIN_TRY(auto library, libraryOf(call, collection));
-  const Words& visibilities = collection.spaceId ? kSpaceVisibilities : kOwnVisibilities;
+  const Words& visibilities = collection.spaceID ? kSpaceVisibilities : kOwnVisibilities;
   PLOVRIN_TRY(auto input, readCollectionForm(call.body, collection, visibilities, library));
   if (collection.isSmart && !input.isSmart) PLOVRIN_CHECK(keepRuleFilledTopics(call, collection));
   PLOVRIN_CHECK(
       call.db.exec("UPDATE collections SET name = ?, description = ?, color = ?, visibility = ?, "
                    "is_smart = ?, rules = ?, sort_mode = ?, layout = ?, updated_at = ? WHERE id = ?",
                    {input.name, input.description, input.color, input.visibility, input.isSmart,
-                    rulesJson(input.rules).dump(), input.sortMode, input.layout, call.now, collection.id}));
+                    rulesJSON(input.rules).dump(), input.sortMode, input.layout, call.now, collection.id}));
   return savedCollection(call, collection.id, "Collection saved.", 200);
 }
 
 Result<Reply> deleteCollection(Call& call) {
   PLOVRIN_TRY(auto collection, visibleCollection(call, call.param("collection")));
   PLOVRIN_CHECK(mayChangeCollection(call, collection));
-  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::collection, collection.id, collection.name));
+  PLOVRIN_TRY(auto trashID, moveToTrash(call, TrashKind::collection, collection.id, collection.name));
   return trashedReply(fmt::format("{} is in the trash; its topics stay where they are.", collection.name),
-                      trashId);
+                      trashID);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace {
 
 // Creates a collection the way the program does: fetches the create form, sets the given keys
 // and sends the whole form back. The reply's "data".
-Json createCollection(TestSandbox& sandbox, const Json& changes, const std::string& space = "") {
+JSON createCollection(TestSandbox& sandbox, const JSON& changes, const std::string& space = "") {
   Answer form = sandbox.get("/v1/collections/create" + (space.empty() ? "" : "?space=" + space));
   EXPECT_EQ(form.status, 200) << form.text;
-  Json filled = form.body["form"];
+  JSON filled = form.body["form"];
   for (const auto& [key, value] : changes.items()) filled[key] = value;
   Answer saved =
       sandbox.post(space.empty() ? "/v1/collections" : "/v1/spaces/" + space + "/collections", filled);
@@ -37,7 +37,7 @@ std::vector<std::string> namesIn(TestSandbox& sandbox, const std::string& collec
 // The tier key of each topic that has one, by name.
 std::map<std::string, std::string> tierOfEach(TestSandbox& sandbox, const std::string& collection) {
   std::map<std::string, std::string> tiers;
-  Json topics = sandbox.get("/v1/collections/" + collection).body["topics"];
+  JSON topics = sandbox.get("/v1/collections/" + collection).body["topics"];
   for (const auto& topic : topics) {
     if (topic.contains("tierKey")) tiers[topic["name"]] = topic["tierKey"];
   }
@@ -47,21 +47,21 @@ std::map<std::string, std::string> tierOfEach(TestSandbox& sandbox, const std::s
 using Names = std::vector<std::string>;
 
 // A JSON list of texts, also of one: a braced list of one text would read as the text itself.
-Json words(std::initializer_list<std::string> items) {
-  Json list = Json::array();
+JSON words(std::initializer_list<std::string> items) {
+  JSON list = JSON::array();
   for (const auto& item : items) list.push_back(item);
   return list;
 }
 
-Json tier(const std::string& key, const std::string& label = "", const std::string& color = "") {
-  Json json{{"key", key}};
+JSON tier(const std::string& key, const std::string& label = "", const std::string& color = "") {
+  JSON json{{"key", key}};
   if (!label.empty()) json["label"] = label;
   if (!color.empty()) json["color"] = color;
   return json;
 }
 
-Json assignment(const std::string& topic, const Json& tierKey, const Json& sorting = nullptr) {
-  Json json{{"topic_id", topic}, {"tier_key", tierKey}};
+JSON assignment(const std::string& topic, const JSON& tierKey, const JSON& sorting = nullptr) {
+  JSON json{{"topic_id", topic}, {"tier_key", tierKey}};
   if (!sorting.is_null()) json["tier_sorting"] = sorting;
   return json;
 }
@@ -70,7 +70,7 @@ Json assignment(const std::string& topic, const Json& tierKey, const Json& sorti
 // 9.5, Piranesi's 4.5 9, Hades' 85 8.5, Aftersun's 6 6 and Middlemarch's 2 4; Dune and Elden Ring
 // are unrated.
 class Collections : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
@@ -88,13 +88,13 @@ class Collections : public ::testing::Test {
 
   std::string rated(const std::string& category, const std::string& name, double score,
                     const std::string& day, const std::string& status = "") {
-    Json body{{"name", name}, {"rate_now", true}, {"overall_score", score}, {"experienced_at", day}};
+    JSON body{{"name", name}, {"rate_now", true}, {"overall_score", score}, {"experienced_at", day}};
     if (!status.empty()) body["status"] = status;
     return addTopic(sandbox, category, body)["id"];
   }
 
-  Json smart(const Json& rules, const Json& more = Json::object()) {
-    Json changes{{"name", "Smart"}, {"is_smart", true}, {"rules", rules}};
+  JSON smart(const JSON& rules, const JSON& more = JSON::object()) {
+    JSON changes{{"name", "Smart"}, {"is_smart", true}, {"rules", rules}};
     for (const auto& [key, value] : more.items()) changes[key] = value;
     return createCollection(sandbox, changes);
   }
@@ -114,19 +114,19 @@ class Collections : public ::testing::Test {
 
 TEST_F(Collections, AHandPickedCollectionHoldsWhatIsPutInInThatOrder) {
   Answer form = sandbox.get("/v1/collections/create");
-  EXPECT_EQ(form.body["form"], Json({{"name", ""},
+  EXPECT_EQ(form.body["form"], JSON({{"name", ""},
                                      {"description", nullptr},
                                      {"color", nullptr},
                                      {"visibility", "private"},
                                      {"sort_mode", "manual"},
                                      {"layout", "list"},
                                      {"is_smart", false},
-                                     {"rules", Json::object()}}));
-  Json created = createCollection(sandbox, {{"name", "  Favourites "},
+                                     {"rules", JSON::object()}}));
+  JSON created = createCollection(sandbox, {{"name", "  Favourites "},
                                             {"description", "The best."},
                                             {"color", "#C2410C"},
                                             {"visibility", "friends"},
-                                            {"an_unknown_key", Json::array({1, 2})}});
+                                            {"an_unknown_key", JSON::array({1, 2})}});
   EXPECT_EQ(created["name"], "Favourites");
   EXPECT_EQ(created["topicsCount"], 0);
   EXPECT_EQ(created["isSmart"], false);
@@ -134,8 +134,8 @@ TEST_F(Collections, AHandPickedCollectionHoldsWhatIsPutInInThatOrder) {
   EXPECT_EQ(created["description"], "The best.");
   EXPECT_EQ(created["sortModeValue"], "manual");
   EXPECT_EQ(created["defaultView"], "list");
-  EXPECT_EQ(created["tiers"], Json::array());
-  EXPECT_EQ(created["topics"], Json::array());
+  EXPECT_EQ(created["tiers"], JSON::array());
+  EXPECT_EQ(created["topics"], JSON::array());
   std::string id = created["id"];
 
   for (const auto& topic : {piranesi, arrival, hades}) {
@@ -151,7 +151,7 @@ TEST_F(Collections, AHandPickedCollectionHoldsWhatIsPutInInThatOrder) {
   EXPECT_EQ(view.body["collection"]["topicsCount"], 3);
   EXPECT_FALSE(view.body["collection"].contains("topics"));  // beside the collection, not in it
   ASSERT_EQ(view.body["topics"].size(), 3u);
-  EXPECT_EQ(view.body["topics"][1], Json({{"id", arrival},
+  EXPECT_EQ(view.body["topics"][1], JSON({{"id", arrival},
                                           {"name", "Arrival"},
                                           {"categoryId", films},
                                           {"categoryName", "Films"},
@@ -174,10 +174,10 @@ TEST_F(Collections, AHandPickedCollectionHoldsWhatIsPutInInThatOrder) {
 
 TEST_F(Collections, EachRuleFamilyFillsASmartCollectionFromTheLibrary) {
   struct Case {
-    Json rules;
+    JSON rules;
     Names expected;
   } cases[] = {
-      {Json::object(), {"Arrival", "Dune", "Aftersun", "Hades", "Elden Ring", "Piranesi", "Middlemarch"}},
+      {JSON::object(), {"Arrival", "Dune", "Aftersun", "Hades", "Elden Ring", "Piranesi", "Middlemarch"}},
       {{{"category_ids", words({films})}}, {"Arrival", "Dune", "Aftersun"}},
       {{{"category_ids", words({films, books})}, {"rated", "unrated"}}, {"Dune"}},
       {{{"statuses", words({"planned", "in_progress"})}}, {"Dune", "Elden Ring"}},
@@ -193,7 +193,7 @@ TEST_F(Collections, EachRuleFamilyFillsASmartCollectionFromTheLibrary) {
       {{{"kinds", words({"movie"})}, {"min_score", 5}, {"experienced_year", 2024}}, {"Aftersun"}},
   };
   for (const auto& c : cases) {
-    Json created = smart(c.rules);
+    JSON created = smart(c.rules);
     EXPECT_EQ(created["isSmart"], true);
     EXPECT_EQ(created["topicsCount"], c.expected.size()) << c.rules.dump();
     EXPECT_EQ(namesIn(sandbox, created["id"]), c.expected) << c.rules.dump();
@@ -203,7 +203,7 @@ TEST_F(Collections, EachRuleFamilyFillsASmartCollectionFromTheLibrary) {
 TEST_F(Collections, ScoreBoundsAreOutOfTenOnEveryScale) {
   // Piranesi's 4.5 of 1-5 is 9 and Hades' 85 of 0-100 is 8.5: the bounds hold them exactly.
   struct Case {
-    Json rules;
+    JSON rules;
     Names expected;
   } cases[] = {
       {{{"min_score", 9}}, {"Arrival", "Piranesi"}},
@@ -227,7 +227,7 @@ TEST_F(Collections, TheLimitKeepsTheFirstTopicsByTheRulesSort) {
       {"recent", {"Hades", "Arrival", "Middlemarch"}},  // by the day of the latest rating
   };
   for (const auto& c : cases) {
-    Json created = smart({{"rated", "rated"}, {"limit", 3}, {"sort", c.sort}});
+    JSON created = smart({{"rated", "rated"}, {"limit", 3}, {"sort", c.sort}});
     EXPECT_EQ(created["topicsCount"], 3);
     EXPECT_EQ(namesIn(sandbox, created["id"]), c.expected) << c.sort;
   }
@@ -250,7 +250,7 @@ TEST_F(Collections, ATopicTakenOutOfASmartCollectionStaysOutUntilPutBackByHand) 
   EXPECT_EQ(sandbox.del("/v1/collections/" + id + "/topics/" + dune).status, 404);
 
   // Saving the form again does not bring it back.
-  Json form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
+  JSON form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
   form["name"] = "Films to see";
   ASSERT_EQ(sandbox.put("/v1/collections/" + id, form).status, 200);
   EXPECT_EQ(namesIn(sandbox, id), Names({"Arrival", "Aftersun"}));
@@ -276,11 +276,11 @@ TEST_F(Collections, ARuleOnACategoryInTheTrashStillSavesAndDoesNotWiden) {
   std::string id = smart({{"category_ids", words({books})}})["id"];
   ASSERT_EQ(sandbox.del("/v1/categories/" + books).status, 200);
   EXPECT_EQ(namesIn(sandbox, id), Names({}));
-  Json form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
+  JSON form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
   form["name"] = "Books, once";
   Answer saved = sandbox.put("/v1/collections/" + id, form);
   ASSERT_EQ(saved.status, 200) << saved.text;
-  EXPECT_EQ(saved.body["data"]["topics"], Json::array());
+  EXPECT_EQ(saved.body["data"]["topics"], JSON::array());
   // A category that was never in the rules is still refused.
   form["rules"]["category_ids"].push_back("nowhere-abcdef");
   Answer refused = sandbox.put("/v1/collections/" + id, form);
@@ -302,7 +302,7 @@ TEST_F(Collections, OrderPutsTheGivenTopicsFirstAndTheRestAfterInTheirOrder) {
   EXPECT_EQ(namesIn(sandbox, id), Names({"Hades", "Arrival", "Aftersun", "Piranesi"}));
 
   // Sorted by score, then put in order by hand: the sort mode goes back to manual.
-  Json form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
+  JSON form = sandbox.get("/v1/collections/" + id + "/edit").body["form"];
   form["sort_mode"] = "rating_asc";
   ASSERT_EQ(sandbox.put("/v1/collections/" + id, form).status, 200);
   EXPECT_EQ(namesIn(sandbox, id), Names({"Aftersun", "Hades", "Piranesi", "Arrival"}));
@@ -332,30 +332,30 @@ TEST_F(Collections, TiersAreSetPlacedAndFilledFromScores) {
 
   Answer set =
       sandbox.put(path + "/tiers",
-                  {{"tiers", Json::array({tier("s", "Superb", "#c2410c"), tier("a", "Great", "#a8a29e")})}});
+                  {{"tiers", JSON::array({tier("s", "Superb", "#c2410c"), tier("a", "Great", "#a8a29e")})}});
   ASSERT_EQ(set.status, 200) << set.text;
   Answer placed =
       sandbox.put(path + "/tiers/assignments",
-                  {{"assignments", Json::array({assignment(hades, "s", 0), assignment(arrival, "a", 1),
+                  {{"assignments", JSON::array({assignment(hades, "s", 0), assignment(arrival, "a", 1),
                                                 assignment(dune, nullptr, 0)})}});
   ASSERT_EQ(placed.status, 200) << placed.text;
   Answer view = sandbox.get(path);
   EXPECT_EQ(view.body["collection"]["tiers"],
-            Json::array({tier("s", "Superb", "#c2410c"), tier("a", "Great", "#a8a29e")}));
+            JSON::array({tier("s", "Superb", "#c2410c"), tier("a", "Great", "#a8a29e")}));
   EXPECT_EQ(tierOfEach(sandbox, id), (std::map<std::string, std::string>{{"Hades", "s"}, {"Arrival", "a"}}));
   // Placing does not move anything in the collection's own order.
   EXPECT_EQ(namesIn(sandbox, id), Names({"Arrival", "Piranesi", "Hades", "Aftersun", "Middlemarch", "Dune"}));
 
   // A tier that is gone takes its topics' places with it.
-  ASSERT_EQ(sandbox.put(path + "/tiers", {{"tiers", Json::array({tier("a", "Great")})}}).status, 200);
+  ASSERT_EQ(sandbox.put(path + "/tiers", {{"tiers", JSON::array({tier("a", "Great")})}}).status, 200);
   EXPECT_EQ(tierOfEach(sandbox, id), (std::map<std::string, std::string>{{"Arrival", "a"}}));
   EXPECT_EQ(sandbox.get(path).body["collection"]["tiers"][0]["color"], "#a8a29e");
 
   // Seeding with tiers of its own splits the scores out of 10 into equal bands; Arrival stays.
   ASSERT_EQ(
-      sandbox.put(path + "/tiers", {{"tiers", Json::array({tier("a", "Great"), tier("b", "Fine")})}}).status,
+      sandbox.put(path + "/tiers", {{"tiers", JSON::array({tier("a", "Great"), tier("b", "Fine")})}}).status,
       200);
-  ASSERT_EQ(sandbox.post(path + "/tiers/seed", Json::object()).status, 200);
+  ASSERT_EQ(sandbox.post(path + "/tiers/seed", JSON::object()).status, 200);
   EXPECT_EQ(
       tierOfEach(sandbox, id),
       (std::map<std::string, std::string>{
@@ -365,9 +365,9 @@ TEST_F(Collections, TiersAreSetPlacedAndFilledFromScores) {
 
 TEST_F(Collections, SeedingACollectionWithoutTiersMakesTheDefaultSet) {
   std::string id = smart({{"kinds", words({"movie", "game", "book"})}})["id"];
-  Answer seeded = sandbox.post("/v1/collections/" + id + "/tiers/seed", Json::object());
+  Answer seeded = sandbox.post("/v1/collections/" + id + "/tiers/seed", JSON::object());
   ASSERT_EQ(seeded.status, 200) << seeded.text;
-  Json collection = sandbox.get("/v1/collections/" + id).body["collection"];
+  JSON collection = sandbox.get("/v1/collections/" + id).body["collection"];
   std::vector<std::string> keys;
   for (const auto& tier : collection["tiers"]) keys.push_back(tier["key"]);
   EXPECT_EQ(keys, Names({"S", "A", "B", "C", "D"}));
@@ -377,7 +377,7 @@ TEST_F(Collections, SeedingACollectionWithoutTiersMakesTheDefaultSet) {
       tierOfEach(sandbox, id),
       (std::map<std::string, std::string>{
           {"Arrival", "S"}, {"Piranesi", "S"}, {"Hades", "A"}, {"Aftersun", "C"}, {"Middlemarch", "D"}}));
-  Json topics = sandbox.get("/v1/collections/" + id).body["topics"];
+  JSON topics = sandbox.get("/v1/collections/" + id).body["topics"];
   for (const auto& topic : topics) {
     if (topic["name"] == "Arrival") {
       EXPECT_EQ(topic["tierSorting"], 0);  // the higher score first
@@ -390,16 +390,16 @@ TEST_F(Collections, SeedingACollectionWithoutTiersMakesTheDefaultSet) {
 TEST_F(Collections, WhatDoesNotFitIsRefusedWithFieldMessagesAndChangesNothing) {
   std::string id = handPicked({arrival});
   std::string path = "/v1/collections/" + id;
-  Json form = sandbox.get(path + "/edit").body["form"];
-  auto with = [&](const Json& changes) {
-    Json changed = form;
+  JSON form = sandbox.get(path + "/edit").body["form"];
+  auto with = [&](const JSON& changes) {
+    JSON changed = form;
     for (const auto& [key, value] : changes.items()) changed[key] = value;
     return changed;
   };
   struct Case {
     std::string method;
     std::string path;
-    Json body;
+    JSON body;
     std::string field;
   } cases[] = {
       {"POST", "/v1/collections", {{"name", 42}}, "name"},
@@ -425,23 +425,23 @@ TEST_F(Collections, WhatDoesNotFitIsRefusedWithFieldMessagesAndChangesNothing) {
       {"POST", path + "/topics", {{"topic_id", "nowhere-abcdef"}}, "topic_id"},
       {"POST", path + "/topics", {{"topic_id", 7}}, "topic_id"},
       {"PUT", path + "/topics/order", {{"topic_ids", "all"}}, "topic_ids"},
-      {"PUT", path + "/topics/order", {{"topic_ids", Json::array({nullptr})}}, "topic_ids.0"},
+      {"PUT", path + "/topics/order", {{"topic_ids", JSON::array({nullptr})}}, "topic_ids.0"},
       {"PUT", path + "/tiers", {{"tiers", tier("s")}}, "tiers"},
-      {"PUT", path + "/tiers", {{"tiers", Json::array({tier("", "Empty")})}}, "tiers.0.key"},
-      {"PUT", path + "/tiers", {{"tiers", Json::array({tier("s"), tier("s")})}}, "tiers.1.key"},
-      {"PUT", path + "/tiers", {{"tiers", Json::array({tier("s", "", "red")})}}, "tiers.0.color"},
+      {"PUT", path + "/tiers", {{"tiers", JSON::array({tier("", "Empty")})}}, "tiers.0.key"},
+      {"PUT", path + "/tiers", {{"tiers", JSON::array({tier("s"), tier("s")})}}, "tiers.1.key"},
+      {"PUT", path + "/tiers", {{"tiers", JSON::array({tier("s", "", "red")})}}, "tiers.0.color"},
       {"PUT", path + "/tiers", {{"tiers", words({"s"})}}, "tiers.0"},
       {"PUT",
        path + "/tiers/assignments",
-       {{"assignments", Json::array({assignment(arrival, "z")})}},
+       {{"assignments", JSON::array({assignment(arrival, "z")})}},
        "assignments.0.tier_key"},
       {"PUT",
        path + "/tiers/assignments",
-       {{"assignments", Json::array({assignment(hades, nullptr)})}},
+       {{"assignments", JSON::array({assignment(hades, nullptr)})}},
        "assignments.0.topic_id"},
       {"PUT",
        path + "/tiers/assignments",
-       {{"assignments", Json::array({assignment(arrival, nullptr, -1)})}},
+       {{"assignments", JSON::array({assignment(arrival, nullptr, -1)})}},
        "assignments.0.tier_sorting"},
       {"PUT", path + "/tiers/assignments", {{"assignments", nullptr}}, "assignments"},
   };
@@ -452,7 +452,7 @@ TEST_F(Collections, WhatDoesNotFitIsRefusedWithFieldMessagesAndChangesNothing) {
   }
   Answer view = sandbox.get(path);
   EXPECT_EQ(view.body["collection"]["name"], "Picked");
-  EXPECT_EQ(view.body["collection"]["tiers"], Json::array());
+  EXPECT_EQ(view.body["collection"]["tiers"], JSON::array());
   EXPECT_EQ(namesIn(sandbox, id), Names({"Arrival"}));
   EXPECT_EQ(sandbox.get("/v1/collections").body["data"].size(), 1u);
 }
@@ -467,7 +467,7 @@ TEST_F(Collections, DeletingMovesTheCollectionToTheTrashAndItsTopicsStay) {
   EXPECT_EQ(sandbox.get("/v1/collections/" + id + "/edit").status, 404);
   EXPECT_EQ(sandbox.post("/v1/collections/" + id + "/topics", {{"topic_id", hades}}).status, 404);
   EXPECT_EQ(sandbox.del("/v1/collections/" + id).status, 404);
-  EXPECT_EQ(sandbox.get("/v1/collections").body["data"], Json::array());
+  EXPECT_EQ(sandbox.get("/v1/collections").body["data"], JSON::array());
   EXPECT_EQ(sandbox.get(topicPath(films, arrival)).status, 200);
 }
 
@@ -486,11 +486,11 @@ TEST(CollectionRights, OthersSeeNothingAndMembersOfASpaceMayLookButNotChange) {
   EXPECT_EQ(foreign.status, 422);
 
   sandbox.signIn("robin");
-  Json form{{"name", "Mine"}};
+  JSON form{{"name", "Mine"}};
   EXPECT_EQ(sandbox.get("/v1/collections/" + favourites).status, 404);
   EXPECT_EQ(sandbox.put("/v1/collections/" + favourites, form).status, 404);
   EXPECT_EQ(sandbox.del("/v1/collections/" + favourites).status, 404);
-  EXPECT_EQ(sandbox.put("/v1/collections/" + favourites + "/tiers", {{"tiers", Json::array()}}).status, 404);
+  EXPECT_EQ(sandbox.put("/v1/collections/" + favourites + "/tiers", {{"tiers", JSON::array()}}).status, 404);
 
   Answer canonView = sandbox.get("/v1/collections/" + canon);
   ASSERT_EQ(canonView.status, 200) << canonView.text;
@@ -499,16 +499,16 @@ TEST(CollectionRights, OthersSeeNothingAndMembersOfASpaceMayLookButNotChange) {
   EXPECT_EQ(sandbox.put("/v1/collections/" + canon, form).status, 403);
   EXPECT_EQ(sandbox.post("/v1/collections/" + canon + "/topics", {{"topic_id", driveMyCar}}).status, 403);
   EXPECT_EQ(sandbox.del("/v1/collections/" + canon).status, 403);
-  EXPECT_EQ(sandbox.post("/v1/collections/" + canon + "/tiers/seed", Json::object()).status, 403);
+  EXPECT_EQ(sandbox.post("/v1/collections/" + canon + "/tiers/seed", JSON::object()).status, 403);
 
   // A member makes collections in the space; its rules draw on the space's library only.
-  Json space = createCollection(
+  JSON space = createCollection(
       sandbox,
       {{"name", "Planned by the club"}, {"is_smart", true}, {"rules", {{"category_ids", words({picks})}}}},
       club);
   EXPECT_EQ(space["visibility"], "space_members");
   EXPECT_EQ(space["topicsCount"], 2);
-  Json outside = sandbox.get("/v1/collections/create?space=" + club).body["form"];
+  JSON outside = sandbox.get("/v1/collections/create?space=" + club).body["form"];
   EXPECT_EQ(outside["space_id"], club);
   outside["name"] = "Elsewhere";
   outside["visibility"] = "private";
@@ -518,7 +518,7 @@ TEST(CollectionRights, OthersSeeNothingAndMembersOfASpaceMayLookButNotChange) {
   // The space's admin may change what a member made there.
   sandbox.token = owner.access;
   std::string films = idNamed(sandbox.get("/v1/categories").body["data"], "Films");
-  Json ownRule = sandbox.get("/v1/collections/create?space=" + club).body["form"];
+  JSON ownRule = sandbox.get("/v1/collections/create?space=" + club).body["form"];
   ownRule["name"] = "Own films in the club";
   ownRule["is_smart"] = true;
   ownRule["rules"] = {{"category_ids", words({films})}};
@@ -533,7 +533,7 @@ TEST(CollectionRights, OthersSeeNothingAndMembersOfASpaceMayLookButNotChange) {
 TEST(DemoCollections, FavouritesIsATierListAndUpNextIsFilledByItsRules) {
   TestSandbox sandbox{{}, true};
   sandbox.signIn();
-  Json list = sandbox.get("/v1/collections").body["data"];
+  JSON list = sandbox.get("/v1/collections").body["data"];
   std::string favourites = idNamed(list, "Favourites"), upNext = idNamed(list, "Up next");
   Answer view = sandbox.get("/v1/collections/" + favourites);
   EXPECT_EQ(view.body["collection"]["defaultView"], "tiers");
@@ -544,7 +544,7 @@ TEST(DemoCollections, FavouritesIsATierListAndUpNextIsFilledByItsRules) {
 
   Answer next = sandbox.get("/v1/collections/" + upNext);
   EXPECT_EQ(next.body["collection"]["isSmart"], true);
-  EXPECT_EQ(next.body["collection"]["rules"], Json({{"statuses", words({"planned"})}}));
+  EXPECT_EQ(next.body["collection"]["rules"], JSON({{"statuses", words({"planned"})}}));
   EXPECT_EQ(namesIn(sandbox, upNext), Names({"Dune: Part Two"}));
   for (const auto& item : list) {
     EXPECT_EQ(item["topicsCount"],

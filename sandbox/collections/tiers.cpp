@@ -45,8 +45,8 @@ Result<TieredCollection> tieredCollection(const Call& call) {
   return TieredCollection{std::move(collection), std::move(tiers)};
 }
 
-const Json& memberOf(const Json& object, const std::string& key) {
-  static const Json none;
+const JSON& memberOf(const JSON& object, const std::string& key) {
+  static const JSON none;
   return object.is_object() && object.contains(key) ? object.at(key) : none;
 }
 
@@ -54,7 +54,7 @@ bool hasTierKey(const std::vector<TierRow>& tiers, const std::string& key) {
   return std::any_of(tiers.begin(), tiers.end(), [&](const TierRow& tier) { return tier.key == key; });
 }
 
-std::optional<TierRow> readTier(const Json& item, const std::string& at, const std::vector<TierRow>& earlier,
+std::optional<TierRow> readTier(const JSON& item, const std::string& at, const std::vector<TierRow>& earlier,
                                 Problems& problems) {
   if (!item.is_object()) {
     problems.add(at, "Each tier must be an object with a key, a label and a colour.");
@@ -62,7 +62,7 @@ std::optional<TierRow> readTier(const Json& item, const std::string& at, const s
   }
   bool wrongKind = false;
   auto text = [&](const char* key) -> std::string {
-    const Json& value = memberOf(item, key);
+    const JSON& value = memberOf(item, key);
     if (value.is_null()) return "";
     if (!value.is_string()) {
       problems.add(fmt::format("{}.{}", at, key), fmt::format("A tier's {} must be text.", key));
@@ -107,7 +107,7 @@ Status saveTiers(const Call& call, const CollectionRow& collection, const std::v
 
 Result<Reply> setTiers(Call& call) {
   PLOVRIN_TRY(auto target, tieredCollection(call));
-  const Json& given = memberOf(call.body, "tiers");
+  const JSON& given = memberOf(call.body, "tiers");
   if (!given.is_array()) return fieldError("tiers", "The tiers must be a list, top tier first.");
   if (given.size() > kTierLimit) {
     return fieldError("tiers", fmt::format("A collection has at most {} tiers.", kTierLimit));
@@ -119,12 +119,12 @@ Result<Reply> setTiers(Call& call) {
   }
   PLOVRIN_CHECK(problems.status());
   PLOVRIN_CHECK(saveTiers(call, target.collection, tiers));
-  return jsonReply(Json{{"message", fmt::format("{} has {} tier{} now.", target.collection.name, tiers.size(),
+  return jsonReply(JSON{{"message", fmt::format("{} has {} tier{} now.", target.collection.name, tiers.size(),
                                                 tiers.size() == 1 ? "" : "s")}});
 }
 
 struct Placement {
-  int64_t topicId;
+  int64_t topicID;
   std::optional<std::string> tierKey;
   int64_t position;
 };
@@ -136,36 +136,36 @@ Status storePlacements(const Call& call, const CollectionRow& collection,
     PLOVRIN_CHECK(call.db.exec(
         "UPDATE collection_topics SET tier_key = ?, tier_position = ? WHERE collection_id = ? AND topic_id = "
         "?",
-        {placement.tierKey, placement.tierKey ? placement.position : 0, collection.id, placement.topicId}));
+        {placement.tierKey, placement.tierKey ? placement.position : 0, collection.id, placement.topicID}));
   }
   return call.db.exec("UPDATE collections SET updated_at = ? WHERE id = ?", {call.now, collection.id});
 }
 
 Result<Reply> assignTiers(Call& call) {
   PLOVRIN_TRY(auto target, tieredCollection(call));
-  const Json& given = memberOf(call.body, "assignments");
+  const JSON& given = memberOf(call.body, "assignments");
   if (!given.is_array()) return fieldError("assignments", "The assignments must be a list.");
   PLOVRIN_TRY(auto entries, manualContents(call, target.collection));
   Problems problems;
   std::vector<Placement> placements;
   for (size_t i = 0; i < given.size(); ++i) {
     std::string at = fmt::format("assignments.{}", i);
-    const Json& item = given[i];
+    const JSON& item = given[i];
     if (!item.is_object()) {
       problems.add(at, "Each assignment must be an object with a topic_id and a tier_key.");
       continue;
     }
-    const Json& topicId = memberOf(item, "topic_id");
+    const JSON& topicID = memberOf(item, "topic_id");
     auto entry = std::find_if(entries.begin(), entries.end(), [&](const CollectionEntry& e) {
-      return topicId.is_string() && e.topic.pid == topicId.get<std::string>();
+      return topicID.is_string() && e.topic.pid == topicID.get<std::string>();
     });
     if (entry == entries.end()) {
-      problems.add(at + ".topic_id", topicId.is_string()
+      problems.add(at + ".topic_id", topicID.is_string()
                                          ? fmt::format("There is no topic {} in {}.",
-                                                       topicId.get<std::string>(), target.collection.name)
+                                                       topicID.get<std::string>(), target.collection.name)
                                          : "The topic id must be text.");
     }
-    const Json& tierKey = memberOf(item, "tier_key");
+    const JSON& tierKey = memberOf(item, "tier_key");
     std::optional<std::string> key;
     if (tierKey.is_string()) {
       key = tierKey.get<std::string>();
@@ -176,7 +176,7 @@ Result<Reply> assignTiers(Call& call) {
       problems.add(at + ".tier_key", "The tier key must be text, or null for no tier.");
     }
     int64_t position = static_cast<int64_t>(i);
-    if (const Json& sorting = memberOf(item, "tier_sorting"); !sorting.is_null()) {
+    if (const JSON& sorting = memberOf(item, "tier_sorting"); !sorting.is_null()) {
       auto number = numberOf(sorting);
       if (!number || *number != std::floor(*number) || *number < 0 || *number > 1e6) {
         problems.add(at + ".tier_sorting", "The tier sorting is a whole number from 0.");
@@ -188,7 +188,7 @@ Result<Reply> assignTiers(Call& call) {
   }
   PLOVRIN_CHECK(problems.status());
   PLOVRIN_CHECK(storePlacements(call, target.collection, placements));
-  return jsonReply(Json{{"message", fmt::format("Placed {} topic{} in {}.", placements.size(),
+  return jsonReply(JSON{{"message", fmt::format("Placed {} topic{} in {}.", placements.size(),
                                                 placements.size() == 1 ? "" : "s", target.collection.name)}});
 }
 
@@ -223,18 +223,18 @@ Result<Reply> seedTiers(Call& call) {
   std::stable_sort(unplaced.begin(), unplaced.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<Placement> placements;
-  for (const auto& [score, topicId] : unplaced) {
+  for (const auto& [score, topicID] : unplaced) {
     size_t tier = 0;
     while (tier + 1 < floors.size() && score < floors[tier] - 1e-9) ++tier;
     const std::string& key = target.tiers[tier].key;
-    placements.push_back(Placement{topicId, key, nextInTier[key]++});
+    placements.push_back(Placement{topicID, key, nextInTier[key]++});
   }
   PLOVRIN_CHECK(storePlacements(call, target.collection, placements));
   PLOVRIN_CHECK(call.db.exec("UPDATE collections SET layout = 'tiers' WHERE id = ?", {target.collection.id}));
   std::string message = fmt::format("Placed {} topic{} by your latest scores.", placements.size(),
                                     placements.size() == 1 ? "" : "s");
   if (made) message = "Made the tiers S, A, B, C and D. " + message;
-  return jsonReply(Json{{"message", message}});
+  return jsonReply(JSON{{"message", message}});
 }
 
 }  // namespace

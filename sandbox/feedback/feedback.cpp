@@ -23,11 +23,11 @@ const Words kFeedbackTypes = {"idea", "problem", "other"};
 const Words kReportTargets = {"note", "profile", "collection", "topic"};
 const Words kReportReasons = {"spam", "harassment", "inappropriate", "copyright", "other"};
 
-Json feedbackJson(const Row& row) {
+JSON feedbackJSON(const Row& row) {
   auto time = [&](const char* column) {
-    return row.isNull(column) ? Json(nullptr) : Json(isoTime(row.integer(column)));
+    return row.isNull(column) ? JSON(nullptr) : JSON(isoTime(row.integer(column)));
   };
-  return Json{{"id", row.text("pid")},
+  return JSON{{"id", row.text("pid")},
               {"type", row.text("type")},
               {"status", row.text("status")},
               {"reason", optionalText(row.optText("reason"))},
@@ -41,13 +41,13 @@ Json feedbackJson(const Row& row) {
 }
 
 // The page, theme and viewport the message was sent from, kept as sent when it is small.
-std::optional<std::string> contextOf(const Json& body, Problems& problems) {
+std::optional<std::string> contextOf(const JSON& body, Problems& problems) {
   if (!body.contains("context") || body["context"].is_null()) return std::nullopt;
   if (!body["context"].is_object()) {
     problems.add("context", "The context is an object of texts.");
     return std::nullopt;
   }
-  std::string text = body["context"].dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = body["context"].dump(-1, ' ', false, JSON::error_handler_t::replace);
   if (text.size() > kContextLimit) return std::nullopt;
   return text;
 }
@@ -55,9 +55,9 @@ std::optional<std::string> contextOf(const Json& body, Problems& problems) {
 Result<Reply> listFeedback(Call& call) {
   PLOVRIN_TRY(auto rows,
               call.db.query("SELECT * FROM feedback WHERE user_id = ? ORDER BY id DESC", {call.me().id}));
-  Json items = Json::array();
-  for (const auto& row : rows) items.push_back(feedbackJson(row));
-  return jsonReply(Json{{"data", std::move(items)}});
+  JSON items = JSON::array();
+  for (const auto& row : rows) items.push_back(feedbackJSON(row));
+  return jsonReply(JSON{{"data", std::move(items)}});
 }
 
 Result<Reply> sendFeedback(Call& call) {
@@ -76,7 +76,7 @@ Result<Reply> sendFeedback(Call& call) {
   const Upload* screenshot = call.upload("screenshot");
   checkImageUpload(screenshot, "screenshot", "screenshot", problems);
   PLOVRIN_CHECK(problems.status());
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "feedback", "fb-"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "feedback", "fb-"));
   PLOVRIN_CHECK(
       call.db.exec("INSERT INTO feedback (pid, user_id, kind, type, status, message, context, "
                    "screenshot_type, screenshot, "
@@ -85,8 +85,8 @@ Result<Reply> sendFeedback(Call& call) {
                     screenshot ? std::optional<std::string>(imageType(screenshot->bytes)) : std::nullopt,
                     screenshot ? Param(Blob{screenshot->bytes}) : Param(nullptr), call.now}));
   PLOVRIN_TRY(auto row, call.db.one("SELECT * FROM feedback WHERE pid = ?", {pid}));
-  return jsonReply(Json{{"message", "Thank you: the team reads every message, and replies here."},
-                        {"data", feedbackJson(*row)}},
+  return jsonReply(JSON{{"message", "Thank you: the team reads every message, and replies here."},
+                        {"data", feedbackJSON(*row)}},
                    201);
 }
 
@@ -148,8 +148,8 @@ Result<Reply> sendReport(Call& call) {
   PLOVRIN_TRY(auto earlier, call.db.one("SELECT 1 FROM feedback WHERE user_id = ? AND kind = 'report' AND "
                                         "target_type = ? AND target_id = ? AND status = 'received'",
                                         {call.me().id, type, id}));
-  if (earlier) return jsonReply(Json{{"message", "You reported this already; the team is looking at it."}});
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "feedback", "rep-"));
+  if (earlier) return jsonReply(JSON{{"message", "You reported this already; the team is looking at it."}});
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "feedback", "rep-"));
   std::string message = fmt::format("{} {}", type, id) + (details ? ": " + *details : "");
   PLOVRIN_CHECK(
       call.db.exec("INSERT INTO feedback (pid, user_id, kind, type, status, reason, message, "
@@ -157,7 +157,7 @@ Result<Reply> sendReport(Call& call) {
                    "'received', ?, ?, ?, ?, ?, ?)",
                    {pid, call.me().id, reason, message, type, id, context, call.now}));
   PLOVRIN_TRY(auto row, call.db.one("SELECT * FROM feedback WHERE pid = ?", {pid}));
-  return jsonReply(Json{{"message", "Reported. The team will look at it."}, {"data", feedbackJson(*row)}},
+  return jsonReply(JSON{{"message", "Reported. The team will look at it."}, {"data", feedbackJSON(*row)}},
                    201);
 }
 

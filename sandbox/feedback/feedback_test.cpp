@@ -8,12 +8,12 @@
 namespace plovrin::sandbox {
 namespace {
 
-const Json kContext = {{"page", "cli"}, {"theme", "terminal"}, {"viewport", "terminal"}};
+const JSON kContext = {{"page", "cli"}, {"theme", "terminal"}, {"viewport", "terminal"}};
 
 TEST(Feedback, TheDemoHasAnAnsweredIdeaAndNewFeedbackComesFirst) {
   TestSandbox sandbox({}, true);
   sandbox.signIn();
-  Json before = sandbox.get("/v1/feedback").body["data"];
+  JSON before = sandbox.get("/v1/feedback").body["data"];
   ASSERT_EQ(before.size(), 2u);
   EXPECT_EQ(before[1]["status"], "answered");
   EXPECT_TRUE(before[1]["reply"].is_string());
@@ -28,7 +28,7 @@ TEST(Feedback, TheDemoHasAnAnsweredIdeaAndNewFeedbackComesFirst) {
                                                           {"context[page]", "cli", "", ""},
                                                           {"screenshot", png, "wrap.png", "image/png"}});
   ASSERT_EQ(withPicture.status, 201) << withPicture.text;
-  Json after = sandbox.get("/v1/feedback").body["data"];
+  JSON after = sandbox.get("/v1/feedback").body["data"];
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[0]["message"], "The table wraps.");
   EXPECT_TRUE(after[0]["hasScreenshot"]);
@@ -41,7 +41,7 @@ TEST(Feedback, AMessageThatCannotBeTakenIsRefused) {
   TestSandbox sandbox;
   sandbox.signIn();
   struct Case {
-    Json body;
+    JSON body;
     const char* field;
   } cases[] = {
       {{{"type", "rant"}, {"message", "hi"}}, "type"},
@@ -86,7 +86,7 @@ TEST(Reports, WhatTheReporterCanSeeIsReportedOnceAndListed) {
         {{"target_type", c.type}, {"target_id", c.id}, {"reason", "spam"}, {"context", kContext}});
     EXPECT_EQ(answer.status, c.status) << answer.text;
   }
-  Json listed = people.get("sandbox", "/v1/feedback").body["data"];
+  JSON listed = people.get("sandbox", "/v1/feedback").body["data"];
   ASSERT_EQ(listed.size(), 4u);  // with the demo's two messages
   EXPECT_EQ(listed[1]["type"], "report");
   EXPECT_EQ(listed[1]["reason"], "spam");

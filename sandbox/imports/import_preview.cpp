@@ -14,29 +14,29 @@ namespace {
 // The first problems, so that a file of nothing but bad rows keeps the preview small.
 constexpr size_t kProblemsShown = 50;
 
-Json destinationJson(const ImportDestination& destination) {
-  if (!destination.goneId.empty()) return Json{{"id", destination.goneId}, {"name", nullptr}, {"gone", true}};
+JSON destinationJSON(const ImportDestination& destination) {
+  if (!destination.goneID.empty()) return JSON{{"id", destination.goneID}, {"name", nullptr}, {"gone", true}};
   if (!destination.category) {
-    return Json{{"id", nullptr},
+    return JSON{{"id", nullptr},
                 {"name", destination.newName},
                 {"new", true},
                 {"scaleMin", destination.newScale.min},
                 {"scaleMax", destination.newScale.max}};
   }
   const CategoryRow& category = *destination.category;
-  return Json{{"id", category.pid},
+  return JSON{{"id", category.pid},
               {"name", category.name},
               {"new", false},
               {"scaleMin", category.scale.min},
               {"scaleMax", category.scale.max},
-              {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)}};
+              {"spaceName", category.spaceID ? JSON(category.spaceName) : JSON(nullptr)}};
 }
 
 }  // namespace
 
-Result<Json> importPreview(const Call& call, const std::vector<ExportEntry>& entries,
+Result<JSON> importPreview(const Call& call, const std::vector<ExportEntry>& entries,
                            const std::vector<ImportDestination>& destinations) {
-  Json kinds = Json::array();
+  JSON kinds = JSON::array();
   for (const auto& destination : destinations) {
     std::vector<const ExportEntry*> ofKind;
     for (const auto& entry : entries) {
@@ -65,22 +65,22 @@ Result<Json> importPreview(const Call& call, const std::vector<ExportEntry>& ent
       PLOVRIN_TRY(auto existing, topicOfEntry(call.db, namesakes, *entry));
       ++(existing ? toUpdate : toCreate);
     }
-    kinds.push_back(Json{{"kind", destination.kind},
+    kinds.push_back(JSON{{"kind", destination.kind},
                          {"rows", ofKind.size()},
                          {"titles", titles.size()},
                          {"counts", entryCounts(ofKind)},
-                         {"destination", destinationJson(destination)},
+                         {"destination", destinationJSON(destination)},
                          {"create", toCreate},
                          {"update", toUpdate}});
   }
-  Json problems = Json::array();
+  JSON problems = JSON::array();
   size_t problemCount = 0;
   for (const auto& entry : entries) {
     if (entry.problem.empty()) continue;
     if (++problemCount > kProblemsShown) continue;
-    problems.push_back(Json{{"row", entry.position}, {"title", entry.title}, {"reason", entry.problem}});
+    problems.push_back(JSON{{"row", entry.position}, {"title", entry.title}, {"reason", entry.problem}});
   }
-  return Json{{"kinds", std::move(kinds)},
+  return JSON{{"kinds", std::move(kinds)},
               {"problems", std::move(problems)},
               {"problemsNotShown", problemCount > kProblemsShown ? problemCount - kProblemsShown : 0}};
 }
@@ -99,7 +99,7 @@ Result<std::vector<ImportDestination>> fixedDestinations(const Call& call, const
         return category.error();
       }
     }
-    if (!destination.category && fixed != record.destinations.end()) destination.goneId = fixed->second;
+    if (!destination.category && fixed != record.destinations.end()) destination.goneID = fixed->second;
     destinations.push_back(std::move(destination));
   }
   return destinations;

@@ -9,7 +9,7 @@
 
 namespace plovrin::sandbox {
 
-Result<Json> importPreview(const Call& call, const std::vector<ExportEntry>& entries,
+Result<JSON> importPreview(const Call& call, const std::vector<ExportEntry>& entries,
                            const std::vector<ImportDestination>& destinations);
 
 // The destinations that a started import fixed, as the preview shows them.

@@ -16,13 +16,13 @@ ImportRecord importOf(const Row& row) {
   ImportRecord record;
   record.id = row.integer("id");
   record.pid = row.text("pid");
-  record.userId = row.integer("user_id");
+  record.userID = row.integer("user_id");
   record.source = row.text("source");
   record.fileName = row.optText("file_name");
   record.status = row.text("status");
   record.total = row.integer("total");
   if (auto stored = row.optText("destinations")) {
-    Json destinations = Json::parse(*stored, nullptr, false);
+    JSON destinations = JSON::parse(*stored, nullptr, false);
     if (destinations.is_object()) {
       for (const auto& [kind, category] : destinations.items()) {
         if (category.is_string()) record.destinations[kind] = category.get<std::string>();
@@ -43,8 +43,8 @@ ImportRecord importOf(const Row& row) {
   return record;
 }
 
-Json optionalTime(const std::optional<int64_t>& seconds) {
-  return seconds ? Json(isoTime(*seconds)) : Json(nullptr);
+JSON optionalTime(const std::optional<int64_t>& seconds) {
+  return seconds ? JSON(isoTime(*seconds)) : JSON(nullptr);
 }
 
 }  // namespace
@@ -71,11 +71,11 @@ Result<std::vector<ImportRecord>> runningImports(Database& db) {
   return records;
 }
 
-Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId, int64_t after, int64_t upTo) {
+Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importID, int64_t after, int64_t upTo) {
   PLOVRIN_TRY(auto rows, db.query("SELECT position, kind, title, year, creator, score, day, status, review, "
                                   "problem FROM import_rows WHERE import_id = ? AND position > ? AND "
                                   "position <= ? ORDER BY position",
-                                  {importId, after, upTo}));
+                                  {importID, after, upTo}));
   std::vector<ExportEntry> entries;
   for (const auto& row : rows) {
     ExportEntry entry;
@@ -94,7 +94,7 @@ Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId, i
   return entries;
 }
 
-Json entryCounts(const std::vector<const ExportEntry*>& entries) {
+JSON entryCounts(const std::vector<const ExportEntry*>& entries) {
   using Title = std::tuple<std::string, std::string, int>;
   std::set<Title> rated;
   std::map<std::string, std::set<Title>> byStatus;
@@ -112,7 +112,7 @@ Json entryCounts(const std::vector<const ExportEntry*>& entries) {
     if (entry->review) ++reviews;
     if (!entry->status.empty()) byStatus[entry->status].insert(title);
   }
-  return Json{{"rated", rated.size()},
+  return JSON{{"rated", rated.size()},
               {"finished", byStatus["finished"].size()},
               {"in_progress", byStatus["in_progress"].size()},
               {"planned", byStatus["planned"].size()},
@@ -121,14 +121,14 @@ Json entryCounts(const std::vector<const ExportEntry*>& entries) {
               {"problems", problems}};
 }
 
-Result<Json> importJson(Database& db, const ImportRecord& record) {
+Result<JSON> importJSON(Database& db, const ImportRecord& record) {
   PLOVRIN_TRY(auto entries, importEntries(db, record.id));
   std::vector<const ExportEntry*> all;
   for (const auto& entry : entries) all.push_back(&entry);
-  return Json{{"id", record.pid},
+  return JSON{{"id", record.pid},
               {"source", record.source},
               {"status", record.status},
-              {"fileName", record.fileName ? Json(*record.fileName) : Json(nullptr)},
+              {"fileName", record.fileName ? JSON(*record.fileName) : JSON(nullptr)},
               {"total", record.total},
               {"counts", entryCounts(all)},
               {"processed", record.processed},

@@ -16,7 +16,7 @@ namespace plovrin::sandbox {
 struct ImportRecord {
   int64_t id = 0;
   std::string pid;
-  int64_t userId = 0;
+  int64_t userID = 0;
   std::string source;
   std::optional<std::string> fileName;
   std::string status;  // uploaded, queued, running, done
@@ -42,15 +42,15 @@ Result<std::vector<ImportRecord>> runningImports(Database& db);
 
 // The rows of an import as read from its file, in their order (without the raw fields); those
 // after position `after` up to `upTo` when given.
-Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importId, int64_t after = 0,
+Result<std::vector<ExportEntry>> importEntries(Database& db, int64_t importID, int64_t after = 0,
                                                int64_t upTo = INT64_MAX);
 
 // What the rows hold, with the keys rated, finished, in_progress, planned, ratings, reviews
 // and problems: titles rated and by status (a title counts once, however many rows it has),
 // rows with a rating, rows with a review, rows that cannot be taken in.
-Json entryCounts(const std::vector<const ExportEntry*>& entries);
+JSON entryCounts(const std::vector<const ExportEntry*>& entries);
 
-Result<Json> importJson(Database& db, const ImportRecord& record);
+Result<JSON> importJSON(Database& db, const ImportRecord& record);
 
 // The kinds of titles that the rows that can be taken in have, in the order they first come.
 std::vector<std::string> kindsIn(const std::vector<ExportEntry>& entries);

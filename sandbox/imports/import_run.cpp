@@ -66,11 +66,11 @@ struct RowOutcome {
   std::string reason;
 };
 
-Result<bool> sameRatingExists(const Call& call, int64_t topicId, double score,
+Result<bool> sameRatingExists(const Call& call, int64_t topicID, double score,
                               const std::optional<std::string>& day) {
   PLOVRIN_TRY(auto rows, call.db.query("SELECT score, experienced_at FROM ratings WHERE topic_id = ? AND "
                                        "user_id = ? AND deleted_at IS NULL",
-                                       {topicId, call.me().id}));
+                                       {topicID, call.me().id}));
   for (const auto& row : rows) {
     if (std::abs(row.real("score") - score) < 1e-9 && row.optText("experienced_at") == day) return true;
   }
@@ -104,7 +104,7 @@ Result<bool> takeReviewNote(const Call& call, const TopicRow& topic, const std::
                           "AND body = ? AND deleted = 0",
                           {topic.id, call.me().id, review}));
   if (known) return false;
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "notes", "note-"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "notes", "note-"));
   PLOVRIN_CHECK(
       call.db.exec("INSERT INTO notes (pid, topic_id, user_id, kind, body, visibility, created_at) "
                    "VALUES (?, ?, ?, 'note', ?, 'private', ?)",
@@ -122,7 +122,7 @@ Result<TopicRow> makeTopic(const Call& call, const CategoryRow& category, const 
   std::string description = entryDescription(entry);
   std::optional<std::string> text =
       description.empty() ? std::nullopt : std::optional<std::string>(description);
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "topics", name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "topics", name));
   PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO topics (pid, category_id, owner_id, name, description, "
                                       "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                                       {pid, category.id, call.me().id, name, text, category.visibility,
@@ -302,7 +302,7 @@ Result<bool> takeDueImportRows(Database& db, const Settings& settings) {
     int64_t due = dueImportRows(record, call.now);
     if (due <= record.processed) continue;
     // The rows are taken as their owner would take them: into the categories the owner can see.
-    PLOVRIN_TRY(auto owner, userById(db, record.userId));
+    PLOVRIN_TRY(auto owner, userByID(db, record.userID));
     if (!owner) return errorf("the owner of the import {} is gone", record.pid);
     call.user = *owner;
     PLOVRIN_CHECK(advanceImport(call, record, std::min(due, record.processed + kImportRowsPerTransaction)));

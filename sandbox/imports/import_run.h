@@ -20,7 +20,7 @@ struct ImportDestination {
   std::optional<CategoryRow> category;  // none: a new category
   std::string newName;                  // the new category's name
   Scale newScale;
-  std::string goneId;  // a started import's category that was deleted since
+  std::string goneID;  // a started import's category that was deleted since
 };
 
 // The destination of each kind: the one given ("new" or a category id), else a new category.

@@ -58,20 +58,20 @@ Result<ExportFile> readExport(const Upload& file, const std::string& source) {
   return readGoodreadsExport(table);
 }
 
-Status keepEntries(Database& db, int64_t importId, const ExportFile& file) {
+Status keepEntries(Database& db, int64_t importID, const ExportFile& file) {
   for (const auto& entry : file.entries) {
     PLOVRIN_CHECK(
         db.exec("INSERT INTO import_rows (import_id, position, kind, title, year, creator, score, day, "
                 "status, review, "
                 "problem, fields) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {importId, entry.position, entry.kind, entry.title,
+                {importID, entry.position, entry.kind, entry.title,
                  entry.year ? std::optional<int64_t>(*entry.year) : std::nullopt, entry.creator, entry.score,
                  entry.day, entry.status, entry.review, entry.problem, csvLine(entry.fields)}));
   }
   return ok();
 }
 
-Result<Json> importPage(const Call& call, const ImportRecord& record,
+Result<JSON> importPage(const Call& call, const ImportRecord& record,
                         const std::map<std::string, std::string>& given, const std::string& message) {
   PLOVRIN_TRY(auto entries, importEntries(call.db, record.id));
   std::vector<std::string> kinds = kindsIn(entries);
@@ -86,8 +86,8 @@ Result<Json> importPage(const Call& call, const ImportRecord& record,
     destinations = std::move(chosen);
   }
   PLOVRIN_TRY(auto preview, importPreview(call, entries, destinations));
-  PLOVRIN_TRY(auto json, importJson(call.db, record));
-  return Json{{"import", std::move(json)}, {"preview", std::move(preview)}, {"message", message}};
+  PLOVRIN_TRY(auto json, importJSON(call.db, record));
+  return JSON{{"import", std::move(json)}, {"preview", std::move(preview)}, {"message", message}};
 }
 
 std::string standing(const ImportRecord& record) {
@@ -100,10 +100,10 @@ std::string standing(const ImportRecord& record) {
 }
 
 // "destinations[movie]=films" in a query, or {"destinations": {"movie": "films"}} in a body.
-std::map<std::string, std::string> destinationsGiven(const Json& holder, Problems& problems) {
+std::map<std::string, std::string> destinationsGiven(const JSON& holder, Problems& problems) {
   std::map<std::string, std::string> given;
   if (!holder.contains("destinations") || holder["destinations"].is_null()) return given;
-  const Json& destinations = holder["destinations"];
+  const JSON& destinations = holder["destinations"];
   if (!destinations.is_object()) {
     problems.add("destinations", "The destinations are an object of kind to category id, or new.");
     return given;
@@ -133,7 +133,7 @@ Result<Reply> uploadImport(Call& call) {
   if (!file) problems.add("file", "Send the export as the file field file of a multipart form.");
   PLOVRIN_CHECK(problems.status());
   PLOVRIN_TRY(auto read, readExport(*file, source));
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "imports"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "imports"));
   std::string fileName = trimmed(file->filename);
   int64_t total = static_cast<int64_t>(read.entries.size());
   PLOVRIN_TRY(auto id,
@@ -152,12 +152,12 @@ Result<Reply> uploadImport(Call& call) {
 Result<Reply> listImports(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
   PLOVRIN_TRY(auto records, importsOf(call));
-  Json items = Json::array();
+  JSON items = JSON::array();
   for (const auto& record : records) {
-    PLOVRIN_TRY(auto json, importJson(call.db, record));
+    PLOVRIN_TRY(auto json, importJSON(call.db, record));
     items.push_back(std::move(json));
   }
-  return jsonReply(Json{{"data", std::move(items)}});
+  return jsonReply(JSON{{"data", std::move(items)}});
 }
 
 Result<Reply> viewImport(Call& call) {
@@ -193,7 +193,7 @@ Result<Reply> startImport(Call& call) {
   PLOVRIN_TRY(auto destinations, importDestinations(call, record.source, kindsIn(entries), given, problems));
   PLOVRIN_CHECK(problems.status());
   PLOVRIN_TRY(auto fixed, fixDestinations(call, destinations));
-  Json stored = Json::object();
+  JSON stored = JSON::object();
   for (const auto& [kind, pid] : fixed) stored[kind] = pid;
   PLOVRIN_CHECK(
       call.db.exec("UPDATE imports SET status = 'queued', destinations = ?, reviews = ?, email = ?, "
@@ -249,7 +249,7 @@ Result<Reply> deleteImport(Call& call) {
                         : record.status == "done" ? "The import is off the list; what it brought in stays."
                                                   : "The import is stopped and off the list; what it brought "
                                                     "in so far stays.";
-  return jsonReply(Json{{"message", message}});
+  return jsonReply(JSON{{"message", message}});
 }
 
 }  // namespace

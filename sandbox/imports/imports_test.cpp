@@ -32,16 +32,16 @@ Answer uploadExport(TestSandbox& sandbox, const std::string& source, const std::
 }
 
 // The caller's topics of a category by name: the latest score (null when unrated) and status.
-std::map<std::string, std::pair<Json, Json>> topicsOf(TestSandbox& sandbox, const std::string& category) {
+std::map<std::string, std::pair<JSON, JSON>> topicsOf(TestSandbox& sandbox, const std::string& category) {
   Answer list = sandbox.get("/v1/categories/" + category + "/topics?per_page=100");
   EXPECT_EQ(list.status, 200) << list.text;
-  std::map<std::string, std::pair<Json, Json>> topics;
+  std::map<std::string, std::pair<JSON, JSON>> topics;
   for (const auto& topic : list.body["data"]) topics[topic["name"]] = {topic["rating"], topic["status"]};
   return topics;
 }
 
 class Imports : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   // Uploads a sample file and gives the new import's id.
@@ -51,18 +51,18 @@ class Imports : public ::testing::Test {
     return answer.body["import"]["id"];
   }
 
-  Json view(const std::string& id, const std::string& query = "") {
+  JSON view(const std::string& id, const std::string& query = "") {
     Answer answer = sandbox.get("/v1/imports/" + id + query);
     EXPECT_EQ(answer.status, 200) << answer.text;
     return answer.body;
   }
 
   // Starts an import and lets the clock run until it is done.
-  Json runToTheEnd(const std::string& id, const Json& body) {
+  JSON runToTheEnd(const std::string& id, const JSON& body) {
     Answer started = sandbox.post("/v1/imports/" + id + "/start", body);
     EXPECT_EQ(started.status, 200) << started.text;
     sandbox.advance(60);
-    Json page = view(id);
+    JSON page = view(id);
     EXPECT_EQ(page["import"]["status"], "done");
     return page;
   }
@@ -75,8 +75,8 @@ TEST_F(Imports, EachFormatIsReadWithItsOwnColumnsScalesAndDates) {
     const char* source;
     const char* file;
     int total;
-    Json counts;
-    Json problemRows;  // the rows that cannot be taken in
+    JSON counts;
+    JSON problemRows;  // the rows that cannot be taken in
   } cases[] = {
       {"imdb",
        "imdb_ratings.csv",
@@ -116,7 +116,7 @@ TEST_F(Imports, EachFormatIsReadWithItsOwnColumnsScalesAndDates) {
     SCOPED_TRACE(c.file);
     Answer answer = uploadExport(sandbox, c.source, c.file, sampleExport(c.file));
     ASSERT_EQ(answer.status, 201) << answer.text;
-    const Json& record = answer.body["import"];
+    const JSON& record = answer.body["import"];
     EXPECT_EQ(record["source"], c.source);
     EXPECT_EQ(record["status"], "uploaded");
     EXPECT_EQ(record["fileName"], c.file);
@@ -124,7 +124,7 @@ TEST_F(Imports, EachFormatIsReadWithItsOwnColumnsScalesAndDates) {
     EXPECT_EQ(record["counts"], c.counts);
     EXPECT_EQ(record["processed"], 0);
     EXPECT_FALSE(record["hasReport"]);
-    Json rows = Json::array();
+    JSON rows = JSON::array();
     for (const auto& problem : answer.body["preview"]["problems"]) rows.push_back(problem["row"]);
     EXPECT_EQ(rows, c.problemRows);
   }
@@ -132,9 +132,9 @@ TEST_F(Imports, EachFormatIsReadWithItsOwnColumnsScalesAndDates) {
 
 TEST_F(Imports, ThePreviewSaysWhyARowCannotBeTakenIn) {
   Answer imdb = uploadExport(sandbox, "imdb", "imdb_ratings.csv", sampleExport("imdb_ratings.csv"));
-  Json reasons = Json::array();
+  JSON reasons = JSON::array();
   for (const auto& problem : imdb.body["preview"]["problems"]) reasons.push_back(problem["reason"]);
-  EXPECT_EQ(reasons, Json({"a single TV Episode is not taken in: rate its series",
+  EXPECT_EQ(reasons, JSON({"a single TV Episode is not taken in: rate its series",
                            "the rating \"11\" is not a whole number from 1 to 10",
                            "the date \"2024-02-30\" is not a real day written YYYY-MM-DD"}));
   Answer letterboxd =
@@ -204,11 +204,11 @@ TEST_F(Imports, ARunTakesRowsAtAPaceThatListAndViewShow) {
   } steps[] = {{0, "queued", 0}, {1, "running", 4}, {1, "running", 8}, {1, "done", 9}, {5, "done", 9}};
   for (const auto& step : steps) {
     sandbox.advance(step.seconds);
-    Json listed = sandbox.get("/v1/imports").body["data"][0];
+    JSON listed = sandbox.get("/v1/imports").body["data"][0];
     EXPECT_EQ(listed["status"], step.status);
     EXPECT_EQ(listed["processed"], step.processed);
   }
-  Json done = view(id)["import"];
+  JSON done = view(id)["import"];
   EXPECT_EQ(done["created"], 6);
   EXPECT_EQ(done["updated"], 0);
   EXPECT_EQ(done["skipped"], 0);
@@ -223,14 +223,14 @@ TEST_F(Imports, ARunMovesOnInTheBackgroundWithoutItsOwnerReadingIt) {
   ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", {{"destinations", {{"movie", films}}}}).status, 200);
 
   // Only the library is read: the first second's four rows, then the rest.
-  using Seen = std::map<std::string, std::pair<Json, Json>>;
+  using Seen = std::map<std::string, std::pair<JSON, JSON>>;
   sandbox.advance(1);
   EXPECT_EQ(
       topicsOf(sandbox, films),
       (Seen{{"Arrival", {9, "finished"}}, {"Dune", {8, "finished"}}, {"Dune (1984)", {5, "finished"}}}));
   sandbox.advance(2);
   EXPECT_EQ(topicsOf(sandbox, films).size(), 4u);
-  Json listed = sandbox.get("/v1/imports").body["data"][0];
+  JSON listed = sandbox.get("/v1/imports").body["data"][0];
   EXPECT_EQ(listed["status"], "done");
   EXPECT_EQ(listed["finishedAt"], "2026-01-01T00:00:03Z");
 }
@@ -239,8 +239,8 @@ TEST_F(Imports, RatingsArePutOnTheDestinationsScaleAndARemakeIsATopicOfItsOwn) {
   std::string films =
       createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}, {"rating_scale", 5}})["id"];
   std::string id = uploaded("imdb", "imdb_ratings.csv");
-  Json page = runToTheEnd(id, {{"destinations", {{"movie", films}, {"tv", "new"}}}});
-  using Seen = std::map<std::string, std::pair<Json, Json>>;
+  JSON page = runToTheEnd(id, {{"destinations", {{"movie", films}, {"tv", "new"}}}});
+  using Seen = std::map<std::string, std::pair<JSON, JSON>>;
   EXPECT_EQ(topicsOf(sandbox, films), (Seen{{"Arrival", {4.5, "finished"}},
                                             {"Dune", {4, "finished"}},
                                             {"Dune (1984)", {2.5, "finished"}},
@@ -294,13 +294,13 @@ TEST_F(Imports, ARowFindsItsTopicByFoldedNameByTitleAndYearAndByTheYearItCameWit
   std::string renamed = addTopic(sandbox, films, {{"name", "Working title"}})["id"];
   std::string cinema = createCategory(sandbox, {{"name", "Cinema"}, {"kind", "movie"}})["id"];
   std::string paterson = addTopic(sandbox, cinema, {{"name", "Paterson"}})["id"];
-  Json first = run(imdbFilms({{"Stalker", 1979, 9, "2025-01-01"}}));
+  JSON first = run(imdbFilms({{"Stalker", 1979, 9, "2025-01-01"}}));
   EXPECT_EQ(first["created"], 1);
   // Names and categories that change after a run are found by the next one.
   ASSERT_EQ(sandbox.put(topicPath(films, renamed), {{"name", "Tenet"}}).status, 200);
   ASSERT_EQ(sandbox.put(topicPath(cinema, paterson, "/move"), {{"category_id", films}}).status, 200);
 
-  Json second = run(imdbFilms({{"été", 2020, 7, "2025-01-02"},       // the same name, folded
+  JSON second = run(imdbFilms({{"été", 2020, 7, "2025-01-02"},       // the same name, folded
                                {"Solaris", 2002, 6, "2025-01-03"},   // "Title (Year)"
                                {"Heat", 1995, 8, "2025-01-04"},      // the one in the trash is no match
                                {"Stalker", 1979, 10, "2025-01-05"},  // the year it was imported with
@@ -309,7 +309,7 @@ TEST_F(Imports, ARowFindsItsTopicByFoldedNameByTitleAndYearAndByTheYearItCameWit
                                {"Paterson", 2016, 9, "2025-01-08"}}));
   EXPECT_EQ(second["created"], 2);
   EXPECT_EQ(second["updated"], 5);
-  using Seen = std::map<std::string, std::pair<Json, Json>>;
+  using Seen = std::map<std::string, std::pair<JSON, JSON>>;
   EXPECT_EQ(topicsOf(sandbox, films), (Seen{{"ÉTÉ", {7, "finished"}},
                                             {"Solaris (2002)", {6, "finished"}},
                                             {"Heat", {8, "finished"}},
@@ -324,7 +324,7 @@ TEST_F(Imports, EveryWatchOfTheDiaryIsARatingOfItsDayAndReviewsComeAsNotesWhenAs
   runToTheEnd(uploaded("letterboxd", "letterboxd_diary.csv"), {{"destinations", {{"movie", films}}}});
   std::string pastLives =
       idNamed(sandbox.get("/v1/categories/" + films + "/topics").body["data"], "Past Lives");
-  Json ratings = sandbox.get(topicPath(films, pastLives)).body["data"]["ratings"];
+  JSON ratings = sandbox.get(topicPath(films, pastLives)).body["data"]["ratings"];
   ASSERT_EQ(ratings.size(), 2u);
   EXPECT_EQ(ratings[0]["experiencedAt"], "2024-03-09");
   EXPECT_EQ(ratings[0]["score"], 10);
@@ -355,10 +355,10 @@ TEST_F(Imports, TheSameFileTwiceAddsNothingTheSecondTime) {
   std::string films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
   runToTheEnd(uploaded("letterboxd", "letterboxd_diary.csv"), {{"destinations", {{"movie", films}}}});
   std::string again = uploaded("letterboxd", "letterboxd_diary.csv");
-  Json preview = view(again, "?destinations[movie]=" + films)["preview"]["kinds"][0];
+  JSON preview = view(again, "?destinations[movie]=" + films)["preview"]["kinds"][0];
   EXPECT_EQ(preview["create"], 0);
   EXPECT_EQ(preview["update"], 4);
-  Json second = runToTheEnd(again, {{"destinations", {{"movie", films}}}})["import"];
+  JSON second = runToTheEnd(again, {{"destinations", {{"movie", films}}}})["import"];
   EXPECT_EQ(second["created"], 0);
   EXPECT_EQ(second["updated"], 0);
   EXPECT_EQ(second["skipped"], 5);
@@ -371,7 +371,7 @@ TEST_F(Imports, TheSameFileTwiceAddsNothingTheSecondTime) {
 TEST_F(Imports, TheReportHoldsTheRowsNotTakenInAsTheFileHadThemWithTheReason) {
   std::string id = uploaded("imdb", "imdb_ratings.csv");
   EXPECT_EQ(sandbox.get("/v1/imports/" + id + "/report").status, 422);
-  runToTheEnd(id, Json::object());
+  runToTheEnd(id, JSON::object());
   Answer report = sandbox.get("/v1/imports/" + id + "/report");
   ASSERT_EQ(report.status, 200) << report.text;
   EXPECT_NE(report.header("Content-Type").find("text/csv"), std::string::npos);
@@ -404,8 +404,8 @@ TEST_F(Imports, DestinationsAreJudgedBeforeAnythingIsMade) {
   EXPECT_EQ(view(id)["import"]["status"], "uploaded");
 
   EXPECT_EQ(sandbox.get("/v1/imports/" + id + "?destinations[movie]=nothing-here").status, 422);
-  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", Json::object()).status, 200);
-  EXPECT_EQ(sandbox.post("/v1/imports/" + id + "/start", Json::object()).status, 409);
+  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", JSON::object()).status, 200);
+  EXPECT_EQ(sandbox.post("/v1/imports/" + id + "/start", JSON::object()).status, 409);
 }
 
 TEST_F(Imports, ADestinationDeletedDuringTheRunFailsItsRowsAndLosesNothingElse) {
@@ -416,7 +416,7 @@ TEST_F(Imports, ADestinationDeletedDuringTheRunFailsItsRowsAndLosesNothingElse) 
   EXPECT_EQ(view(id)["import"]["created"], 4);
   ASSERT_EQ(sandbox.del("/v1/categories/" + films).status, 200);
   sandbox.advance(10);
-  Json page = view(id);
+  JSON page = view(id);
   EXPECT_EQ(page["import"]["status"], "done");
   EXPECT_EQ(page["import"]["created"], 5);  // the two series still went to a new category
   EXPECT_EQ(page["import"]["failed"], 4);
@@ -430,7 +430,7 @@ TEST(ImportOwnership, AnImportIsItsOwnersAndDeletingItKeepsWhatItBroughtIn) {
   s.signIn();
   Answer upload = uploadExport(s, "letterboxd", "letterboxd_diary.csv", sampleExport("letterboxd_diary.csv"));
   std::string id = upload.body["import"]["id"];
-  Answer started = s.post("/v1/imports/" + id + "/start", Json::object());
+  Answer started = s.post("/v1/imports/" + id + "/start", JSON::object());
   std::string films = started.body["preview"]["kinds"][0]["destination"]["id"];
   s.advance(60);
 
@@ -462,7 +462,7 @@ TEST(ImportTransactions, ARunTakesAFewRowsATransactionAndOtherRequestsAreAnswere
   sandbox.signIn();
   Answer upload = uploadExport(sandbox, "imdb", "imdb_ratings.csv", sampleExport("imdb_ratings.csv"));
   std::string id = upload.body["import"]["id"];
-  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", Json::object()).status, 200);
+  ASSERT_EQ(sandbox.post("/v1/imports/" + id + "/start", JSON::object()).status, 200);
 
   sandbox.advance(3);  // all nine rows are due at once
   EXPECT_EQ(seen, (std::vector<int64_t>{5, 9}));
@@ -479,7 +479,7 @@ TEST(ImportsSwitchedOff, ImportAndSteamRoutesAreNotThere) {
                                                         {"GET", "/v1/steam"},
                                                         {"GET", "/v1/steam/library"},
                                                         {"POST", "/v1/steam/sync"}}) {
-    Json body = Json::object();
+    JSON body = JSON::object();
     EXPECT_EQ(sandbox.send(method, path, method == "GET" ? nullptr : &body, sandbox.token).status, 404)
         << path;
   }

@@ -74,12 +74,12 @@ const Preset* presetOf(const std::string& key) {
   return nullptr;
 }
 
-Json presetJson(const Preset& preset) {
-  Json dimensions = Json::array();
+JSON presetJSON(const Preset& preset) {
+  JSON dimensions = JSON::array();
   for (const auto& d : preset.dimensions) {
-    dimensions.push_back(Json{{"key", d.key}, {"name", d.name}, {"weight", d.weight}, {"core", d.core}});
+    dimensions.push_back(JSON{{"key", d.key}, {"name", d.name}, {"weight", d.weight}, {"core", d.core}});
   }
-  return Json{{"key", preset.key},         {"name", preset.name},   {"label", preset.label},
+  return JSON{{"key", preset.key},         {"name", preset.name},   {"label", preset.label},
               {"starter", preset.starter}, {"scale", preset.scale}, {"dimensions", std::move(dimensions)}};
 }
 
@@ -87,13 +87,13 @@ Result<Reply> starterStatus(Call& call) {
   PLOVRIN_TRY(auto row, call.db.one("SELECT * FROM starter_states WHERE user_id = ?", {call.me().id}));
   bool complete = row && !row->isNull("completed_at");
   bool dismissed = row && !row->isNull("dismissed_at");
-  return jsonReply(Json{{"complete", complete}, {"showCard", !complete && !dismissed}, {"locale", "en"}});
+  return jsonReply(JSON{{"complete", complete}, {"showCard", !complete && !dismissed}, {"locale", "en"}});
 }
 
 Result<Reply> starterKinds(Call&) {
-  Json list = Json::array();
-  for (const auto& preset : presets()) list.push_back(presetJson(preset));
-  return jsonReply(Json{{"categoryPresets", std::move(list)}});
+  JSON list = JSON::array();
+  for (const auto& preset : presets()) list.push_back(presetJSON(preset));
+  return jsonReply(JSON{{"categoryPresets", std::move(list)}});
 }
 
 struct StarterChoice {
@@ -101,18 +101,18 @@ struct StarterChoice {
   std::vector<const PresetDimension*> dimensions;
 };
 
-Result<std::vector<StarterChoice>> starterChoices(const Json& body) {
+Result<std::vector<StarterChoice>> starterChoices(const JSON& body) {
   Problems problems;
   if (!body.contains("types") || !body["types"].is_array() || body["types"].empty()) {
     return fieldError("types", "Choose at least one kind.");
   }
-  const Json& chosenDimensions = body.contains("dimensions") ? body["dimensions"] : Json(nullptr);
+  const JSON& chosenDimensions = body.contains("dimensions") ? body["dimensions"] : JSON(nullptr);
   if (!chosenDimensions.is_null() && !chosenDimensions.is_object()) {
     problems.add("dimensions", "The dimensions are an object of kind to a list of dimension keys.");
   }
   std::vector<StarterChoice> choices;
   for (size_t i = 0; i < body["types"].size(); ++i) {
-    const Json& type = body["types"][i];
+    const JSON& type = body["types"][i];
     const Preset* preset = type.is_string() ? presetOf(type.get<std::string>()) : nullptr;
     if (!preset || !preset->starter) {
       problems.add(fmt::format("types.{}", i), "The setup offers no such kind.");
@@ -122,7 +122,7 @@ Result<std::vector<StarterChoice>> starterChoices(const Json& body) {
       continue;
     StarterChoice choice{preset, {}};
     if (chosenDimensions.is_object() && chosenDimensions.contains(preset->key)) {
-      const Json& keys = chosenDimensions[preset->key];
+      const JSON& keys = chosenDimensions[preset->key];
       std::string field = std::string("dimensions.") + preset->key;
       if (!keys.is_array()) problems.add(field, "Give a list of dimension keys.");
       for (size_t k = 0; keys.is_array() && k < keys.size(); ++k) {
@@ -165,7 +165,7 @@ Result<Reply> completeStarter(Call& call) {
       call.db.exec("INSERT INTO starter_states (user_id, completed_at) VALUES (?, ?) ON CONFLICT "
                    "(user_id) DO UPDATE SET completed_at = excluded.completed_at",
                    {call.me().id, call.now}));
-  return jsonReply(Json{{"message", fmt::format("Your categories are ready: {}.", fmt::join(names, ", "))}});
+  return jsonReply(JSON{{"message", fmt::format("Your categories are ready: {}.", fmt::join(names, ", "))}});
 }
 
 Result<Reply> dismissStarter(Call& call) {
@@ -173,7 +173,7 @@ Result<Reply> dismissStarter(Call& call) {
       call.db.exec("INSERT INTO starter_states (user_id, dismissed_at) VALUES (?, ?) ON CONFLICT "
                    "(user_id) DO UPDATE SET dismissed_at = excluded.dismissed_at",
                    {call.me().id, call.now}));
-  return jsonReply(Json{{"message", "The setup will not remind you again."}});
+  return jsonReply(JSON{{"message", "The setup will not remind you again."}});
 }
 
 }  // namespace

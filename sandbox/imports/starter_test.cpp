@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> dimensionNames(TestSandbox& sandbox, const std::string& category) {
   std::vector<std::string> names;
-  Json dimensions = sandbox.get("/v1/categories/" + category).body["data"]["dimensions"];
+  JSON dimensions = sandbox.get("/v1/categories/" + category).body["data"]["dimensions"];
   for (const auto& d : dimensions) names.push_back(d["name"]);
   return names;
 }
@@ -18,21 +18,21 @@ TEST(Starter, CompletingMakesAPrivateCategoryPerKindWithItsDimensions) {
   TestSandbox sandbox;
   sandbox.signIn();
   EXPECT_EQ(sandbox.get("/v1/starter/status").body,
-            Json({{"complete", false}, {"showCard", true}, {"locale", "en"}}));
-  Json presets = sandbox.get("/v1/starter").body["categoryPresets"];
+            JSON({{"complete", false}, {"showCard", true}, {"locale", "en"}}));
+  JSON presets = sandbox.get("/v1/starter").body["categoryPresets"];
   ASSERT_GE(presets.size(), 5u);
   EXPECT_EQ(presets[3]["key"], "game");
   EXPECT_EQ(presets[3]["dimensions"][0],
-            Json({{"key", "story"}, {"name", "Story"}, {"weight", 3}, {"core", true}}));
+            JSON({{"key", "story"}, {"name", "Story"}, {"weight", 3}, {"core", true}}));
 
   Answer done = sandbox.post("/v1/starter", {{"types", {"movie", "game", "book"}},
                                              {"dimensions", {{"game", {"gameplay", "sound"}}}}});
   ASSERT_EQ(done.status, 200) << done.text;
   EXPECT_EQ(done.body["message"], "Your categories are ready: Films, Games, Books.");
-  Json categories = sandbox.get("/v1/categories").body["data"];
+  JSON categories = sandbox.get("/v1/categories").body["data"];
   ASSERT_EQ(categories.size(), 3u);
   std::string games = idNamed(categories, "Games");
-  Json detail = sandbox.get("/v1/categories/" + games).body["data"];
+  JSON detail = sandbox.get("/v1/categories/" + games).body["data"];
   EXPECT_EQ(detail["visibility"], "private");
   EXPECT_EQ(dimensionNames(sandbox, games), (std::vector<std::string>{"Gameplay", "Sound"}));
   EXPECT_EQ(dimensionNames(sandbox, idNamed(categories, "Films")),
@@ -46,12 +46,12 @@ TEST(Starter, DismissingHidesTheReminderAndWhatIsNotOfferedIsRefused) {
   sandbox.signIn();
   ASSERT_EQ(sandbox.del("/v1/starter/card").status, 200);
   EXPECT_EQ(sandbox.get("/v1/starter/status").body,
-            Json({{"complete", false}, {"showCard", false}, {"locale", "en"}}));
+            JSON({{"complete", false}, {"showCard", false}, {"locale", "en"}}));
   struct Case {
-    Json body;
+    JSON body;
     const char* field;
   } cases[] = {
-      {Json::object(), "types"},
+      {JSON::object(), "types"},
       {{{"types", {"movie", "podcast"}}}, "types.1"},  // offered only outside the setup
       {{{"types", {"opera"}}}, "types.0"},
       {{{"types", {"game"}}, {"dimensions", {{"game", {"story", "smell"}}}}}, "dimensions.game.1"},

@@ -42,11 +42,11 @@ Result<SteamLinkRow> linkedSteam(const Call& call) {
   return *link;
 }
 
-Json steamLinkJson(const std::optional<SteamLinkRow>& link) {
-  if (!link) return Json{{"steamId", nullptr}, {"profileUrl", nullptr}, {"syncedAt", nullptr}};
-  return Json{{"steamId", link->account.steamId},
-              {"profileUrl", link->account.profileUrl},
-              {"syncedAt", link->syncedAt ? Json(isoTime(*link->syncedAt)) : Json(nullptr)}};
+JSON steamLinkJSON(const std::optional<SteamLinkRow>& link) {
+  if (!link) return JSON{{"steamId", nullptr}, {"profileUrl", nullptr}, {"syncedAt", nullptr}};
+  return JSON{{"steamId", link->account.steamID},
+              {"profileUrl", link->account.profileURL},
+              {"syncedAt", link->syncedAt ? JSON(isoTime(*link->syncedAt)) : JSON(nullptr)}};
 }
 
 std::vector<SteamGameHours> gamesNow(const Call& call, const SteamLinkRow& link) {
@@ -58,24 +58,24 @@ Result<std::map<int64_t, int64_t>> importedGames(const Call& call, const SteamLi
   PLOVRIN_TRY(auto rows, call.db.query("SELECT s.app_id, s.topic_id FROM steam_imports s JOIN topics t ON "
                                        "t.id = s.topic_id AND t.deleted_at IS NULL WHERE s.user_id = ? AND "
                                        "s.steam_id = ?",
-                                       {call.me().id, link.account.steamId}));
+                                       {call.me().id, link.account.steamID}));
   std::map<int64_t, int64_t> imported;
   for (const auto& row : rows) imported[row.integer("app_id")] = row.integer("topic_id");
   return imported;
 }
 
 // Hours are progress in hours; a topic whose progress is counted in something else keeps it.
-Status setHours(const Call& call, int64_t topicId, double hours) {
+Status setHours(const Call& call, int64_t topicID, double hours) {
   return call.db.exec(
       "UPDATE tracking SET progress_current = ?, progress_unit = 'hour', updated_at = ? WHERE "
       "user_id = ? AND topic_id = ? AND (progress_unit IS NULL OR progress_unit = 'hour')",
-      {std::round(hours * 100) / 100, call.now, call.me().id, topicId});
+      {std::round(hours * 100) / 100, call.now, call.me().id, topicID});
 }
 
 Result<Reply> steamStatus(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
   PLOVRIN_TRY(auto link, steamLinkOf(call));
-  return jsonReply(Json{{"data", steamLinkJson(link)}});
+  return jsonReply(JSON{{"data", steamLinkJSON(link)}});
 }
 
 Result<Reply> linkSteam(Call& call) {
@@ -91,29 +91,29 @@ Result<Reply> linkSteam(Call& call) {
       call.db.exec("INSERT INTO steam_links (user_id, steam_id, profile_url, linked_at) VALUES (?, ?, ?, ?) "
                    "ON CONFLICT (user_id) DO UPDATE SET steam_id = excluded.steam_id, profile_url = "
                    "excluded.profile_url, linked_at = excluded.linked_at, synced_at = NULL",
-                   {call.me().id, account->steamId, account->profileUrl, call.now}));
+                   {call.me().id, account->steamID, account->profileURL, call.now}));
   PLOVRIN_TRY(auto link, steamLinkOf(call));
-  return jsonReply(Json{{"message", fmt::format("Steam account {} linked.", account->steamId)},
-                        {"data", steamLinkJson(link)}});
+  return jsonReply(JSON{{"message", fmt::format("Steam account {} linked.", account->steamID)},
+                        {"data", steamLinkJSON(link)}});
 }
 
 Result<Reply> unlinkSteam(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
   PLOVRIN_TRY(auto link, steamLinkOf(call));
-  if (!link) return jsonReply(Json{{"message", "No Steam account was linked."}});
+  if (!link) return jsonReply(JSON{{"message", "No Steam account was linked."}});
   PLOVRIN_CHECK(call.db.exec("DELETE FROM steam_links WHERE user_id = ?", {call.me().id}));
-  return jsonReply(Json{{"message", fmt::format("Steam account {} unlinked; the games you imported stay.",
-                                                link->account.steamId)}});
+  return jsonReply(JSON{{"message", fmt::format("Steam account {} unlinked; the games you imported stay.",
+                                                link->account.steamID)}});
 }
 
 // Game categories first, then the rest: any category the caller sees can take games.
-Result<Json> steamDestinations(const Call& call) {
+Result<JSON> steamDestinations(const Call& call) {
   PLOVRIN_TRY(auto categories, allVisibleCategories(call));
-  Json games = Json::array(), others = Json::array();
+  JSON games = JSON::array(), others = JSON::array();
   for (const auto& category : categories) {
-    Json json{{"id", category.pid},
+    JSON json{{"id", category.pid},
               {"name", category.name},
-              {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)}};
+              {"spaceName", category.spaceID ? JSON(category.spaceName) : JSON(nullptr)}};
     (category.kind.value_or("") == "game" ? games : others).push_back(std::move(json));
   }
   for (auto& json : others) games.push_back(std::move(json));
@@ -124,27 +124,27 @@ Result<Reply> steamGames(Call& call) {
   PLOVRIN_CHECK(importsOffered(call));
   PLOVRIN_TRY(auto link, steamLinkOf(call));
   PLOVRIN_TRY(auto destinations, steamDestinations(call));
-  Json data{{"problem", nullptr}, {"games", Json::array()}, {"destinations", std::move(destinations)}};
+  JSON data{{"problem", nullptr}, {"games", JSON::array()}, {"destinations", std::move(destinations)}};
   if (!link) {
     data["problem"] = "no_steam_account_linked";
-    return jsonReply(Json{{"data", std::move(data)}});
+    return jsonReply(JSON{{"data", std::move(data)}});
   }
   if (std::string problem = steamLibraryProblem(link->account); !problem.empty()) {
     data["problem"] = problem;
-    return jsonReply(Json{{"data", std::move(data)}});
+    return jsonReply(JSON{{"data", std::move(data)}});
   }
   PLOVRIN_TRY(auto imported, importedGames(call, *link));
   for (const auto& game : gamesNow(call, *link)) {
-    data["games"].push_back(Json{{"appId", game.appId},
+    data["games"].push_back(JSON{{"appId", game.appID},
                                  {"name", game.name},
                                  {"hours", game.hours},
                                  {"playedRecently", game.playedRecently},
-                                 {"imported", imported.count(game.appId) > 0}});
+                                 {"imported", imported.count(game.appID) > 0}});
   }
-  return jsonReply(Json{{"data", std::move(data)}});
+  return jsonReply(JSON{{"data", std::move(data)}});
 }
 
-Result<std::vector<int64_t>> appIdsOf(const Json& body, const std::vector<SteamGameHours>& library) {
+Result<std::vector<int64_t>> appIdsOf(const JSON& body, const std::vector<SteamGameHours>& library) {
   Problems problems;
   if (!body.contains("appids") || !body["appids"].is_array() || body["appids"].empty()) {
     return fieldError("appids", "Name the games to import by their Steam app ids.");
@@ -154,7 +154,7 @@ Result<std::vector<int64_t>> appIdsOf(const Json& body, const std::vector<SteamG
   }
   std::vector<int64_t> ids;
   for (size_t i = 0; i < body["appids"].size(); ++i) {
-    const Json& value = body["appids"][i];
+    const JSON& value = body["appids"][i];
     std::string field = fmt::format("appids.{}", i);
     if (!value.is_number_integer()) {
       problems.add(field, "A Steam app id is a whole number.");
@@ -162,7 +162,7 @@ Result<std::vector<int64_t>> appIdsOf(const Json& body, const std::vector<SteamG
     }
     int64_t id = value.get<int64_t>();
     bool known =
-        std::any_of(library.begin(), library.end(), [&](const auto& game) { return game.appId == id; });
+        std::any_of(library.begin(), library.end(), [&](const auto& game) { return game.appID == id; });
     if (!known) problems.add(field, fmt::format("The game {} is not in the Steam library.", id));
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   }
@@ -170,7 +170,7 @@ Result<std::vector<int64_t>> appIdsOf(const Json& body, const std::vector<SteamG
   return ids;
 }
 
-Result<CategoryRow> steamCategory(const Call& call, const Json& body) {
+Result<CategoryRow> steamCategory(const Call& call, const JSON& body) {
   std::string destination = body.contains("destination") && body["destination"].is_string()
                                 ? trimmed(body["destination"].get<std::string>())
                                 : "";
@@ -192,7 +192,7 @@ Result<int64_t> takeGame(const Call& call, const CategoryRow& category, const St
     if (folded(trimmed(existing.name)) == folded(game.name)) topic = existing;
   }
   if (!topic) {
-    PLOVRIN_TRY(auto pid, newPublicId(call.db, "topics", game.name));
+    PLOVRIN_TRY(auto pid, newPublicID(call.db, "topics", game.name));
     PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO topics (pid, category_id, owner_id, name, visibility, "
                                         "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                                         {pid, category.id, call.me().id, game.name, category.visibility,
@@ -217,29 +217,29 @@ Result<Reply> importSteamGames(Call& call) {
   PLOVRIN_TRY(auto category, steamCategory(call, call.body));
   PLOVRIN_TRY(auto imported, importedGames(call, link));
   int taken = 0, already = 0;
-  for (int64_t appId : appIds) {
-    if (imported.count(appId)) {
+  for (int64_t appID : appIds) {
+    if (imported.count(appID)) {
       ++already;
       continue;
     }
     const auto& game =
-        *std::find_if(library.begin(), library.end(), [&](const auto& g) { return g.appId == appId; });
-    PLOVRIN_TRY(auto topicId, takeGame(call, category, game));
+        *std::find_if(library.begin(), library.end(), [&](const auto& g) { return g.appID == appID; });
+    PLOVRIN_TRY(auto topicID, takeGame(call, category, game));
     PLOVRIN_CHECK(
         call.db.exec("INSERT OR REPLACE INTO steam_imports (user_id, steam_id, app_id, topic_id) VALUES "
                      "(?, ?, ?, ?)",
-                     {call.me().id, link.account.steamId, appId, topicId}));
+                     {call.me().id, link.account.steamID, appID, topicID}));
     ++taken;
   }
   std::string message =
       fmt::format("{} {} imported into {}.", taken, taken == 1 ? "game" : "games", category.name);
   if (already > 0) message += fmt::format(" {} {} there already.", already, already == 1 ? "was" : "were");
-  Json data{{"queued", false},
-            {"category", Json{{"id", category.pid},
+  JSON data{{"queued", false},
+            {"category", JSON{{"id", category.pid},
                               {"name", category.name},
-                              {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)}}},
+                              {"spaceId", category.spaceID ? JSON(category.spacePid) : JSON(nullptr)}}},
             {"message", message}};
-  return jsonReply(Json{{"message", message}, {"data", std::move(data)}});
+  return jsonReply(JSON{{"message", message}, {"data", std::move(data)}});
 }
 
 Result<Reply> syncSteam(Call& call) {
@@ -248,14 +248,14 @@ Result<Reply> syncSteam(Call& call) {
   PLOVRIN_TRY(auto imported, importedGames(call, link));
   int refreshed = 0;
   for (const auto& game : gamesNow(call, link)) {
-    auto topic = imported.find(game.appId);
+    auto topic = imported.find(game.appID);
     if (topic == imported.end()) continue;
     PLOVRIN_CHECK(setHours(call, topic->second, game.hours));
     ++refreshed;
   }
   PLOVRIN_CHECK(
       call.db.exec("UPDATE steam_links SET synced_at = ? WHERE user_id = ?", {call.now, call.me().id}));
-  return jsonReply(Json{
+  return jsonReply(JSON{
       {"message", fmt::format("Hours refreshed for {} {}.", refreshed, refreshed == 1 ? "game" : "games")}});
 }
 

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 
 namespace {
 
-constexpr int64_t kSteamIdBase = 76561197960265728;  // the SteamID64 of account number 0
+constexpr int64_t kSteamIDBase = 76561197960265728;  // the SteamID64 of account number 0
 
 bool allDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -21,7 +21,7 @@ bool isCustomName(const std::string& name) {
          });
 }
 
-bool isSteamId(const std::string& text) {
+bool isSteamID(const std::string& text) {
   return text.size() == 17 && allDigits(text) && text.rfind("7656119", 0) == 0;
 }
 
@@ -33,13 +33,13 @@ std::string lowerName(std::string name) {
 }
 
 // Steam finds the account of a custom name; the sandbox makes up a steady one (FNV-1a of the name).
-std::string steamIdOfName(const std::string& name) {
+std::string steamIDOfName(const std::string& name) {
   uint64_t hash = 1469598103934665603ULL;
   for (char c : lowerName(name)) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ULL;
   }
-  return std::to_string(kSteamIdBase + static_cast<int64_t>(hash % 1000000000ULL));
+  return std::to_string(kSteamIDBase + static_cast<int64_t>(hash % 1000000000ULL));
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ std::optional<SteamAccount> steamAccountOf(const std::string& profile, std::stri
     return std::nullopt;
   }
   if (allDigits(text)) {
-    if (isSteamId(text)) return SteamAccount{text, "https://steamcommunity.com/profiles/" + text + "/"};
+    if (isSteamID(text)) return SteamAccount{text, "https://steamcommunity.com/profiles/" + text + "/"};
     problem = "A SteamID64 has 17 digits and starts with 7656119.";
     return std::nullopt;
   }
@@ -64,7 +64,7 @@ std::optional<SteamAccount> steamAccountOf(const std::string& profile, std::stri
     for (const char* kind : {"steamcommunity.com/profiles/", "steamcommunity.com/id/"}) {
       if (rest.rfind(kind, 0) != 0) continue;
       std::string last = rest.substr(std::string_view(kind).size());
-      if (std::string_view(kind).find("profiles") != std::string_view::npos ? isSteamId(last)
+      if (std::string_view(kind).find("profiles") != std::string_view::npos ? isSteamID(last)
                                                                             : isCustomName(last)) {
         return steamAccountOf(last, problem);
       }
@@ -78,11 +78,11 @@ std::optional<SteamAccount> steamAccountOf(const std::string& profile, std::stri
     problem = "A custom name has 2 to 32 letters, digits, - or _.";
     return std::nullopt;
   }
-  return SteamAccount{steamIdOfName(text), "https://steamcommunity.com/id/" + lowerName(text) + "/"};
+  return SteamAccount{steamIDOfName(text), "https://steamcommunity.com/id/" + lowerName(text) + "/"};
 }
 
 std::string steamLibraryProblem(const SteamAccount& account) {
-  if (account.profileUrl.find("/id/private/") != std::string::npos) return "profile_is_private";
+  if (account.profileURL.find("/id/private/") != std::string::npos) return "profile_is_private";
   return "";
 }
 

@@ -13,8 +13,8 @@
 namespace plovrin::sandbox {
 
 struct SteamAccount {
-  std::string steamId;     // a SteamID64
-  std::string profileUrl;  // https://steamcommunity.com/profiles/<id>/ or /id/<name>/
+  std::string steamID;     // a SteamID64
+  std::string profileURL;  // https://steamcommunity.com/profiles/<id>/ or /id/<name>/
 };
 
 // The account named, or why the text names none.
@@ -24,7 +24,7 @@ std::optional<SteamAccount> steamAccountOf(const std::string& profile, std::stri
 std::string steamLibraryProblem(const SteamAccount& account);
 
 struct SteamGameHours {
-  int64_t appId = 0;
+  int64_t appID = 0;
   std::string name;
   double hours = 0;
   bool playedRecently = false;

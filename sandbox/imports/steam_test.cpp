@@ -8,18 +8,18 @@ namespace plovrin::sandbox {
 namespace {
 
 class Steam : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
-  std::map<int64_t, Json> gamesById() {
+  std::map<int64_t, JSON> gamesByID() {
     Answer library = sandbox.get("/v1/steam/library");
     EXPECT_EQ(library.status, 200) << library.text;
-    std::map<int64_t, Json> games;
+    std::map<int64_t, JSON> games;
     for (const auto& game : library.body["data"]["games"]) games[game["appId"]] = game;
     return games;
   }
 
-  Json trackingOf(const std::string& category, const std::string& name) {
+  JSON trackingOf(const std::string& category, const std::string& name) {
     std::string topic = idNamed(sandbox.get("/v1/categories/" + category + "/topics").body["data"], name);
     return sandbox.get(topicPath(category, topic)).body["data"]["tracking"];
   }
@@ -27,11 +27,11 @@ class Steam : public ::testing::Test {
   TestSandbox sandbox;
 };
 
-TEST_F(Steam, AnAccountIsLinkedByItsIdItsAddressOrItsCustomName) {
+TEST_F(Steam, AnAccountIsLinkedByItsIDItsAddressOrItsCustomName) {
   struct Case {
     const char* profile;
-    const char* steamId;
-    const char* profileUrl;
+    const char* steamID;
+    const char* profileURL;
   } cases[] = {
       {"76561198000000001", "76561198000000001", "https://steamcommunity.com/profiles/76561198000000001/"},
       {" https://steamcommunity.com/profiles/76561198000000002/ ", "76561198000000002",
@@ -44,10 +44,10 @@ TEST_F(Steam, AnAccountIsLinkedByItsIdItsAddressOrItsCustomName) {
     SCOPED_TRACE(c.profile);
     Answer linked = sandbox.post("/v1/steam", {{"profile", c.profile}});
     ASSERT_EQ(linked.status, 200) << linked.text;
-    EXPECT_EQ(linked.body["data"]["profileUrl"], c.profileUrl);
+    EXPECT_EQ(linked.body["data"]["profileUrl"], c.profileURL);
     std::string id = linked.body["data"]["steamId"];
-    if (*c.steamId) {
-      EXPECT_EQ(id, c.steamId);
+    if (*c.steamID) {
+      EXPECT_EQ(id, c.steamID);
     } else {
       if (named.empty()) named = id;
       EXPECT_EQ(id, named);  // a name always finds the same account
@@ -63,7 +63,7 @@ TEST_F(Steam, AnAccountIsLinkedByItsIdItsAddressOrItsCustomName) {
   }
   EXPECT_EQ(sandbox.del("/v1/steam").status, 200);
   EXPECT_EQ(sandbox.get("/v1/steam").body["data"],
-            Json({{"steamId", nullptr}, {"profileUrl", nullptr}, {"syncedAt", nullptr}}));
+            JSON({{"steamId", nullptr}, {"profileUrl", nullptr}, {"syncedAt", nullptr}}));
   EXPECT_EQ(sandbox.get("/v1/steam/library").body["data"]["problem"], "no_steam_account_linked");
   ASSERT_EQ(sandbox.post("/v1/steam", {{"profile", "private"}}).status, 200);
   EXPECT_EQ(sandbox.get("/v1/steam/library").body["data"]["problem"], "profile_is_private");
@@ -71,23 +71,23 @@ TEST_F(Steam, AnAccountIsLinkedByItsIdItsAddressOrItsCustomName) {
 
 TEST_F(Steam, GamesComeInOnceWithTheirHoursAndAreMarkedImported) {
   ASSERT_EQ(sandbox.post("/v1/steam", {{"profile", "76561198000000001"}}).status, 200);
-  EXPECT_EQ(gamesById().size(), 8u);
+  EXPECT_EQ(gamesByID().size(), 8u);
   Answer imported =
       sandbox.post("/v1/steam/imports", {{"appids", {620, 1145360, 1794680}}, {"destination", "new"}});
   ASSERT_EQ(imported.status, 200) << imported.text;
-  const Json& data = imported.body["data"];
+  const JSON& data = imported.body["data"];
   EXPECT_FALSE(data["queued"]);
   EXPECT_EQ(data["category"]["name"], "Steam games");
   EXPECT_EQ(data["message"], "3 games imported into Steam games.");
   std::string category = data["category"]["id"];
 
-  Json portal = trackingOf(category, "Portal 2");
+  JSON portal = trackingOf(category, "Portal 2");
   EXPECT_EQ(portal["status"], "in_progress");
   EXPECT_EQ(portal["progressCurrent"], 12.5);
   EXPECT_EQ(portal["progressUnit"], "hour");
   EXPECT_EQ(trackingOf(category, "Vampire Survivors")["status"], "planned");
 
-  auto games = gamesById();
+  auto games = gamesByID();
   EXPECT_TRUE(games[620]["imported"]);
   EXPECT_FALSE(games[753640]["imported"]);
 
@@ -103,7 +103,7 @@ TEST_F(Steam, SyncBringsTheHoursPlayedSince) {
   sandbox.advance(2 * 24 * 3600);
   sandbox.signIn();  // the first sign-in has run out by now
   EXPECT_EQ(trackingOf(category, "Hades")["progressCurrent"], 61.25);
-  Answer synced = sandbox.post("/v1/steam/sync", Json::object());
+  Answer synced = sandbox.post("/v1/steam/sync", JSON::object());
   ASSERT_EQ(synced.status, 200) << synced.text;
   EXPECT_EQ(synced.body["message"], "Hours refreshed for 2 games.");
   EXPECT_EQ(trackingOf(category, "Hades")["progressCurrent"], 64.25);  // played recently: 1.5 a day
@@ -114,10 +114,10 @@ TEST_F(Steam, SyncBringsTheHoursPlayedSince) {
 TEST_F(Steam, WhatCannotBeImportedIsRefusedWithoutAChange) {
   struct Case {
     const char* name;
-    Json body;
+    JSON body;
     const char* field;
   } cases[] = {
-      {"no games", {{"appids", Json::array()}, {"destination", "new"}}, "appids"},
+      {"no games", {{"appids", JSON::array()}, {"destination", "new"}}, "appids"},
       {"a game not in the library", {{"appids", {620, 999}}, {"destination", "new"}}, "appids.1"},
       {"an id that is no number", {{"appids", {"620"}}, {"destination", "new"}}, "appids.0"},
       {"no destination", {{"appids", {620}}}, "destination"},

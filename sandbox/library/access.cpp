@@ -24,8 +24,8 @@ CategoryRow categoryOf(const Row& row) {
   CategoryRow c;
   c.id = row.integer("id");
   c.pid = row.text("pid");
-  c.ownerId = row.integer("owner_id");
-  c.spaceId = row.optInteger("space_id");
+  c.ownerID = row.integer("owner_id");
+  c.spaceID = row.optInteger("space_id");
   c.spacePid = row.text("space_pid");
   c.spaceName = row.text("space_name");
   c.name = row.text("name");
@@ -68,9 +68,9 @@ constexpr const char* kSpaceSelect =
 
 }  // namespace
 
-Result<std::optional<std::string>> roleInSpace(Database& db, int64_t spaceId, int64_t userId) {
+Result<std::optional<std::string>> roleInSpace(Database& db, int64_t spaceID, int64_t userID) {
   PLOVRIN_TRY(auto row,
-              db.one("SELECT role FROM space_members WHERE space_id = ? AND user_id = ?", {spaceId, userId}));
+              db.one("SELECT role FROM space_members WHERE space_id = ? AND user_id = ?", {spaceID, userID}));
   if (!row) return std::optional<std::string>();
   return std::optional<std::string>(row->text("role"));
 }
@@ -94,8 +94,8 @@ Result<CategoryRow> visibleCategory(const Call& call, const std::string& pid) {
   return found.front();
 }
 
-Result<std::vector<CategoryRow>> categoriesIn(const Call& call, std::optional<int64_t> spaceId) {
-  if (spaceId) return categories(call, "AND c.space_id = ? ORDER BY c.id", {*spaceId});
+Result<std::vector<CategoryRow>> categoriesIn(const Call& call, std::optional<int64_t> spaceID) {
+  if (spaceID) return categories(call, "AND c.space_id = ? ORDER BY c.id", {*spaceID});
   return categories(call, "AND c.space_id IS NULL ORDER BY c.id", {});
 }
 
@@ -104,9 +104,9 @@ Result<std::vector<CategoryRow>> allVisibleCategories(const Call& call) {
 }
 
 Status mayManage(const Call& call, const CategoryRow& category) {
-  if (category.ownerId == call.me().id) return ok();
-  if (category.spaceId) {
-    PLOVRIN_TRY(auto role, roleInSpace(call.db, *category.spaceId, call.me().id));
+  if (category.ownerID == call.me().id) return ok();
+  if (category.spaceID) {
+    PLOVRIN_TRY(auto role, roleInSpace(call.db, *category.spaceID, call.me().id));
     if (role && *role == "admin") return ok();
   }
   return forbidden(
@@ -114,7 +114,7 @@ Status mayManage(const Call& call, const CategoryRow& category) {
 }
 
 const Words& visibilitiesFor(const CategoryRow& category) {
-  return category.spaceId ? kSpaceVisibilities : kOwnVisibilities;
+  return category.spaceID ? kSpaceVisibilities : kOwnVisibilities;
 }
 
 Result<TopicRow> visibleTopic(const Call& call, const CategoryRow& category, const std::string& pid) {
@@ -134,14 +134,14 @@ Result<std::vector<TopicRow>> topicsIn(const Call& call, const CategoryRow& cate
   return topics;
 }
 
-Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryId,
+Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryID,
                                                    const std::vector<std::string>& foldedNames) {
   if (foldedNames.empty()) return std::vector<TopicRow>();
   PLOVRIN_CHECK(ensureTopicNameIndex(db));
   std::string sql =
       "SELECT t.* FROM topic_names n JOIN topics t ON t.id = n.topic_id WHERE n.category_id = ? AND "
       "t.deleted_at IS NULL AND n.name IN (?";
-  std::vector<Param> params{categoryId, foldedNames.front()};
+  std::vector<Param> params{categoryID, foldedNames.front()};
   for (size_t i = 1; i < foldedNames.size(); ++i) {
     sql += ", ?";
     params.emplace_back(foldedNames[i]);

@@ -25,8 +25,8 @@ struct SpaceRow {
 struct CategoryRow {
   int64_t id = 0;
   std::string pid;
-  int64_t ownerId = 0;
-  std::optional<int64_t> spaceId;
+  int64_t ownerID = 0;
+  std::optional<int64_t> spaceID;
   std::string spacePid;
   std::string spaceName;
   std::string name;
@@ -44,8 +44,8 @@ struct CategoryRow {
 struct TopicRow {
   int64_t id = 0;
   std::string pid;
-  int64_t categoryId = 0;
-  int64_t ownerId = 0;
+  int64_t categoryID = 0;
+  int64_t ownerID = 0;
   std::string name;
   std::optional<std::string> description;
   std::string visibility;
@@ -54,7 +54,7 @@ struct TopicRow {
 };
 
 // The caller's role in a space, or nothing when the caller is not a member.
-Result<std::optional<std::string>> roleInSpace(Database& db, int64_t spaceId, int64_t userId);
+Result<std::optional<std::string>> roleInSpace(Database& db, int64_t spaceID, int64_t userID);
 
 // A space the caller belongs to, else 404.
 Result<SpaceRow> visibleSpace(const Call& call, const std::string& pid);
@@ -63,8 +63,8 @@ Result<std::vector<SpaceRow>> spacesOf(const Call& call);
 
 // A category the caller can see, else 404.
 Result<CategoryRow> visibleCategory(const Call& call, const std::string& pid);
-// The caller's own categories (spaceId empty) or a space's.
-Result<std::vector<CategoryRow>> categoriesIn(const Call& call, std::optional<int64_t> spaceId);
+// The caller's own categories (spaceID empty) or a space's.
+Result<std::vector<CategoryRow>> categoriesIn(const Call& call, std::optional<int64_t> spaceID);
 // Every category the caller can see: their own and their spaces'.
 Result<std::vector<CategoryRow>> allVisibleCategories(const Call& call);
 
@@ -80,7 +80,7 @@ Result<std::vector<TopicRow>> topicsIn(const Call& call, const CategoryRow& cate
 // The topics of the category whose names, trimmed and case-folded as `folded(trimmed(name))`,
 // are one of `foldedNames`, in the order of topicsIn: found through the topic name index
 // (topic_name_index.h), without reading the others.
-Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryId,
+Result<std::vector<TopicRow>> topicsWithFoldedName(Database& db, int64_t categoryID,
                                                    const std::vector<std::string>& foldedNames);
 
 }  // namespace plovrin::sandbox

@@ -40,9 +40,9 @@ Result<Reply> listCategories(const Call& call, std::vector<CategoryRow> all) {
     return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = all.size();
-  Json items = Json::array();
-  for (const auto& category : pageOf(std::move(all), page)) items.push_back(categoryJson(category));
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
+  JSON items = JSON::array();
+  for (const auto& category : pageOf(std::move(all), page)) items.push_back(categoryJSON(category));
+  return jsonReply(JSON{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> ownCategories(Call& call) {
@@ -58,8 +58,8 @@ Result<Reply> spaceCategories(Call& call) {
 
 Result<Reply> showCategory(Call& call) {
   PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
-  PLOVRIN_TRY(auto detail, categoryDetailJson(call.db, category));
-  return jsonReply(Json{{"data", std::move(detail)}});
+  PLOVRIN_TRY(auto detail, categoryDetailJSON(call.db, category));
+  return jsonReply(JSON{{"data", std::move(detail)}});
 }
 
 Result<Reply> newForm(Call& call) {
@@ -68,14 +68,14 @@ Result<Reply> newForm(Call& call) {
     PLOVRIN_CHECK(visibleSpace(call, *space));
     inSpace = true;
   }
-  return jsonReply(Json{{"form", newCategoryForm(inSpace)}});
+  return jsonReply(JSON{{"form", newCategoryForm(inSpace)}});
 }
 
 Result<Reply> editForm(Call& call) {
   PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
   PLOVRIN_CHECK(mayManage(call, category));
   PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, category.id));
-  return jsonReply(Json{{"form", categoryForm(category, dimensions)}});
+  return jsonReply(JSON{{"form", categoryForm(category, dimensions)}});
 }
 
 Status checkScaleHoldsRatings(Call& call, const CategoryRow& category, const Scale& scale) {
@@ -93,12 +93,12 @@ Status checkScaleHoldsRatings(Call& call, const CategoryRow& category, const Sca
   if (low < scale.min || high > scale.max) {
     return fieldError("rating_scale",
                       fmt::format("Ratings of {} go from {} to {}; the scale must still hold them.",
-                                  category.name, scoreJson(low).dump(), scoreJson(high).dump()));
+                                  category.name, scoreJSON(low).dump(), scoreJSON(high).dump()));
   }
   return ok();
 }
 
-Status saveDimensions(Call& call, int64_t categoryId, const std::vector<DimensionRow>& current,
+Status saveDimensions(Call& call, int64_t categoryID, const std::vector<DimensionRow>& current,
                       const std::vector<DimensionInput>& dimensions) {
   int position = 0;
   for (const auto& d : dimensions) {
@@ -109,11 +109,11 @@ Status saveDimensions(Call& call, int64_t categoryId, const std::vector<Dimensio
                        {d.name, d.description, d.weight, position++, *d.id}));
       continue;
     }
-    PLOVRIN_TRY(auto pid, newPublicId(call.db, "dimensions", d.name));
+    PLOVRIN_TRY(auto pid, newPublicID(call.db, "dimensions", d.name));
     PLOVRIN_CHECK(
         call.db.exec("INSERT INTO dimensions (pid, category_id, name, description, weight, position) VALUES "
                      "(?, ?, ?, ?, ?, ?)",
-                     {pid, categoryId, d.name, d.description, d.weight, position++}));
+                     {pid, categoryID, d.name, d.description, d.weight, position++}));
   }
   for (const auto& c : current) {
     bool kept = std::any_of(dimensions.begin(), dimensions.end(),
@@ -128,14 +128,14 @@ Status saveDimensions(Call& call, int64_t categoryId, const std::vector<Dimensio
 Result<Reply> savedCategory(Call& call, int64_t id, const std::string& message, int status) {
   PLOVRIN_TRY(auto row, call.db.one("SELECT pid FROM categories WHERE id = ?", {id}));
   PLOVRIN_TRY(auto category, visibleCategory(call, row->text("pid")));
-  PLOVRIN_TRY(auto detail, categoryDetailJson(call.db, category));
-  return jsonReply(Json{{"message", message}, {"data", std::move(detail)}}, status);
+  PLOVRIN_TRY(auto detail, categoryDetailJSON(call.db, category));
+  return jsonReply(JSON{{"message", message}, {"data", std::move(detail)}}, status);
 }
 
 Result<Reply> createCategory(Call& call, std::optional<SpaceRow> space) {
   const Words& visibilities = space ? kSpaceVisibilities : kOwnVisibilities;
   PLOVRIN_TRY(auto input, readCategoryForm(call.body, std::nullopt, visibilities, {}));
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "categories", input.name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "categories", input.name));
   PLOVRIN_TRY(
       auto id,
       call.db.insert(
@@ -182,8 +182,8 @@ Result<Reply> updateCategory(Call& call) {
 Result<Reply> deleteCategory(Call& call) {
   PLOVRIN_TRY(auto category, visibleCategory(call, call.param("category")));
   PLOVRIN_CHECK(mayManage(call, category));
-  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::category, category.id, category.name));
-  return trashedReply(fmt::format("{} and its topics are in the trash.", category.name), trashId);
+  PLOVRIN_TRY(auto trashID, moveToTrash(call, TrashKind::category, category.id, category.name));
+  return trashedReply(fmt::format("{} and its topics are in the trash.", category.name), trashID);
 }
 
 // Names that differ only in case, blanks or punctuation count as the same.
@@ -207,24 +207,24 @@ Result<Reply> duplicates(Call& call) {
     if (!groups.count(key)) order.push_back(key);
     groups[key].push_back(topic);
   }
-  Json data = Json::array();
+  JSON data = JSON::array();
   for (const auto& key : order) {
     const auto& group = groups[key];
     if (group.size() < 2) continue;
-    Json members = Json::array();
+    JSON members = JSON::array();
     for (size_t i = 0; i < group.size(); ++i) {
       PLOVRIN_TRY(auto count,
                   call.db.one("SELECT COUNT(*) AS n FROM ratings WHERE topic_id = ? AND deleted_at IS NULL",
                               {group[i].id}));
       // The first one entered is the one to keep; the later ones look like the duplicates.
-      members.push_back(Json{{"id", group[i].pid},
+      members.push_back(JSON{{"id", group[i].pid},
                              {"name", group[i].name},
                              {"ratingsCount", count->integer("n")},
                              {"likelyDuplicate", i > 0}});
     }
-    data.push_back(Json{{"reason", "same name"}, {"topics", std::move(members)}});
+    data.push_back(JSON{{"reason", "same name"}, {"topics", std::move(members)}});
   }
-  return jsonReply(Json{{"data", std::move(data)}});
+  return jsonReply(JSON{{"data", std::move(data)}});
 }
 
 }  // namespace

@@ -7,20 +7,20 @@ namespace plovrin::sandbox {
 namespace {
 
 class Categories : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
   TestSandbox sandbox;
 };
 
 TEST_F(Categories, CreatingThroughTheFormKeepsScaleAndWeightedDimensions) {
-  Json created = createCategory(
+  JSON created = createCategory(
       sandbox, {{"name", "Games"},
                 {"rating_scale_min", 0},
                 {"rating_scale", 100},
                 {"icon", "ph-duotone ph-game-controller"},
                 {"visibility", "friends"},
                 {"dimensions",
-                 Json::array({{{"name", "Story"}, {"weight", 3}}, {{"name", "Gameplay"}, {"weight", 4}}})}});
+                 JSON::array({{{"name", "Story"}, {"weight", 3}}, {{"name", "Gameplay"}, {"weight", 4}}})}});
   std::string id = created["id"];
   EXPECT_TRUE(id.rfind("games-", 0) == 0 && id.size() == 12) << id;
   EXPECT_EQ(created["scaleMin"], 0);
@@ -38,14 +38,14 @@ TEST_F(Categories, CreatingThroughTheFormKeepsScaleAndWeightedDimensions) {
   EXPECT_FALSE(listed.body["data"][0].contains("dimensions"));
 }
 
-TEST_F(Categories, EditingDimensionsKeepsTheOnesNamedByIdAndTheirScores) {
-  Json created = createCategory(
+TEST_F(Categories, EditingDimensionsKeepsTheOnesNamedByIDAndTheirScores) {
+  JSON created = createCategory(
       sandbox, {{"name", "Films"},
                 {"dimensions",
-                 Json::array({{{"name", "Story"}, {"weight", 3}}, {{"name", "Acting"}, {"weight", 2}}})}});
+                 JSON::array({{{"name", "Story"}, {"weight", 3}}, {{"name", "Acting"}, {"weight", 2}}})}});
   std::string id = created["id"];
   std::string story = created["dimensions"][0]["id"], acting = created["dimensions"][1]["id"];
-  Json topic = addTopic(sandbox, id, {{"name", "Arrival"}});
+  JSON topic = addTopic(sandbox, id, {{"name", "Arrival"}});
   ASSERT_EQ(sandbox
                 .post(topicPath(id, topic["id"], "/ratings"),
                       {{"dimension_ratings", {{story, 9}, {acting, 7}}}, {"experienced_at", nullptr}})
@@ -53,12 +53,12 @@ TEST_F(Categories, EditingDimensionsKeepsTheOnesNamedByIdAndTheirScores) {
             201);
 
   // Story stays with a new weight, Acting goes, Look comes; the form is sent back whole.
-  Json form = sandbox.get("/v1/categories/" + id + "/edit").body["form"];
+  JSON form = sandbox.get("/v1/categories/" + id + "/edit").body["form"];
   EXPECT_EQ(form["name"], "Films");
-  form["dimensions"] = Json::array({{{"id", story}, {"name", "Story"}, {"weight", 5}}, {{"name", "Look"}}});
+  form["dimensions"] = JSON::array({{{"id", story}, {"name", "Story"}, {"weight", 5}}, {{"name", "Look"}}});
   Answer saved = sandbox.put("/v1/categories/" + id, form);
   ASSERT_EQ(saved.status, 200) << saved.text;
-  Json dims = saved.body["data"]["dimensions"];
+  JSON dims = saved.body["data"]["dimensions"];
   ASSERT_EQ(dims.size(), 2u);
   EXPECT_EQ(dims[0]["id"], story);
   EXPECT_EQ(dims[0]["weight"], 5);
@@ -79,7 +79,7 @@ TEST_F(Categories, EditingDimensionsKeepsTheOnesNamedByIdAndTheirScores) {
 
 TEST_F(Categories, AFormThatDoesNotFitIsRefusedWithFieldMessages) {
   struct Case {
-    Json changes;
+    JSON changes;
     std::string field;
   } cases[] = {
       {{{"name", "  "}}, "name"},
@@ -90,15 +90,15 @@ TEST_F(Categories, AFormThatDoesNotFitIsRefusedWithFieldMessages) {
       {{{"color", "red"}}, "color"},
       {{{"kind", "film"}}, "kind"},
       {{{"icon", "film"}}, "icon"},
-      {{{"dimensions", Json::array({{{"name", "Story"}, {"weight", 11}}})}}, "dimensions.0.weight"},
-      {{{"dimensions", Json::array({{{"name", "Story"}}, {{"name", "story"}}})}}, "dimensions.1.name"},
-      {{{"dimensions", Json::array({{{"id", "nope-abcdef"}, {"name", "Story"}}})}}, "dimensions.0.id"},
+      {{{"dimensions", JSON::array({{{"name", "Story"}, {"weight", 11}}})}}, "dimensions.0.weight"},
+      {{{"dimensions", JSON::array({{{"name", "Story"}}, {{"name", "story"}}})}}, "dimensions.1.name"},
+      {{{"dimensions", JSON::array({{{"id", "nope-abcdef"}, {"name", "Story"}}})}}, "dimensions.0.id"},
       {{{"dimension_history_policy", "forget"}}, "dimension_history_policy"},
   };
-  Json form = sandbox.get("/v1/categories/create").body["form"];
+  JSON form = sandbox.get("/v1/categories/create").body["form"];
   form["name"] = "Films";
   for (const auto& c : cases) {
-    Json body = form;
+    JSON body = form;
     for (const auto& [key, value] : c.changes.items()) body[key] = value;
     Answer refused = sandbox.post("/v1/categories", body);
     EXPECT_EQ(refused.status, 422) << c.changes.dump();
@@ -108,7 +108,7 @@ TEST_F(Categories, AFormThatDoesNotFitIsRefusedWithFieldMessages) {
   }
   EXPECT_EQ(sandbox.get("/v1/categories").body["pagination"]["total"], 0);
 
-  Json two = form;
+  JSON two = form;
   two["name"] = "";
   two["color"] = "red";
   Answer both = sandbox.post("/v1/categories", two);
@@ -123,7 +123,7 @@ TEST_F(Categories, ListsAreSearchedSortedAndPaged) {
   Answer first = sandbox.get("/v1/categories");
   EXPECT_EQ(first.body["data"].size(), 20u);
   EXPECT_EQ(first.body["pagination"],
-            Json({{"currentPage", 1}, {"lastPage", 2}, {"perPage", 20}, {"total", 25}}));
+            JSON({{"currentPage", 1}, {"lastPage", 2}, {"perPage", 20}, {"total", 25}}));
   EXPECT_EQ(first.body["data"][0]["name"], "Éclairs");
   Answer second = sandbox.get("/v1/categories?page=2");
   EXPECT_EQ(second.body["data"].size(), 5u);
@@ -157,24 +157,24 @@ TEST_F(Categories, DeletingMovesToTheTrashAndNamesTheTrashItem) {
 
 TEST_F(Categories, DuplicatesGroupTopicsWhoseNamesDifferOnlyInCaseAndPunctuation) {
   std::string id = createCategory(sandbox, {{"name", "Films"}})["id"];
-  Json first = addTopic(sandbox, id, {{"name", "Past Lives"}});
+  JSON first = addTopic(sandbox, id, {{"name", "Past Lives"}});
   addTopic(sandbox, id, {{"name", "Arrival"}});
-  Json second = addTopic(sandbox, id, {{"name", "past lives!"}});
+  JSON second = addTopic(sandbox, id, {{"name", "past lives!"}});
   Answer groups = sandbox.get("/v1/categories/" + id + "/duplicates");
   ASSERT_EQ(groups.status, 200);
   ASSERT_EQ(groups.body["data"].size(), 1u);
-  Json topics = groups.body["data"][0]["topics"];
+  JSON topics = groups.body["data"][0]["topics"];
   EXPECT_EQ(
       topics,
-      Json::array(
+      JSON::array(
           {{{"id", first["id"]}, {"name", "Past Lives"}, {"ratingsCount", 0}, {"likelyDuplicate", false}},
            {{"id", second["id"]}, {"name", "past lives!"}, {"ratingsCount", 0}, {"likelyDuplicate", true}}}));
 }
 
 TEST_F(Categories, AScaleChangeMustStillHoldTheScoresGiven) {
   std::string id = createCategory(sandbox, {{"name", "Films"}})["id"];
-  Json topic = addTopic(sandbox, id, {{"name", "Arrival"}, {"rate_now", true}, {"overall_score", 9}});
-  Json form = sandbox.get("/v1/categories/" + id + "/edit").body["form"];
+  JSON topic = addTopic(sandbox, id, {{"name", "Arrival"}, {"rate_now", true}, {"overall_score", 9}});
+  JSON form = sandbox.get("/v1/categories/" + id + "/edit").body["form"];
   form["rating_scale"] = 5;
   Answer refused = sandbox.put("/v1/categories/" + id, form);
   EXPECT_EQ(refused.status, 422);

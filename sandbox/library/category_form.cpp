@@ -18,8 +18,8 @@ constexpr const char* kDefaultColor = "#c2410c";
 
 }  // namespace
 
-Json newCategoryForm(bool inSpace) {
-  return Json{{"name", ""},
+JSON newCategoryForm(bool inSpace) {
+  return JSON{{"name", ""},
               {"description", nullptr},
               {"icon", kDefaultIcon},
               {"color", kDefaultColor},
@@ -27,14 +27,14 @@ Json newCategoryForm(bool inSpace) {
               {"visibility", inSpace ? "space_members" : "private"},
               {"rating_scale_min", 1},
               {"rating_scale", 10},
-              {"dimensions", Json::array()},
+              {"dimensions", JSON::array()},
               {"dimension_history_policy", "keep"}};
 }
 
-Json categoryForm(const CategoryRow& category, const std::vector<DimensionRow>& dimensions) {
-  Json dims = Json::array();
-  for (const auto& d : dimensions) dims.push_back(dimensionJson(d));
-  return Json{{"name", category.name},
+JSON categoryForm(const CategoryRow& category, const std::vector<DimensionRow>& dimensions) {
+  JSON dims = JSON::array();
+  for (const auto& d : dimensions) dims.push_back(dimensionJSON(d));
+  return JSON{{"name", category.name},
               {"description", optionalText(category.description)},
               {"icon", category.icon},
               {"color", optionalText(category.color)},
@@ -55,7 +55,7 @@ std::optional<std::string> emptyAsNone(std::optional<std::string> text) {
 
 void readDimensions(Fields& fields, Problems& problems, const std::vector<DimensionRow>& current,
                     CategoryInput& input) {
-  const Json& raw = fields.raw("dimensions");
+  const JSON& raw = fields.raw("dimensions");
   input.dimensions = std::vector<DimensionInput>();
   if (raw.is_null()) return;
   // A multipart form sends a list as numbered members ("dimensions[0][name]"): an object.
@@ -72,7 +72,7 @@ void readDimensions(Fields& fields, Problems& problems, const std::vector<Dimens
       continue;
     }
     DimensionInput d;
-    const Json& name = item.contains("name") ? item.at("name") : Json();
+    const JSON& name = item.contains("name") ? item.at("name") : JSON();
     d.name = name.is_string() ? trimmed(name.get<std::string>()) : "";
     if (d.name.empty()) {
       problems.add(at + ".name", "Each dimension needs a name.");
@@ -91,13 +91,13 @@ void readDimensions(Fields& fields, Problems& problems, const std::vector<Dimens
         d.weight = static_cast<int>(*weight);
       }
     }
-    const Json& description = item.contains("description") ? item.at("description") : Json();
+    const JSON& description = item.contains("description") ? item.at("description") : JSON();
     if (description.is_string()) {
       d.description = emptyAsNone(description.get<std::string>());
     } else if (!description.is_null()) {
       problems.add(at + ".description", "A dimension's description must be text.");
     }
-    const Json& id = item.contains("id") ? item.at("id") : Json();
+    const JSON& id = item.contains("id") ? item.at("id") : JSON();
     if (id.is_string() && !id.get<std::string>().empty()) {
       std::string pid = id.get<std::string>();
       auto match =
@@ -116,7 +116,7 @@ void readDimensions(Fields& fields, Problems& problems, const std::vector<Dimens
 
 }  // namespace
 
-Result<CategoryInput> readCategoryForm(const Json& body, const std::optional<CategoryRow>& existing,
+Result<CategoryInput> readCategoryForm(const JSON& body, const std::optional<CategoryRow>& existing,
                                        const Words& visibilities, const std::vector<DimensionRow>& current) {
   Problems problems;
   Fields fields(body, problems);

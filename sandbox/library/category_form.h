@@ -14,10 +14,10 @@
 namespace plovrin::sandbox {
 
 // The form of a new category; in a space it starts visible to the space's members.
-Json newCategoryForm(bool inSpace);
+JSON newCategoryForm(bool inSpace);
 
 // The form of a category with its current values and dimensions.
-Json categoryForm(const CategoryRow& category, const std::vector<DimensionRow>& dimensions);
+JSON categoryForm(const CategoryRow& category, const std::vector<DimensionRow>& dimensions);
 
 // One dimension of a saved form.
 struct DimensionInput {
@@ -42,7 +42,7 @@ struct CategoryInput {
 
 // Judges a form sent back; the 422 error names every field that does not fit. `existing` is
 // the category being edited (none for a new one) and `current` its dimensions.
-Result<CategoryInput> readCategoryForm(const Json& body, const std::optional<CategoryRow>& existing,
+Result<CategoryInput> readCategoryForm(const JSON& body, const std::optional<CategoryRow>& existing,
                                        const Words& visibilities, const std::vector<DimensionRow>& current);
 
 }  // namespace plovrin::sandbox

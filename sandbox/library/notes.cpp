@@ -31,20 +31,20 @@ constexpr const char* kNoteSelect =
     "WHERE n.topic_id = ?2 AND (n.visibility = 'topic' OR n.user_id = ?1) "
     "AND (n.rating_id IS NULL OR r.deleted_at IS NULL) ";
 
-Json noteJson(const Row& row) {
+JSON noteJSON(const Row& row) {
   std::string kind = row.text("kind");
   bool deleted = row.integer("deleted") != 0;
-  Json event = nullptr;
-  if (auto text = row.optText("event")) event = Json::parse(*text, nullptr, false);
+  JSON event = nullptr;
+  if (auto text = row.optText("event")) event = JSON::parse(*text, nullptr, false);
   if (event.is_discarded()) event = nullptr;
-  Json json{{"type", kind == "rating" ? "rating"
+  JSON json{{"type", kind == "rating" ? "rating"
                      : kind == "note" ? "note"
                                       : "event"},
             {"id", row.text("pid")},
             {"kind", kind},
             {"parentId", optionalText(row.optText("parent_pid"))},
             {"deleted", deleted},
-            {"body", deleted ? Json(nullptr) : optionalText(row.optText("body"))},
+            {"body", deleted ? JSON(nullptr) : optionalText(row.optText("body"))},
             {"spoiler", !deleted && row.integer("spoiler") != 0},
             {"visibility", row.text("visibility")},
             {"event", std::move(event)},
@@ -52,11 +52,11 @@ Json noteJson(const Row& row) {
             {"notes", nullptr},
             {"experiencedAt", nullptr},
             {"occurredAt", isoTime(row.integer("created_at"))},
-            {"editedAt", row.isNull("edited_at") ? Json(nullptr) : Json(isoTime(row.integer("edited_at")))},
-            {"author", Json{{"name", row.text("author_name")}, {"username", row.text("author_username")}}},
+            {"editedAt", row.isNull("edited_at") ? JSON(nullptr) : JSON(isoTime(row.integer("edited_at")))},
+            {"author", JSON{{"name", row.text("author_name")}, {"username", row.text("author_username")}}},
             {"repliesCount", row.integer("replies_count")}};
   if (kind == "rating") {
-    json["score"] = scoreJson(row.real("rating_score"));
+    json["score"] = scoreJSON(row.real("rating_score"));
     json["notes"] = optionalText(row.optText("rating_notes"));
     json["experiencedAt"] = optionalText(row.optText("rating_date"));
   }
@@ -74,8 +74,8 @@ Result<NoteTarget> noteTarget(const Call& call) {
   return NoteTarget{std::move(category), std::move(topic)};
 }
 
-Result<std::optional<Row>> visibleNote(const Call& call, int64_t topicId, const std::string& pid) {
-  return call.db.one(std::string(kNoteSelect) + "AND n.pid = ?3", {call.me().id, topicId, pid});
+Result<std::optional<Row>> visibleNote(const Call& call, int64_t topicID, const std::string& pid) {
+  return call.db.one(std::string(kNoteSelect) + "AND n.pid = ?3", {call.me().id, topicID, pid});
 }
 
 Result<Row> noteToChange(const Call& call, const NoteTarget& target) {
@@ -100,11 +100,11 @@ Result<Reply> timeline(const Call& call, const std::string& where, std::vector<P
   PLOVRIN_TRY(auto rows, call.db.query(sql, params));
   bool more = rows.size() > static_cast<size_t>(page.perPage);
   if (more) rows.pop_back();
-  Json data = Json::array();
-  for (const auto& row : rows) data.push_back(noteJson(row));
-  Json next = more ? Json(encodeCursor(rows.back().integer("id"))) : Json(nullptr);
+  JSON data = JSON::array();
+  for (const auto& row : rows) data.push_back(noteJSON(row));
+  JSON next = more ? JSON(encodeCursor(rows.back().integer("id"))) : JSON(nullptr);
   return jsonReply(
-      Json{{"data", std::move(data)}, {"meta", Json{{"per_page", page.perPage}, {"nextCursor", next}}}});
+      JSON{{"data", std::move(data)}, {"meta", JSON{{"per_page", page.perPage}, {"nextCursor", next}}}});
 }
 
 Result<Reply> listNotes(Call& call) {
@@ -147,11 +147,11 @@ NoteInput readNote(Fields& fields, Problems& problems, bool bodyRequired) {
   return input;
 }
 
-Result<Reply> noteReply(const Call& call, int64_t topicId, int64_t noteId, int status) {
+Result<Reply> noteReply(const Call& call, int64_t topicID, int64_t noteID, int status) {
   PLOVRIN_TRY(auto row,
-              call.db.one(std::string(kNoteSelect) + "AND n.id = ?3", {call.me().id, topicId, noteId}));
-  if (!row) return errorf("note {} is gone", noteId);
-  return jsonReply(Json{{"message", "Note saved."}, {"data", noteJson(*row)}}, status);
+              call.db.one(std::string(kNoteSelect) + "AND n.id = ?3", {call.me().id, topicID, noteID}));
+  if (!row) return errorf("note {} is gone", noteID);
+  return jsonReply(JSON{{"message", "Note saved."}, {"data", noteJSON(*row)}}, status);
 }
 
 Result<Reply> addNote(Call& call) {
@@ -159,7 +159,7 @@ Result<Reply> addNote(Call& call) {
   Problems problems;
   Fields fields(call.body, problems);
   NoteInput input = readNote(fields, problems, true);
-  std::optional<int64_t> parentId;
+  std::optional<int64_t> parentID;
   if (auto parentPid = fields.text("parent_id"); parentPid && !parentPid->empty()) {
     PLOVRIN_TRY(auto parent, visibleNote(call, target.topic.id, *parentPid));
     if (!parent || parent->integer("deleted") != 0 || parent->text("kind") != "note") {
@@ -167,16 +167,16 @@ Result<Reply> addNote(Call& call) {
     } else if (!parent->isNull("parent_id")) {
       problems.add("parent_id", "Replies go to a note, not to another reply.");
     } else {
-      parentId = parent->integer("id");
+      parentID = parent->integer("id");
     }
   }
   PLOVRIN_CHECK(problems.status());
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "notes"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "notes"));
   PLOVRIN_TRY(auto id,
               call.db.insert("INSERT INTO notes (pid, topic_id, user_id, parent_id, kind, body, spoiler, "
                              "visibility, created_at) "
                              "VALUES (?, ?, ?, ?, 'note', ?, ?, ?, ?)",
-                             {pid, target.topic.id, call.me().id, parentId, input.body,
+                             {pid, target.topic.id, call.me().id, parentID, input.body,
                               input.spoiler.value_or(false), input.visibility.value_or("topic"), call.now}));
   return noteReply(call, target.topic.id, id, 201);
 }
@@ -219,28 +219,28 @@ Result<Reply> deleteNote(Call& call) {
                        {*parent, *parent}));
     }
   }
-  return jsonReply(Json{{"message", "Note deleted."}});
+  return jsonReply(JSON{{"message", "Note deleted."}});
 }
 
-Result<int64_t> insertEntry(const Call& call, int64_t topicId, const std::string& kind,
-                            const std::optional<std::string>& event, std::optional<int64_t> ratingId) {
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "notes"));
+Result<int64_t> insertEntry(const Call& call, int64_t topicID, const std::string& kind,
+                            const std::optional<std::string>& event, std::optional<int64_t> ratingID) {
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "notes"));
   return call.db.insert(
       "INSERT INTO notes (pid, topic_id, user_id, kind, visibility, event, rating_id, created_at) "
       "VALUES (?, ?, ?, ?, 'topic', ?, ?, ?)",
-      {pid, topicId, call.me().id, kind, event, ratingId, call.now});
+      {pid, topicID, call.me().id, kind, event, ratingID, call.now});
 }
 
 }  // namespace
 
-Status recordEvent(const Call& call, int64_t topicId, const std::string& kind, const Json& event) {
-  PLOVRIN_CHECK(insertEntry(call, topicId, kind, event.dump(-1, ' ', false, Json::error_handler_t::replace),
+Status recordEvent(const Call& call, int64_t topicID, const std::string& kind, const JSON& event) {
+  PLOVRIN_CHECK(insertEntry(call, topicID, kind, event.dump(-1, ' ', false, JSON::error_handler_t::replace),
                             std::nullopt));
   return ok();
 }
 
-Status recordRatingEntry(const Call& call, int64_t topicId, int64_t ratingId) {
-  PLOVRIN_CHECK(insertEntry(call, topicId, "rating", std::nullopt, ratingId));
+Status recordRatingEntry(const Call& call, int64_t topicID, int64_t ratingID) {
+  PLOVRIN_CHECK(insertEntry(call, topicID, "rating", std::nullopt, ratingID));
   return ok();
 }
 

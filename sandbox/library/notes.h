@@ -9,7 +9,7 @@
 
 namespace plovrin::sandbox {
 
-Status recordEvent(const Call& call, int64_t topicId, const std::string& kind, const Json& event);
-Status recordRatingEntry(const Call& call, int64_t topicId, int64_t ratingId);
+Status recordEvent(const Call& call, int64_t topicID, const std::string& kind, const JSON& event);
+Status recordRatingEntry(const Call& call, int64_t topicID, int64_t ratingID);
 
 }  // namespace plovrin::sandbox

@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Notes : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     category = createCategory(sandbox, {{"name", "Books"}})["id"];
@@ -15,7 +15,7 @@ class Notes : public ::testing::Test {
     notes = topicPath(category, topic, "/notes");
   }
 
-  std::string addNote(const Json& body) {
+  std::string addNote(const JSON& body) {
     Answer added = sandbox.post(notes, body);
     EXPECT_EQ(added.status, 201) << added.text;
     return added.body["data"]["id"];
@@ -38,7 +38,7 @@ TEST_F(Notes, TheTimelineIsReadNewestFirstByCursor) {
     ASSERT_EQ(page.status, 200) << page.text;
     ++pages;
     for (const auto& note : page.body["data"]) bodies.push_back(note["body"]);
-    Json next = page.body["meta"]["nextCursor"];
+    JSON next = page.body["meta"]["nextCursor"];
     cursor = next.is_null() ? "" : next.get<std::string>();
   } while (!cursor.empty() && pages < 10);
   EXPECT_EQ(pages, 3);
@@ -62,7 +62,7 @@ TEST_F(Notes, RepliesComeOldestFirstUnderTheirNote) {
   std::string second =
       addNote({{"body", "Or at least very large."}, {"parent_id", parent}, {"visibility", "private"}});
 
-  Json top = sandbox.get(notes).body["data"];
+  JSON top = sandbox.get(notes).body["data"];
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0]["repliesCount"], 2);
   Answer replies = sandbox.get(notes + "/" + parent + "/replies");
@@ -91,17 +91,17 @@ TEST_F(Notes, StatusChangesAndRatingsAppearAsEntries) {
       sandbox.post(topicPath(category, topic, "/ratings"), {{"overall_score", 9}, {"notes", "Wonderful."}})
           .status,
       201);
-  Json entries = sandbox.get(notes).body["data"];
+  JSON entries = sandbox.get(notes).body["data"];
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0]["type"], "rating");
   EXPECT_EQ(entries[0]["score"], 9);
   EXPECT_EQ(entries[0]["notes"], "Wonderful.");
   EXPECT_EQ(entries[1]["type"], "event");
   EXPECT_EQ(entries[1]["kind"], "progress");
-  EXPECT_EQ(entries[1]["event"], Json({{"to", 120}, {"total", 412}, {"unit", "page"}}));
+  EXPECT_EQ(entries[1]["event"], JSON({{"to", 120}, {"total", 412}, {"unit", "page"}}));
   EXPECT_EQ(entries[2]["kind"], "status");
-  EXPECT_EQ(entries[2]["event"], Json({{"from", nullptr}, {"to", "in_progress"}}));
-  EXPECT_EQ(entries[2]["author"], Json({{"name", "Sandbox User"}, {"username", "sandbox"}}));
+  EXPECT_EQ(entries[2]["event"], JSON({{"from", nullptr}, {"to", "in_progress"}}));
+  EXPECT_EQ(entries[2]["author"], JSON({{"name", "Sandbox User"}, {"username", "sandbox"}}));
 
   // A rating in the trash leaves the timeline with it.
   std::string rating = sandbox.get(topicPath(category, topic)).body["data"]["ratings"][0]["id"];
@@ -125,7 +125,7 @@ TEST_F(Notes, EditingChangesOnlyWhatIsSentAndDeletingKeepsRepliesReadable) {
   Answer deleted = sandbox.del(notes + "/" + note);
   EXPECT_EQ(deleted.status, 200);
   EXPECT_EQ(deleted.header("Plovrin-Trash-Item"), "");  // notes are deleted for good
-  Json top = sandbox.get(notes).body["data"];
+  JSON top = sandbox.get(notes).body["data"];
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0]["deleted"], true);
   EXPECT_EQ(top[0]["body"], nullptr);
@@ -147,7 +147,7 @@ TEST(NotesInSpaces, PrivateNotesAreTheirAuthorsAlone) {
 
   auto written = [&] {
     std::vector<std::string> bodies;
-    Json entries = sandbox.get(notes).body["data"];
+    JSON entries = sandbox.get(notes).body["data"];
     for (const auto& entry : entries) {
       if (entry["kind"] == "note") bodies.push_back(entry["body"]);
     }
@@ -159,7 +159,7 @@ TEST(NotesInSpaces, PrivateNotesAreTheirAuthorsAlone) {
                                                  "The cassette tapes! I want every one of them."}));
   // Another member's note is not the caller's to change.
   std::string robins;
-  Json entries = sandbox.get(notes).body["data"];
+  JSON entries = sandbox.get(notes).body["data"];
   for (const auto& entry : entries) {
     if (entry["author"]["username"] == "robin" && entry["kind"] == "note") robins = entry["id"];
   }

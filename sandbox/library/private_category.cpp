@@ -19,7 +19,7 @@ std::string iconOfKind(const std::string& kind) {
 }  // namespace
 
 Result<CategoryRow> makePrivateCategory(const Call& call, const NewCategory& category) {
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "categories", category.name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "categories", category.name));
   PLOVRIN_TRY(auto id,
               call.db.insert("INSERT INTO categories (pid, owner_id, name, icon, kind, scale_min, "
                              "scale_max, visibility, created_at, updated_at) "
@@ -28,7 +28,7 @@ Result<CategoryRow> makePrivateCategory(const Call& call, const NewCategory& cat
                               category.scale.min, category.scale.max, call.now, call.now}));
   int position = 0;
   for (const auto& dimension : category.dimensions) {
-    PLOVRIN_TRY(auto dimensionPid, newPublicId(call.db, "dimensions", dimension.name));
+    PLOVRIN_TRY(auto dimensionPid, newPublicID(call.db, "dimensions", dimension.name));
     PLOVRIN_CHECK(call.db.exec(
         "INSERT INTO dimensions (pid, category_id, name, weight, position) VALUES (?, ?, ?, ?, ?)",
         {dimensionPid, id, dimension.name, dimension.weight, position++}));

@@ -25,11 +25,11 @@ std::string dimensionNames(const std::vector<DimensionRow>& dimensions) {
 }
 
 // A form sends an empty map as an empty list; both mean no dimension scores.
-bool hasDimensionScores(const Json& value) {
+bool hasDimensionScores(const JSON& value) {
   return (value.is_object() && !value.empty()) || (value.is_array() && !value.empty());
 }
 
-void readDimensionScores(const Json& given, const CategoryRow& category,
+void readDimensionScores(const JSON& given, const CategoryRow& category,
                          const std::vector<DimensionRow>& dimensions, Problems& problems,
                          RatingValues& values) {
   if (dimensions.empty()) {
@@ -43,7 +43,7 @@ void readDimensionScores(const Json& given, const CategoryRow& category,
   std::vector<WeightedScore> weighted;
   for (const auto& item : given.items()) {
     const std::string& key = item.key();
-    const Json& value = item.value();
+    const JSON& value = item.value();
     std::string field = "dimension_ratings." + key;
     auto dimension = std::find_if(dimensions.begin(), dimensions.end(),
                                   [&](const DimensionRow& d) { return d.pid == key; });
@@ -75,12 +75,12 @@ void readDimensionScores(const Json& given, const CategoryRow& category,
 
 }  // namespace
 
-std::optional<RatingValues> readRating(const Json& body, const CategoryRow& category,
+std::optional<RatingValues> readRating(const JSON& body, const CategoryRow& category,
                                        const std::vector<DimensionRow>& dimensions, Problems& problems) {
   Problems own;
   Fields fields(body, own);
   RatingValues values;
-  const Json& dimensionScores = fields.raw("dimension_ratings");
+  const JSON& dimensionScores = fields.raw("dimension_ratings");
   if (hasDimensionScores(dimensionScores)) {
     readDimensionScores(dimensionScores, category, dimensions, own, values);
   } else if (!fields.given("overall_score")) {
@@ -117,11 +117,11 @@ std::optional<RatingValues> readRating(const Json& body, const CategoryRow& cate
 
 namespace {
 
-Status saveScores(const Call& call, int64_t ratingId, const RatingValues& values) {
-  PLOVRIN_CHECK(call.db.exec("DELETE FROM rating_scores WHERE rating_id = ?", {ratingId}));
-  for (const auto& [dimensionId, score] : values.dimensionScores) {
+Status saveScores(const Call& call, int64_t ratingID, const RatingValues& values) {
+  PLOVRIN_CHECK(call.db.exec("DELETE FROM rating_scores WHERE rating_id = ?", {ratingID}));
+  for (const auto& [dimensionID, score] : values.dimensionScores) {
     PLOVRIN_CHECK(call.db.exec("INSERT INTO rating_scores (rating_id, dimension_id, score) VALUES (?, ?, ?)",
-                               {ratingId, dimensionId, score}));
+                               {ratingID, dimensionID, score}));
   }
   return ok();
 }
@@ -156,9 +156,9 @@ Result<Reply> rate(Call& call) {
   auto values = readRating(call.body, target.category, target.dimensions, problems);
   PLOVRIN_CHECK(problems.status());
   PLOVRIN_TRY(auto id, addRating(call, target.topic, *values));
-  PLOVRIN_TRY(auto rating, ratingJson(call.db, id));
+  PLOVRIN_TRY(auto rating, ratingJSON(call.db, id));
   return jsonReply(
-      Json{{"message", fmt::format("Rated {}.", target.topic.name)}, {"data", std::move(rating)}}, 201);
+      JSON{{"message", fmt::format("Rated {}.", target.topic.name)}, {"data", std::move(rating)}}, 201);
 }
 
 Result<Reply> changeRating(Call& call) {
@@ -172,22 +172,22 @@ Result<Reply> changeRating(Call& call) {
       call.db.exec("UPDATE ratings SET score = ?, experienced_at = ?, notes = ?, updated_at = ? WHERE id = ?",
                    {values->score, values->experiencedAt, values->notes, call.now, id}));
   PLOVRIN_CHECK(saveScores(call, id, *values));
-  PLOVRIN_TRY(auto rating, ratingJson(call.db, id));
-  return jsonReply(Json{{"message", "Rating saved."}, {"data", std::move(rating)}});
+  PLOVRIN_TRY(auto rating, ratingJSON(call.db, id));
+  return jsonReply(JSON{{"message", "Rating saved."}, {"data", std::move(rating)}});
 }
 
 Result<Reply> deleteRating(Call& call) {
   PLOVRIN_TRY(auto target, ratingTarget(call));
   PLOVRIN_TRY(auto existing, ownRating(call, target.topic));
-  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::rating, existing.integer("id"),
+  PLOVRIN_TRY(auto trashID, moveToTrash(call, TrashKind::rating, existing.integer("id"),
                                         fmt::format("{} ({})", target.topic.name, existing.text("pid"))));
-  return trashedReply("The rating is in the trash.", trashId);
+  return trashedReply("The rating is in the trash.", trashID);
 }
 
 }  // namespace
 
 Result<int64_t> addRating(const Call& call, const TopicRow& topic, const RatingValues& values) {
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "ratings"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "ratings"));
   PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO ratings (pid, topic_id, user_id, score, experienced_at, "
                                       "notes, created_at, updated_at) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",

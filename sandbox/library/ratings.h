@@ -21,7 +21,7 @@ struct RatingValues {
 
 // Reads "overall_score" or "dimension_ratings", "experienced_at" and "notes" from the body;
 // what does not fit goes to problems under the body's keys ("dimension_ratings.<id>").
-std::optional<RatingValues> readRating(const Json& body, const CategoryRow& category,
+std::optional<RatingValues> readRating(const JSON& body, const CategoryRow& category,
                                        const std::vector<DimensionRow>& dimensions, Problems& problems);
 
 // Saves a new rating of the caller and its entry in the topic's notes; the new row id.

@@ -8,11 +8,11 @@ namespace plovrin::sandbox {
 namespace {
 
 class Ratings : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   // A topic in a new category on the scale min..max; the path of its ratings.
-  std::string topicOn(int min, int max, const Json& dimensions = Json::array()) {
+  std::string topicOn(int min, int max, const JSON& dimensions = JSON::array()) {
     category = createCategory(sandbox, {{"name", fmt::format("Scale {}-{} {}", min, max, ++made)},
                                         {"rating_scale_min", min},
                                         {"rating_scale", max},
@@ -22,14 +22,14 @@ class Ratings : public ::testing::Test {
   }
 
   TestSandbox sandbox;
-  Json category, topic;
+  JSON category, topic;
   int made = 0;
 };
 
 TEST_F(Ratings, ScoresMustFitTheScaleAndItsStep) {
   struct Case {
     int min, max;
-    Json score;
+    JSON score;
     bool accepted;
   } cases[] = {
       {1, 10, 7.5, true},     {1, 10, 10, true},       {1, 10, 7.55, false}, {1, 10, 0, false},
@@ -71,22 +71,22 @@ TEST_F(Ratings, DatesMustBeRealAndNotesAreKept) {
 
 TEST_F(Ratings, DimensionScoresGiveTheWeightedAverage) {
   std::string path = topicOn(1, 10,
-                             Json::array({{{"name", "Story"}, {"weight", 3}},
+                             JSON::array({{{"name", "Story"}, {"weight", 3}},
                                           {{"name", "Gameplay"}, {"weight", 4}},
                                           {{"name", "Look"}, {"weight", 2}}}));
-  Json dims = category["dimensions"];
+  JSON dims = category["dimensions"];
   std::string story = dims[0]["id"], gameplay = dims[1]["id"], look = dims[2]["id"];
 
   Answer rated = sandbox.post(path, {{"dimension_ratings", {{story, 8}, {gameplay, 10}, {look, 9}}}});
   ASSERT_EQ(rated.status, 201) << rated.text;
   EXPECT_EQ(rated.body["data"]["score"], 9.1);  // (24 + 40 + 18) / 9
   EXPECT_EQ(rated.body["data"]["dimensions"],
-            Json::array({{{"id", story}, {"name", "Story"}, {"score", 8}},
+            JSON::array({{{"id", story}, {"name", "Story"}, {"score", 8}},
                          {{"id", gameplay}, {"name", "Gameplay"}, {"score", 10}},
                          {{"id", look}, {"name", "Look"}, {"score", 9}}}));
 
   struct Case {
-    Json scores;
+    JSON scores;
     std::string field;
   } cases[] = {
       {{{story, 8}, {gameplay, 10}}, "dimension_ratings"},
@@ -116,7 +116,7 @@ TEST_F(Ratings, RatingsComeNewestFirstAndCanBeChangedAndDeleted) {
   std::string undated = sandbox.post(path, {{"overall_score", 8}}).body["data"]["id"];
   auto ids = [&] {
     std::vector<std::string> found;
-    Json ratings = sandbox.get(topicPath(category["id"], topic["id"])).body["data"]["ratings"];
+    JSON ratings = sandbox.get(topicPath(category["id"], topic["id"])).body["data"]["ratings"];
     for (const auto& r : ratings) {
       found.push_back(r["id"]);
     }
@@ -143,7 +143,7 @@ TEST_F(Ratings, RatingsComeNewestFirstAndCanBeChangedAndDeleted) {
 TEST(RatingsOfOthers, AreNotTheirsToChange) {
   TestSandbox sandbox({}, true);
   sandbox.signIn("robin");
-  Json spaces = sandbox.get("/v1/spaces").body["data"];
+  JSON spaces = sandbox.get("/v1/spaces").body["data"];
   std::string club = idNamed(spaces, "Film Club");
   std::string picks = idNamed(sandbox.get("/v1/spaces/" + club + "/categories").body["data"], "Club Picks");
   std::string days = idNamed(sandbox.get("/v1/categories/" + picks + "/topics").body["data"], "Perfect Days");
@@ -152,7 +152,7 @@ TEST(RatingsOfOthers, AreNotTheirsToChange) {
   sandbox.signIn("sandbox");
   std::string mine = sandbox.get(topicPath(picks, days)).body["data"]["ratings"][0]["id"];
   sandbox.signIn("robin");
-  Json robins = sandbox.get(topicPath(picks, days)).body["data"]["ratings"];
+  JSON robins = sandbox.get(topicPath(picks, days)).body["data"]["ratings"];
   ASSERT_EQ(robins.size(), 1u);
   EXPECT_EQ(robins[0]["userName"], "Robin Vale");
   EXPECT_EQ(sandbox.put(topicPath(picks, days, "/ratings/" + mine), {{"overall_score", 1}}).status, 404);

@@ -203,7 +203,7 @@ Result<TopicListing> topicListing(const Call& call, const CategoryRow& category,
     listing.total = found.second;
   }
   if (ids.empty()) return listing;
-  Json list = ids;
+  JSON list = ids;
   // The page's own topics, with the reader's latest score and status, in the page's order.
   PLOVRIN_TRY(auto rows,
               call.db.query("SELECT t.pid, t.name, tr.status, lr.score FROM json_each(?2) p "

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TopicPage : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"visibility", "friends"}})["id"];
@@ -32,12 +32,12 @@ class TopicPage : public ::testing::Test {
 
   std::string added(const std::string& name, const std::string& status = "", bool later = true) {
     if (later) sandbox.advance(60);
-    Json body{{"name", name}};
+    JSON body{{"name", name}};
     if (!status.empty()) body["status"] = status;
     return addTopic(sandbox, films, body)["id"];
   }
 
-  std::string rate(const std::string& topic, double score, const Json& day) {
+  std::string rate(const std::string& topic, double score, const JSON& day) {
     Answer rated = sandbox.post(topicPath(films, topic, "/ratings"),
                                 {{"overall_score", score}, {"experienced_at", day}});
     EXPECT_EQ(rated.status, 201) << rated.text;
@@ -124,18 +124,18 @@ TEST_F(TopicPage, TotalsCountWhatTheSearchFinds) {
       {"?search=zebra", 0, 1},
   };
   for (const auto& c : cases) {
-    Json pagination = sandbox.get("/v1/categories/" + films + "/topics" + c.query).body["pagination"];
+    JSON pagination = sandbox.get("/v1/categories/" + films + "/topics" + c.query).body["pagination"];
     EXPECT_EQ(pagination["total"], c.total) << c.query;
     EXPECT_EQ(pagination["lastPage"], c.lastPage) << c.query;
   }
 }
 
 TEST_F(TopicPage, ItemsCarryTheLatestScoreAndTheStatus) {
-  Json list = sandbox.get("/v1/categories/" + films + "/topics?sort=name").body["data"];
+  JSON list = sandbox.get("/v1/categories/" + films + "/topics?sort=name").body["data"];
   ASSERT_EQ(list.size(), 8u);
   struct Expected {
-    Json rating;
-    Json status;
+    JSON rating;
+    JSON status;
   } expected[] = {{8, nullptr},    {7.5, nullptr},     {8, "planned"},     {7, "finished"},
                   {9.5, "paused"}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
   for (size_t i = 0; i < list.size(); ++i) {

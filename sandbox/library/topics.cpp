@@ -27,12 +27,12 @@ void checkCover(const Upload* cover, Problems& problems) {
   checkImageUpload(cover, "cover", "cover", problems);
 }
 
-Status saveCover(const Call& call, int64_t topicId, const Upload& cover) {
+Status saveCover(const Call& call, int64_t topicID, const Upload& cover) {
   return call.db.exec(
       "INSERT INTO covers (topic_id, name, content_type, bytes, version) VALUES (?, ?, ?, ?, 1) "
       "ON CONFLICT (topic_id) DO UPDATE SET name = excluded.name, content_type = excluded.content_type, "
       "bytes = excluded.bytes, version = version + 1",
-      {topicId, cover.filename, imageType(cover.bytes), Blob{cover.bytes}});
+      {topicID, cover.filename, imageType(cover.bytes), Blob{cover.bytes}});
 }
 
 struct TopicTarget {
@@ -48,17 +48,17 @@ Result<TopicTarget> topicTarget(const Call& call) {
 
 // Changing a topic is for the one who added it and for those who may manage its category.
 Status mayChange(const Call& call, const TopicTarget& target) {
-  if (target.topic.ownerId == call.me().id) return ok();
+  if (target.topic.ownerID == call.me().id) return ok();
   return mayManage(call, target.category);
 }
 
-Result<Reply> topicChanged(const Call& call, const CategoryRow& category, int64_t topicId, Json message,
+Result<Reply> topicChanged(const Call& call, const CategoryRow& category, int64_t topicID, JSON message,
                            int status) {
-  auto row = call.db.one("SELECT pid FROM topics WHERE id = ?", {topicId});
-  if (!row || !*row) return row ? errorf("topic {} is gone", topicId) : row.error();
+  auto row = call.db.one("SELECT pid FROM topics WHERE id = ?", {topicID});
+  if (!row || !*row) return row ? errorf("topic {} is gone", topicID) : row.error();
   PLOVRIN_TRY(auto topic, visibleTopic(call, category, (*row)->text("pid")));
-  PLOVRIN_TRY(auto data, topicJson(call, category, topic));
-  Json body = Json::object();
+  PLOVRIN_TRY(auto data, topicJSON(call, category, topic));
+  JSON body = JSON::object();
   if (!message.is_null()) body["message"] = std::move(message);
   body["data"] = std::move(data);
   return jsonReply(std::move(body), status);
@@ -70,11 +70,11 @@ Result<Reply> listTopics(Call& call) {
   PLOVRIN_TRY(auto order, listOrder(call, kTopicSorts));
   std::string search = searchOf(call);
   PLOVRIN_TRY(auto listing, topicListing(call, category, order, search, page));
-  Json items = Json::array();
+  JSON items = JSON::array();
   for (const auto& topic : listing.topics) {
-    items.push_back(topicListItemJson(category, topic.pid, topic.name, topic.score, topic.status));
+    items.push_back(topicListItemJSON(category, topic.pid, topic.name, topic.score, topic.status));
   }
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, listing.total)}});
+  return jsonReply(JSON{{"data", std::move(items)}, {"pagination", pagination(page, listing.total)}});
 }
 
 Result<Reply> showTopic(Call& call) {
@@ -131,7 +131,7 @@ Result<Reply> addTopic(Call& call) {
   checkCover(cover, problems);
   PLOVRIN_CHECK(problems.status());
 
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "topics", *name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "topics", *name));
   PLOVRIN_TRY(
       auto id,
       call.db.insert(
@@ -220,8 +220,8 @@ Result<Reply> moveTopic(Call& call) {
 Result<Reply> deleteTopic(Call& call) {
   PLOVRIN_TRY(auto target, topicTarget(call));
   PLOVRIN_CHECK(mayChange(call, target));
-  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::topic, target.topic.id, target.topic.name));
-  return trashedReply(fmt::format("{} and its ratings are in the trash.", target.topic.name), trashId);
+  PLOVRIN_TRY(auto trashID, moveToTrash(call, TrashKind::topic, target.topic.id, target.topic.name));
+  return trashedReply(fmt::format("{} and its ratings are in the trash.", target.topic.name), trashID);
 }
 
 // Covers are served to anyone with their address, as images on a web page would be.

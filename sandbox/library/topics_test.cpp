@@ -11,7 +11,7 @@ namespace {
 const std::string kPng("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1F\x15\xC4\x89", 33);
 
 class Topics : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"visibility", "friends"}})["id"];
@@ -21,7 +21,7 @@ class Topics : public ::testing::Test {
 };
 
 TEST_F(Topics, AddingRatedAndTrackedAtOnceShowsInTheTopicAndTheList) {
-  Json topic = addTopic(sandbox, films,
+  JSON topic = addTopic(sandbox, films,
                         {{"name", "Past Lives"},
                          {"description", "  Two friends, decades later.  "},
                          {"visibility", ""},
@@ -41,7 +41,7 @@ TEST_F(Topics, AddingRatedAndTrackedAtOnceShowsInTheTopicAndTheList) {
 
   Answer shown = sandbox.get(topicPath(films, id));
   ASSERT_EQ(shown.status, 200);
-  EXPECT_EQ(shown.body["category"], Json({{"id", films}, {"name", "Films"}}));
+  EXPECT_EQ(shown.body["category"], JSON({{"id", films}, {"name", "Films"}}));
   EXPECT_EQ(shown.body["canRate"], true);
   EXPECT_FALSE(shown.body.contains("space"));
   EXPECT_EQ(shown.body["data"]["scaleMin"], 1);
@@ -50,7 +50,7 @@ TEST_F(Topics, AddingRatedAndTrackedAtOnceShowsInTheTopicAndTheList) {
   addTopic(sandbox, films, {{"name", "Arrival"}});
   Answer list = sandbox.get("/v1/categories/" + films + "/topics?sort=rating");
   ASSERT_EQ(list.body["data"].size(), 2u);
-  EXPECT_EQ(list.body["data"][0], Json({{"id", id},
+  EXPECT_EQ(list.body["data"][0], JSON({{"id", id},
                                         {"name", "Past Lives"},
                                         {"categoryId", films},
                                         {"categoryName", "Films"},
@@ -64,10 +64,10 @@ TEST_F(Topics, AddingRatedAndTrackedAtOnceShowsInTheTopicAndTheList) {
 }
 
 TEST_F(Topics, AMultipartFormCarriesTheCoverTheDimensionScoresAndTheMethod) {
-  Json games = createCategory(
+  JSON games = createCategory(
       sandbox, {{"name", "Games"},
                 {"dimensions",
-                 Json::array({{{"name", "Story"}, {"weight", 3}}, {{"name", "Gameplay"}, {"weight", 1}}})}});
+                 JSON::array({{{"name", "Story"}, {"weight", 3}}, {{"name", "Gameplay"}, {"weight", 1}}})}});
   std::string story = games["dimensions"][0]["id"], gameplay = games["dimensions"][1]["id"];
   Answer added = sandbox.multipart("/v1/categories/" + games["id"].get<std::string>() + "/topics",
                                    {{"name", "Outer Wilds", "", ""},
@@ -79,13 +79,13 @@ TEST_F(Topics, AMultipartFormCarriesTheCoverTheDimensionScoresAndTheMethod) {
                                     {"dimension_ratings[" + gameplay + "]", "6", "", ""},
                                     {"cover", kPng, "cover.png", "application/octet-stream"}});
   ASSERT_EQ(added.status, 201) << added.text;
-  Json topic = added.body["data"];
+  JSON topic = added.body["data"];
   EXPECT_EQ(topic["description"], nullptr);
   EXPECT_EQ(topic["ratings"][0]["score"], 8.3);  // (9*3 + 6*1) / 4 = 8.25, to one decimal
   EXPECT_EQ(topic["ratings"][0]["experiencedAt"], nullptr);
   std::string cover = topic["coverUrl"];
-  ASSERT_EQ(cover.rfind(sandbox.baseUrl() + "/covers/", 0), 0u) << cover;
-  Answer image = sandbox.get(cover.substr(sandbox.baseUrl().size()));
+  ASSERT_EQ(cover.rfind(sandbox.baseURL() + "/covers/", 0), 0u) << cover;
+  Answer image = sandbox.get(cover.substr(sandbox.baseURL().size()));
   EXPECT_EQ(image.text, kPng);
   EXPECT_EQ(image.header("Content-Type"), "image/png");
 
@@ -106,7 +106,7 @@ TEST_F(Topics, AMultipartFormCarriesTheCoverTheDimensionScoresAndTheMethod) {
 
 TEST_F(Topics, AddingJudgesNameVisibilityStatusAndTheRating) {
   struct Case {
-    Json body;
+    JSON body;
     std::string field;
   } cases[] = {
       {{{"name", ""}}, "name"},
@@ -125,7 +125,7 @@ TEST_F(Topics, AddingJudgesNameVisibilityStatusAndTheRating) {
 }
 
 TEST_F(Topics, EditingChangesOnlyWhatIsGiven) {
-  Json topic = addTopic(sandbox, films, {{"name", "Arrival"}, {"description", "Linguists."}});
+  JSON topic = addTopic(sandbox, films, {{"name", "Arrival"}, {"description", "Linguists."}});
   Answer saved = sandbox.put(topicPath(films, topic["id"]), {{"visibility", "everyone"}});
   ASSERT_EQ(saved.status, 200) << saved.text;
   EXPECT_EQ(saved.body["data"]["name"], "Arrival");
@@ -138,7 +138,7 @@ TEST_F(Topics, EditingChangesOnlyWhatIsGiven) {
 TEST_F(Topics, MovingGoesBetweenCategoriesOfTheSameScale) {
   std::string classics = createCategory(sandbox, {{"name", "Classics"}})["id"];
   std::string books = createCategory(sandbox, {{"name", "Books"}, {"rating_scale", 5}})["id"];
-  Json topic = addTopic(sandbox, films, {{"name", "Vertigo"}, {"rate_now", true}, {"overall_score", 9}});
+  JSON topic = addTopic(sandbox, films, {{"name", "Vertigo"}, {"rate_now", true}, {"overall_score", 9}});
   std::string move = topicPath(films, topic["id"], "/move");
 
   Answer same = sandbox.put(move, {{"category_id", films}});
@@ -160,7 +160,7 @@ TEST_F(Topics, MovingGoesBetweenCategoriesOfTheSameScale) {
 }
 
 TEST_F(Topics, DeletingMovesTheTopicToTheTrash) {
-  Json topic = addTopic(sandbox, films, {{"name", "Old film"}});
+  JSON topic = addTopic(sandbox, films, {{"name", "Old film"}});
   Answer deleted = sandbox.del(topicPath(films, topic["id"]));
   ASSERT_EQ(deleted.status, 200);
   EXPECT_EQ(deleted.header("Plovrin-Trash-Item").rfind("trash-", 0), 0u);
@@ -168,7 +168,7 @@ TEST_F(Topics, DeletingMovesTheTopicToTheTrash) {
   EXPECT_EQ(sandbox.get("/v1/categories/" + films).body["data"]["topicsCount"], 0);
 }
 
-TEST_F(Topics, AnIdHoldingAnEscapedSlashStaysOneSegment) {
+TEST_F(Topics, AnIDHoldingAnEscapedSlashStaysOneSegment) {
   Answer missing = sandbox.get("/v1/categories/films%2Fk7qm2x/topics");
   EXPECT_EQ(missing.status, 404);
   EXPECT_NE(missing.body["message"].get<std::string>().find("films/k7qm2x"), std::string::npos)

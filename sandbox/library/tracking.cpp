@@ -30,13 +30,13 @@ Result<TrackedTarget> trackedTarget(const Call& call) {
   return TrackedTarget{std::move(category), std::move(topic)};
 }
 
-Result<std::optional<Row>> trackingRow(const Call& call, int64_t topicId) {
-  return call.db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {call.me().id, topicId});
+Result<std::optional<Row>> trackingRow(const Call& call, int64_t topicID) {
+  return call.db.one("SELECT * FROM tracking WHERE user_id = ? AND topic_id = ?", {call.me().id, topicID});
 }
 
-Result<Reply> trackingReply(const Call& call, int64_t topicId, const std::string& message) {
-  PLOVRIN_TRY(auto tracking, trackingJson(call.db, call.me().id, topicId));
-  return jsonReply(Json{{"message", message}, {"data", std::move(tracking)}});
+Result<Reply> trackingReply(const Call& call, int64_t topicID, const std::string& message) {
+  PLOVRIN_TRY(auto tracking, trackingJSON(call.db, call.me().id, topicID));
+  return jsonReply(JSON{{"message", message}, {"data", std::move(tracking)}});
 }
 
 Result<Reply> setStatus(Call& call) {
@@ -55,12 +55,12 @@ Result<Reply> setStatus(Call& call) {
 Result<Reply> clearStatus(Call& call) {
   PLOVRIN_TRY(auto target, trackedTarget(call));
   PLOVRIN_TRY(auto row, trackingRow(call, target.topic.id));
-  if (!row) return jsonReply(Json{{"message", "The topic was not tracked."}});
+  if (!row) return jsonReply(JSON{{"message", "The topic was not tracked."}});
   PLOVRIN_CHECK(call.db.exec("DELETE FROM tracking WHERE user_id = ? AND topic_id = ?",
                              {call.me().id, target.topic.id}));
   PLOVRIN_CHECK(recordEvent(call, target.topic.id, "status",
-                            Json{{"from", optionalText(row->optText("status"))}, {"to", "none"}}));
-  return jsonReply(Json{{"message", "No longer tracked."}});
+                            JSON{{"from", optionalText(row->optText("status"))}, {"to", "none"}}));
+  return jsonReply(JSON{{"message", "No longer tracked."}});
 }
 
 Result<Reply> setProgress(Call& call) {
@@ -91,7 +91,7 @@ Result<Reply> setProgress(Call& call) {
   }
   if (!problems.any() && current && total && *current > *total) {
     problems.add("current",
-                 fmt::format("The current progress cannot pass the total ({}).", scoreJson(*total).dump()));
+                 fmt::format("The current progress cannot pass the total ({}).", scoreJSON(*total).dump()));
   }
   if (!problems.any() && current && unit == "percent" && !total && *current > 100) {
     problems.add("current", "A share cannot pass 100 percent.");
@@ -105,8 +105,8 @@ Result<Reply> setProgress(Call& call) {
       {current, total, unit, call.now, call.me().id, target.topic.id}));
   if (fields.has("current") && current) {
     PLOVRIN_CHECK(recordEvent(call, target.topic.id, "progress",
-                              Json{{"to", scoreJson(*current)},
-                                   {"total", total ? scoreJson(*total) : Json(nullptr)},
+                              JSON{{"to", scoreJSON(*current)},
+                                   {"total", total ? scoreJSON(*total) : JSON(nullptr)},
                                    {"unit", optionalText(unit)}}));
   }
   return trackingReply(call, target.topic.id, "Progress saved.");
@@ -133,8 +133,8 @@ Result<Reply> queue(Call& call) {
     ids += (ids.empty() ? "" : ",") + std::to_string(category.id);
     queued.emplace(category.id, category);
   }
-  Json list = Json::array();
-  if (queued.empty()) return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, 0)}});
+  JSON list = JSON::array();
+  if (queued.empty()) return jsonReply(JSON{{"items", std::move(list)}, {"meta", pageMeta(page, 0)}});
 
   // ?1 the caller, ?2 the status, ?3 the folded search. Ties keep the order of the categories
   // (by id), then of the topics in each (by id). Counted and paged in tracking's own indexes: a
@@ -218,7 +218,7 @@ Result<Reply> queue(Call& call) {
                       size, offset));
     pageIds = std::move(found);
   }
-  Json idList = pageIds;
+  JSON idList = pageIds;
   PLOVRIN_TRY(
       auto rows,
       call.db.query("SELECT t.pid, t.name, t.category_id, k.status, k.progress_current, k.progress_total, "
@@ -230,19 +230,19 @@ Result<Reply> queue(Call& call) {
   for (const auto& row : rows) {
     const CategoryRow& category = queued.at(row.integer("category_id"));
     auto score = row.optReal("score");
-    list.push_back(Json{{"id", row.text("pid")},
+    list.push_back(JSON{{"id", row.text("pid")},
                         {"name", row.text("name")},
                         {"categoryId", category.pid},
                         {"categoryName", category.name},
                         {"kind", optionalText(category.kind)},
-                        {"spaceId", category.spaceId ? Json(category.spacePid) : Json(nullptr)},
-                        {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)},
-                        {"rating", score ? scoreJson(*score) : Json(nullptr)},
+                        {"spaceId", category.spaceID ? JSON(category.spacePid) : JSON(nullptr)},
+                        {"spaceName", category.spaceID ? JSON(category.spaceName) : JSON(nullptr)},
+                        {"rating", score ? scoreJSON(*score) : JSON(nullptr)},
                         {"scaleMax", category.scale.max},
-                        {"tracking", trackingJsonOf(row)},
+                        {"tracking", trackingJSONOf(row)},
                         {"updatedAt", isoTime(row.integer("tracked_at"))}});
   }
-  return jsonReply(Json{{"items", std::move(list)}, {"meta", pageMeta(page, static_cast<size_t>(total))}});
+  return jsonReply(JSON{{"items", std::move(list)}, {"meta", pageMeta(page, static_cast<size_t>(total))}});
 }
 
 }  // namespace
@@ -262,7 +262,7 @@ Status applyStatus(const Call& call, const TopicRow& topic, const std::string& s
       "WHERE user_id = ? AND topic_id = ?",
       {status, call.now, status, today, status, today, call.me().id, topic.id}));
   if (before == status) return ok();
-  return recordEvent(call, topic.id, "status", Json{{"from", optionalText(before)}, {"to", status}});
+  return recordEvent(call, topic.id, "status", JSON{{"from", optionalText(before)}, {"to", status}});
 }
 
 void addTrackingRoutes(Router& router) {

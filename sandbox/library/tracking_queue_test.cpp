@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TrackingQueue : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
@@ -25,7 +25,7 @@ class TrackingQueue : public ::testing::Test {
   }
 
   void planned(const std::string& category, const std::string& name, std::optional<double> score = {}) {
-    Json body{{"name", name}, {"status", "planned"}};
+    JSON body{{"name", name}, {"status", "planned"}};
     if (score) {
       body["rate_now"] = true;
       body["overall_score"] = *score;
@@ -86,7 +86,7 @@ TEST_F(TrackingQueue, PagesOfEverySizeAreSlicesOfTheWholeQueue) {
 }
 
 TEST_F(TrackingQueue, ATopicInTheTrashLeavesTheQueueAndComesBack) {
-  Json queue = sandbox.get("/v1/tracking?sort=name").body;
+  JSON queue = sandbox.get("/v1/tracking?sort=name").body;
   ASSERT_EQ(queue["items"].size(), 5u);
   std::string dune;  // Dune, of films
   for (const auto& item : queue["items"]) {
@@ -99,7 +99,7 @@ TEST_F(TrackingQueue, ATopicInTheTrashLeavesTheQueueAndComesBack) {
   EXPECT_EQ(sandbox.get("/v1/tracking").body["meta"]["total"], 4);
   std::string item = deleted.header("Plovrin-Trash-Item");
   ASSERT_FALSE(item.empty());
-  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 200);
+  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", JSON::object()).status, 200);
   EXPECT_EQ(names("?sort=name"), (std::vector<std::string>{"arrival", "Dune", "dune", "Éclair", "Emma"}));
   EXPECT_EQ(sandbox.get("/v1/tracking").body["meta"]["total"], 5);
 }
@@ -110,7 +110,7 @@ TEST_F(TrackingQueue, ItemsCarryTheirCategoryScoreTrackingAndTotals) {
   EXPECT_EQ(queue.body["meta"]["last_page"], 3);
   EXPECT_EQ(queue.body["meta"]["current_page"], 2);
   ASSERT_EQ(queue.body["items"].size(), 2u);
-  const Json& dune = queue.body["items"][0];
+  const JSON& dune = queue.body["items"][0];
   EXPECT_EQ(dune["name"], "dune");
   EXPECT_EQ(dune["categoryId"], books);
   EXPECT_EQ(dune["categoryName"], "Books");

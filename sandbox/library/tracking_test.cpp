@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Tracking : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     books = createCategory(sandbox, {{"name", "Books"}, {"kind", "book"}})["id"];
@@ -22,7 +22,7 @@ TEST_F(Tracking, StatusIsSetDatedAndTakenOff) {
   std::string status = topicPath(books, topic, "/status");
   Answer started = sandbox.put(status, {{"status", "in_progress"}});
   ASSERT_EQ(started.status, 200) << started.text;
-  EXPECT_EQ(started.body["data"], Json({{"status", "in_progress"},
+  EXPECT_EQ(started.body["data"], JSON({{"status", "in_progress"},
                                         {"progressCurrent", nullptr},
                                         {"progressTotal", nullptr},
                                         {"progressUnit", nullptr},
@@ -33,7 +33,7 @@ TEST_F(Tracking, StatusIsSetDatedAndTakenOff) {
   EXPECT_EQ(finished.body["data"]["startedAt"], "2026-01-01");
   EXPECT_EQ(finished.body["data"]["finishedAt"], "2026-01-04");
 
-  for (Json wrong : {Json("Finished"), Json("done"), Json(3), Json(nullptr)}) {
+  for (JSON wrong : {JSON("Finished"), JSON("done"), JSON(3), JSON(nullptr)}) {
     Answer refused = sandbox.put(status, {{"status", wrong}});
     EXPECT_EQ(refused.status, 422) << wrong.dump();
     EXPECT_TRUE(refused.body["errors"].contains("status")) << wrong.dump();
@@ -54,11 +54,11 @@ TEST_F(Tracking, ProgressChangesOnlyWhatIsSentAndStartsTracking) {
   EXPECT_EQ(next.body["data"]["progressUnit"], "page");
 
   struct Case {
-    Json body;
+    JSON body;
     std::string field;
   } cases[] = {
       {{{"current", 900}}, "current"}, {{{"current", -1}}, "current"}, {{{"total", 0}}, "total"},
-      {{{"unit", "pages"}}, "unit"},   {Json::object(), "current"},
+      {{{"unit", "pages"}}, "unit"},   {JSON::object(), "current"},
   };
   for (const auto& c : cases) {
     Answer refused = sandbox.put(progress, c.body);

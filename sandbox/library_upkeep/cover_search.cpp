@@ -13,14 +13,14 @@ namespace {
 constexpr size_t kMostCoverSuggestions = 20;
 constexpr size_t kLongestCoverQuery = 200;
 
-Json coverSuggestionJson(const Call& call, const CatalogueWork& work) {
-  return Json{{"provider", work.provider},
+JSON coverSuggestionJSON(const Call& call, const CatalogueWork& work) {
+  return JSON{{"provider", work.provider},
               {"kind", work.kind},
               {"title", work.title},
-              {"subtitle", work.subtitle.empty() ? Json(nullptr) : Json(work.subtitle)},
-              {"year", work.year > 0 ? Json(work.year) : Json(nullptr)},
-              {"externalId", work.externalId},
-              {"imageUrl", workCoverUrl(call, work)},
+              {"subtitle", work.subtitle.empty() ? JSON(nullptr) : JSON(work.subtitle)},
+              {"year", work.year > 0 ? JSON(work.year) : JSON(nullptr)},
+              {"externalId", work.externalID},
+              {"imageUrl", workCoverURL(call, work)},
               {"sourceUrl", nullptr}};
 }
 
@@ -36,12 +36,12 @@ Result<Reply> searchCovers(Call& call) {
     problems.add("kind", fmt::format("The kind must be {}.", listed(kWorkKinds)));
   }
   PLOVRIN_CHECK(problems.status());
-  Json data = Json::array();
+  JSON data = JSON::array();
   for (const CatalogueWork* work : searchCatalogue(query, kind)) {
     if (data.size() == kMostCoverSuggestions) break;
-    data.push_back(coverSuggestionJson(call, *work));
+    data.push_back(coverSuggestionJSON(call, *work));
   }
-  return jsonReply(Json{{"data", std::move(data)}});
+  return jsonReply(JSON{{"data", std::move(data)}});
 }
 
 Result<Reply> showWorkCover(Call& call) {

@@ -10,7 +10,7 @@ namespace plovrin::sandbox {
 
 namespace {
 
-std::string restoredScoreText(double score) { return scoreJson(score).dump(); }
+std::string restoredScoreText(double score) { return scoreJSON(score).dump(); }
 
 // The ratings in use where `column` is `id`, each judged as a rating write would judge it: its
 // dimension scores when it has them, then its overall score.
@@ -46,12 +46,12 @@ Status checkRestoredRatingsWhere(Database& db, const char* column, int64_t id) {
 
 }  // namespace
 
-Status checkRestoredRating(Database& db, int64_t ratingId) {
-  return checkRestoredRatingsWhere(db, "r.id", ratingId);
+Status checkRestoredRating(Database& db, int64_t ratingID) {
+  return checkRestoredRatingsWhere(db, "r.id", ratingID);
 }
 
-Status checkRestoredTopic(Database& db, int64_t topicId) {
-  return checkRestoredRatingsWhere(db, "r.topic_id", topicId);
+Status checkRestoredTopic(Database& db, int64_t topicID) {
+  return checkRestoredRatingsWhere(db, "r.topic_id", topicID);
 }
 
 }  // namespace plovrin::sandbox

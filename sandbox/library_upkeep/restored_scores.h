@@ -11,9 +11,9 @@
 namespace plovrin::sandbox {
 
 // The rating's scores, overall and of each dimension.
-Status checkRestoredRating(Database& db, int64_t ratingId);
+Status checkRestoredRating(Database& db, int64_t ratingID);
 
 // The scores of every rating in use of the topic, whoever gave them.
-Status checkRestoredTopic(Database& db, int64_t topicId);
+Status checkRestoredTopic(Database& db, int64_t topicID);
 
 }  // namespace plovrin::sandbox

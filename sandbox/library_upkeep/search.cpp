@@ -26,7 +26,7 @@ struct SearchHit {
   int closeness;  // 0 the name itself, 1 the start of the name, 2 elsewhere in the name, 3 the text
   int typeOrder;
   std::string sortName;
-  Json json;
+  JSON json;
 };
 
 class HitCollector {
@@ -46,14 +46,14 @@ class HitCollector {
   // The query as names are compared with it: folded.
   const std::string& wanted() const { return wanted_; }
 
-  void add(int closeness, std::string_view type, const std::string& name, Json json) {
+  void add(int closeness, std::string_view type, const std::string& name, JSON json) {
     int order =
         static_cast<int>(std::find(kSearchTypes.begin(), kSearchTypes.end(), type) - kSearchTypes.begin());
     hits_.push_back(SearchHit{closeness, order, sortKey(name), std::move(json)});
   }
 
   // The best of each type, then all of them by how closely they match.
-  Json json() && {
+  JSON json() && {
     std::stable_sort(hits_.begin(), hits_.end(), [](const SearchHit& a, const SearchHit& b) {
       return std::tie(a.typeOrder, a.closeness, a.sortName) < std::tie(b.typeOrder, b.closeness, b.sortName);
     });
@@ -65,7 +65,7 @@ class HitCollector {
     std::stable_sort(kept.begin(), kept.end(), [](const SearchHit& a, const SearchHit& b) {
       return std::tie(a.closeness, a.typeOrder, a.sortName) < std::tie(b.closeness, b.typeOrder, b.sortName);
     });
-    Json list = Json::array();
+    JSON list = JSON::array();
     for (auto& hit : kept) list.push_back(std::move(hit.json));
     return list;
   }
@@ -76,12 +76,12 @@ class HitCollector {
   std::vector<SearchHit> hits_;
 };
 
-void putSearchText(Json& json, const char* key, const std::optional<std::string>& text) {
+void putSearchText(JSON& json, const char* key, const std::optional<std::string>& text) {
   if (text && !text->empty()) json[key] = *text;
 }
 
 std::string searchPlaceOf(const CategoryRow& category) {
-  if (!category.spaceId) return category.name;
+  if (!category.spaceID) return category.name;
   return fmt::format("{} ({})", category.name, category.spaceName);
 }
 
@@ -99,11 +99,11 @@ constexpr int64_t kLongestNameScan = 20000;
 Status searchTopics(const Call& call, HitCollector& hits, const std::vector<CategoryRow>& visible) {
   if (visible.empty()) return ok();
   PLOVRIN_CHECK(ensureTopicNameIndex(call.db));
-  std::map<int64_t, const CategoryRow*> byId;
+  std::map<int64_t, const CategoryRow*> byID;
   std::string ids;
   int64_t topics = 0;
   for (const auto& category : visible) {
-    byId[category.id] = &category;
+    byID[category.id] = &category;
     ids += (ids.empty() ? "" : ",") + std::to_string(category.id);
     topics += category.topicsCount;
   }
@@ -165,7 +165,7 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
                        seen + order));
   }
   if (found.empty()) return ok();
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& [id, closeness] : found) list.push_back(id);
   PLOVRIN_TRY(auto rows,
               call.db.query("SELECT t.pid, t.name, t.description, t.category_id, lr.score "
@@ -175,13 +175,13 @@ Status searchTopics(const Call& call, HitCollector& hits, const std::vector<Cate
                             {call.me().id, list.dump()}));
   for (size_t i = 0; i < rows.size() && i < found.size(); ++i) {
     const Row& row = rows[i];
-    const CategoryRow& category = *byId.at(row.integer("category_id"));
+    const CategoryRow& category = *byID.at(row.integer("category_id"));
     std::string name = row.text("name");
-    Json json{{"itemType", "topic"}, {"id", row.text("pid")}, {"categoryId", category.pid}, {"name", name}};
+    JSON json{{"itemType", "topic"}, {"id", row.text("pid")}, {"categoryId", category.pid}, {"name", name}};
     putSearchText(json, "description", row.optText("description"));
     json["contextName"] = searchPlaceOf(category);
     json["scaleMax"] = category.scale.max;
-    if (auto score = row.optReal("score")) json["latestRating"] = Json{{"score", scoreJson(*score)}};
+    if (auto score = row.optReal("score")) json["latestRating"] = JSON{{"score", scoreJSON(*score)}};
     hits.add(found[i].second, "topic", name, std::move(json));
   }
   return ok();
@@ -192,9 +192,9 @@ Status searchLibrary(const Call& call, HitCollector& hits, bool topics, bool cat
   if (categories) {
     for (const auto& category : visible) {
       if (auto closeness = hits.closeness(category.name, category.description)) {
-        Json json{{"itemType", "category"}, {"id", category.pid}, {"name", category.name}};
+        JSON json{{"itemType", "category"}, {"id", category.pid}, {"name", category.name}};
         putSearchText(json, "description", category.description);
-        if (category.spaceId) json["contextName"] = category.spaceName;
+        if (category.spaceID) json["contextName"] = category.spaceName;
         json["scaleMax"] = category.scale.max;
         hits.add(*closeness, "category", category.name, std::move(json));
       }
@@ -209,7 +209,7 @@ Status searchCollections(const Call& call, HitCollector& hits, const std::vector
     for (const auto& collection : collections) {
       auto closeness = hits.closeness(collection.name, collection.description);
       if (!closeness) continue;
-      Json json{{"itemType", "collection"}, {"id", collection.pid}, {"title", collection.name}};
+      JSON json{{"itemType", "collection"}, {"id", collection.pid}, {"title", collection.name}};
       putSearchText(json, "description", collection.description);
       if (!place.empty()) json["contextName"] = place;
       hits.add(*closeness, "collection", collection.name, std::move(json));
@@ -228,7 +228,7 @@ void searchSpaces(HitCollector& hits, const std::vector<SpaceRow>& spaces) {
   for (const auto& space : spaces) {
     auto closeness = hits.closeness(space.name, space.description);
     if (!closeness) continue;
-    Json json{{"itemType", "space"}, {"id", space.pid}, {"name", space.name}};
+    JSON json{{"itemType", "space"}, {"id", space.pid}, {"name", space.name}};
     putSearchText(json, "description", space.description);
     hits.add(*closeness, "space", space.name, std::move(json));
   }
@@ -244,7 +244,7 @@ Status searchPeople(const Call& call, HitCollector& hits) {
     auto byUsername = hits.closeness(username, std::nullopt);
     if (!byName && !byUsername) continue;
     int closeness = std::min(byName.value_or(3), byUsername.value_or(3));
-    Json json{{"type", "person"}, {"id", username}, {"name", person.text("name")}};
+    JSON json{{"type", "person"}, {"id", username}, {"name", person.text("name")}};
     putSearchText(json, "description", person.optText("bio"));
     json["contextName"] = "@" + username;
     hits.add(closeness, "person", person.text("name"), std::move(json));
@@ -273,7 +273,7 @@ Result<Reply> searchEverything(Call& call) {
   if (wants("collection")) PLOVRIN_CHECK(searchCollections(call, hits, spaces));
   if (wants("space")) searchSpaces(hits, spaces);
   if (wants("person")) PLOVRIN_CHECK(searchPeople(call, hits));
-  return jsonReply(Json{{"data", std::move(hits).json()}});
+  return jsonReply(JSON{{"data", std::move(hits).json()}});
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace plovrin::sandbox {
 namespace {
 
 class Search : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
-  Json hits(const std::string& query) {
+  JSON hits(const std::string& query) {
     Answer found = sandbox.get("/v1/search?" + query);
     EXPECT_EQ(found.status, 200) << query << ": " << found.text;
     return found.body["data"];
@@ -58,26 +58,26 @@ TEST_F(Search, FindsEachKindOfThingTheCallerCanReach) {
 }
 
 TEST_F(Search, HitsCarryWhatTheClientShows) {
-  Json arrival = hits("search=arrival")[0];
+  JSON arrival = hits("search=arrival")[0];
   EXPECT_EQ(arrival["itemType"], "topic");
   EXPECT_FALSE(arrival["categoryId"].get<std::string>().empty());
   EXPECT_EQ(arrival["contextName"], "Films");
   EXPECT_EQ(arrival["scaleMax"], 10);
-  EXPECT_EQ(arrival["latestRating"], Json({{"score", 9.5}}));
+  EXPECT_EQ(arrival["latestRating"], JSON({{"score", 9.5}}));
 
-  Json dune = hits("search=dune")[0];
+  JSON dune = hits("search=dune")[0];
   EXPECT_EQ(dune["name"], "Dune: Part Two");
   EXPECT_FALSE(dune.contains("latestRating"));  // planned, never rated
 
-  Json perfect = hits("search=perfect%20days")[0];
+  JSON perfect = hits("search=perfect%20days")[0];
   EXPECT_EQ(perfect["contextName"], "Club Picks (Film Club)");
-  Json picks = hits("search=picks&type=category")[0];
+  JSON picks = hits("search=picks&type=category")[0];
   EXPECT_EQ(picks["contextName"], "Film Club");
-  Json robin = hits("search=vale")[0];
+  JSON robin = hits("search=vale")[0];
   EXPECT_EQ(robin["type"], "person");
   EXPECT_EQ(robin["id"], "robin");
   EXPECT_EQ(robin["contextName"], "@robin");
-  Json canon = hits("search=canon")[0];
+  JSON canon = hits("search=canon")[0];
   EXPECT_EQ(canon["title"], "Club canon");
   EXPECT_FALSE(canon.contains("name"));
 }
@@ -100,7 +100,7 @@ TEST(SearchAtScale, TheTopicsFoundAreTheClosestByNameWhicheverWayTheyAreRead) {
   ASSERT_FALSE(films.empty()) << categories.text;
   std::vector<std::string> names;  // in the order they were added, which is that of their ids
   for (int page = 25; page >= 1; --page) {
-    Json list =
+    JSON list =
         sandbox.get("/v1/categories/" + films + "/topics?per_page=100&page=" + std::to_string(page)).body;
     for (auto topic = list["data"].rbegin(); topic != list["data"].rend(); ++topic)
       names.push_back((*topic)["name"]);

@@ -32,9 +32,9 @@ struct BulkRequest {
   std::string status;                       // status
 };
 
-Result<std::vector<std::string>> readBulkTopics(const Json& body, Problems& problems) {
+Result<std::vector<std::string>> readBulkTopics(const JSON& body, Problems& problems) {
   std::vector<std::string> topics;
-  const Json* list = body.is_object() && body.contains("topics") ? &body["topics"] : nullptr;
+  const JSON* list = body.is_object() && body.contains("topics") ? &body["topics"] : nullptr;
   if (!list || !list->is_array() || list->empty()) {
     problems.add("topics", "Name the topics, as a list of ids.");
     return topics;
@@ -197,16 +197,16 @@ Result<Reply> bulkChange(Call& call) {
   }
   if (changed > 0)
     PLOVRIN_CHECK(call.db.exec("UPDATE categories SET updated_at = ? WHERE id = ?", {call.now, category.id}));
-  Json error = nullptr;
+  JSON error = nullptr;
   if (!skipped.empty()) {
     std::string list;
     for (const auto& one : skipped) list += (list.empty() ? "" : "; ") + one;
     error = fmt::format("{} left as {}: {}.", topicsWord(skipped.size()),
                         skipped.size() == 1 ? "it was" : "they were", list);
   }
-  Reply reply = jsonReply(Json{{"message", bulkMessage(request, changed)},
+  Reply reply = jsonReply(JSON{{"message", bulkMessage(request, changed)},
                                {"error", std::move(error)},
-                               {"counts", Json{{"changed", changed}, {"skipped", skipped.size()}}}});
+                               {"counts", JSON{{"changed", changed}, {"skipped", skipped.size()}}}});
   // One trash item can be named for undoing; several are in the trash's list.
   if (trashItems.size() == 1) reply.headers.emplace_back("Plovrin-Trash-Item", trashItems.front());
   return reply;

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TopicBulk : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
@@ -22,11 +22,11 @@ class TopicBulk : public ::testing::Test {
                      .body["data"]["id"];
   }
 
-  Answer bulk(const Json& body) { return sandbox.post("/v1/categories/" + films + "/topics/bulk", body); }
+  Answer bulk(const JSON& body) { return sandbox.post("/v1/categories/" + films + "/topics/bulk", body); }
 
   std::vector<std::string> namesIn(const std::string& category) {
     std::vector<std::string> names;
-    Json topics = sandbox.get("/v1/categories/" + category + "/topics?sort=name").body["data"];
+    JSON topics = sandbox.get("/v1/categories/" + category + "/topics?sort=name").body["data"];
     for (const auto& topic : topics) {
       names.push_back(topic["name"]);
     }
@@ -46,7 +46,7 @@ TEST_F(TopicBulk, StatusChangesWhatItCanAndNamesWhatItLeft) {
   EXPECT_EQ(done.body["message"], "Set 1 topic to finished.");
   EXPECT_EQ(done.body["error"],
             "2 topics left as they were: Dune (it is finished already); nope (no such topic in Films).");
-  EXPECT_EQ(done.body["counts"], Json({{"changed", 1}, {"skipped", 2}}));
+  EXPECT_EQ(done.body["counts"], JSON({{"changed", 1}, {"skipped", 2}}));
   EXPECT_EQ(sandbox.get(topicPath(films, arrival)).body["data"]["tracking"]["status"], "finished");
 
   Answer all = bulk({{"action", "status"}, {"status", "planned"}, {"topics", {arrival, dune, paterson}}});
@@ -73,7 +73,7 @@ TEST_F(TopicBulk, MoveCollectAndDelete) {
   std::string item = deleted.header("Plovrin-Trash-Item");
   ASSERT_FALSE(item.empty());
   EXPECT_EQ(namesIn(films), Names{});
-  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 200);
+  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", JSON::object()).status, 200);
   EXPECT_EQ(namesIn(films), Names({"Paterson"}));
 
   // Several deleted at once are each in the trash; no one item undoes them all.
@@ -84,15 +84,15 @@ TEST_F(TopicBulk, MoveCollectAndDelete) {
 }
 
 TEST_F(TopicBulk, ARequestJudgedWrongChangesNothing) {
-  std::vector<Json> manyTopics(501, Json(arrival));
+  std::vector<JSON> manyTopics(501, JSON(arrival));
   struct Case {
-    Json body;
+    JSON body;
     std::string field;
   } cases[] = {
       {{{"topics", {arrival}}}, "action"},
       {{{"action", "rate"}, {"topics", {arrival}}}, "action"},
       {{{"action", "delete"}}, "topics"},
-      {{{"action", "delete"}, {"topics", Json::array()}}, "topics"},
+      {{{"action", "delete"}, {"topics", JSON::array()}}, "topics"},
       {{{"action", "delete"}, {"topics", "all"}}, "topics"},
       {{{"action", "delete"}, {"topics", {arrival, 7}}}, "topics.1"},
       {{{"action", "delete"}, {"topics", manyTopics}}, "topics"},

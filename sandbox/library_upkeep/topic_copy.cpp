@@ -35,7 +35,7 @@ struct CopyTarget {
 };
 
 bool sameLibrary(const CategoryRow& category, const std::optional<SpaceRow>& space) {
-  return space ? category.spaceId == space->id : !category.spaceId;
+  return space ? category.spaceID == space->id : !category.spaceID;
 }
 
 // A category of the library with the topic's kind and scale, other than its own.
@@ -104,7 +104,7 @@ Result<CopyTarget> readCopyTarget(const Call& call, const UpkeepTopic& source) {
 // A category like the source's, in the library that has none: the same name, kind, look,
 // scale and dimensions, seen by its members (a space's) or by the caller alone.
 Result<CategoryRow> newCategoryLike(const Call& call, const CategoryRow& source, const SpaceRow* space) {
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "categories", source.name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "categories", source.name));
   std::string visibility = space ? "space_members" : "private";
   PLOVRIN_TRY(auto id,
               call.db.insert("INSERT INTO categories (pid, owner_id, space_id, name, description, icon, "
@@ -116,7 +116,7 @@ Result<CategoryRow> newCategoryLike(const Call& call, const CategoryRow& source,
   PLOVRIN_TRY(auto dimensions, dimensionsOf(call.db, source.id));
   int position = 0;
   for (const auto& dimension : dimensions) {
-    PLOVRIN_TRY(auto dimensionPid, newPublicId(call.db, "dimensions", dimension.name));
+    PLOVRIN_TRY(auto dimensionPid, newPublicID(call.db, "dimensions", dimension.name));
     PLOVRIN_CHECK(call.db.exec(
         "INSERT INTO dimensions (pid, category_id, name, description, weight, position) VALUES (?, ?, ?, ?, "
         "?, ?)",
@@ -129,7 +129,7 @@ Result<CategoryRow> newCategoryLike(const Call& call, const CategoryRow& source,
 Result<TopicRow> newTopicLike(const Call& call, const TopicRow& source, const CategoryRow& category) {
   std::string visibility =
       isOneOf(source.visibility, visibilitiesFor(category)) ? source.visibility : category.visibility;
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "topics", source.name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "topics", source.name));
   PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO topics (pid, category_id, owner_id, name, description, "
                                       "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                                       {pid, category.id, call.me().id, source.name, source.description,

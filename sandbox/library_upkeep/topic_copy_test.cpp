@@ -11,7 +11,7 @@ namespace {
 // The demo library (sandbox's Films 1-10 with Arrival rated 9.5 and linked to a work, Books
 // 1-5 with Piranesi rated 4.5) beside Book Club, a space with no categories yet.
 class TopicCopy : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     films = categoryNamed("Films");
     books = categoryNamed("Books");
@@ -26,7 +26,7 @@ class TopicCopy : public ::testing::Test {
     return idNamed(club.get("sandbox", "/v1/categories/" + category + "/topics?per_page=100").body["data"],
                    name);
   }
-  Answer copy(const std::string& category, const std::string& topic, const Json& body) {
+  Answer copy(const std::string& category, const std::string& topic, const JSON& body) {
     return club.post("sandbox", topicPath(category, topic, "/copy"), body);
   }
 
@@ -37,7 +37,7 @@ class TopicCopy : public ::testing::Test {
 TEST_F(TopicCopy, IntoASpaceMakesACategoryLikeItsOwnAndCarriesTheRatingsAndTheWork) {
   Answer copied = copy(films, arrival, {{"space_id", club.club}, {"copy_choice", "new"}});
   ASSERT_EQ(copied.status, 201) << copied.text;
-  const Json& topic = copied.body["data"];
+  const JSON& topic = copied.body["data"];
   EXPECT_EQ(copied.body["message"], "Copied Arrival into Films, with your rating.");
   EXPECT_EQ(topic["name"], "Arrival");
   EXPECT_NE(topic["id"], arrival);
@@ -49,7 +49,7 @@ TEST_F(TopicCopy, IntoASpaceMakesACategoryLikeItsOwnAndCarriesTheRatingsAndTheWo
   EXPECT_EQ(topic["work"]["id"], "tmdb:329865");
   EXPECT_FALSE(topic["coverUrl"].is_null());
 
-  Json spaceCategories = club.get("robin", club.path("/categories")).body["data"];
+  JSON spaceCategories = club.get("robin", club.path("/categories")).body["data"];
   ASSERT_EQ(spaceCategories.size(), 1u);
   EXPECT_EQ(spaceCategories[0]["kind"], "movie");
   EXPECT_EQ(spaceCategories[0]["scaleMax"], 10);
@@ -66,18 +66,18 @@ TEST_F(TopicCopy, IntoASpaceMakesACategoryLikeItsOwnAndCarriesTheRatingsAndTheWo
 TEST_F(TopicCopy, IntoOwnLibraryNeedsAnotherCategoryOfTheSameKindAndScale) {
   Answer refused = copy(films, arrival, {{"copy_choice", "new"}});
   EXPECT_EQ(refused.status, 422) << refused.text;
-  Json form = club.get("sandbox", "/v1/categories/create").body["form"];
+  JSON form = club.get("sandbox", "/v1/categories/create").body["form"];
   form["name"] = "Cinema";
   form["kind"] = "movie";
   Answer made = club.post("sandbox", "/v1/categories", form);
   ASSERT_EQ(made.status, 201) << made.text;
-  Answer copied = copy(films, arrival, Json::object());
+  Answer copied = copy(films, arrival, JSON::object());
   ASSERT_EQ(copied.status, 201) << copied.text;
   EXPECT_EQ(copied.body["data"]["categoryId"], made.body["data"]["id"]);
 }
 
 TEST_F(TopicCopy, JoiningATopicOnAnotherScaleMovesTheScores) {
-  Json form = club.get("sandbox", "/v1/categories/create").body["form"];
+  JSON form = club.get("sandbox", "/v1/categories/create").body["form"];
   form["name"] = "Reading";
   form["kind"] = "book";
   form["rating_scale"] = 10;
@@ -95,7 +95,7 @@ TEST_F(TopicCopy, JoiningATopicOnAnotherScaleMovesTheScores) {
 
 TEST_F(TopicCopy, WhatIsRefused) {
   struct Case {
-    Json body;
+    JSON body;
     int status;
     std::string field;
   } cases[] = {
@@ -106,7 +106,7 @@ TEST_F(TopicCopy, WhatIsRefused) {
       {{{"copy_choice", "existing"}, {"existing_topic_id", "x"}, {"space_id", club.club}},
        422,
        "existing_topic_id"},
-      {{{"space_id", Json::array()}}, 422, "space_id"},
+      {{{"space_id", JSON::array()}}, 422, "space_id"},
   };
   for (const auto& c : cases) {
     Answer refused = copy(films, arrival, c.body);
@@ -116,7 +116,7 @@ TEST_F(TopicCopy, WhatIsRefused) {
   Answer itself = copy(films, arrival, {{"copy_choice", "existing"}, {"existing_topic_id", arrival}});
   EXPECT_EQ(itself.status, 422) << itself.text;
   // A stranger to the library sees nothing to copy.
-  EXPECT_EQ(club.post("kit", topicPath(films, arrival, "/copy"), Json::object()).status, 404);
+  EXPECT_EQ(club.post("kit", topicPath(films, arrival, "/copy"), JSON::object()).status, 404);
   EXPECT_EQ(club.get("sandbox", club.path("/categories")).body["data"].size(), 0u);
 }
 

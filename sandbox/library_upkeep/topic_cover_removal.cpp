@@ -14,9 +14,9 @@ Result<Reply> removeCover(Call& call) {
   PLOVRIN_CHECK(mayChangeTopic(call, target.category, target.topic));
   PLOVRIN_CHECK(call.db.exec("DELETE FROM covers WHERE topic_id = ?", {target.topic.id}));
   if (call.db.changes() == 0)
-    return jsonReply(Json{{"message", fmt::format("{} has no cover.", target.topic.name)}});
+    return jsonReply(JSON{{"message", fmt::format("{} has no cover.", target.topic.name)}});
   PLOVRIN_CHECK(call.db.exec("UPDATE topics SET updated_at = ? WHERE id = ?", {call.now, target.topic.id}));
-  return jsonReply(Json{{"message", fmt::format("The cover of {} is gone.", target.topic.name)}});
+  return jsonReply(JSON{{"message", fmt::format("The cover of {} is gone.", target.topic.name)}});
 }
 
 }  // namespace

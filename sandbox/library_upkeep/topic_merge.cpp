@@ -33,7 +33,7 @@ struct MergeParts {
   bool cover = false;
 };
 
-Result<MergeParts> readMergeParts(const Json& body) {
+Result<MergeParts> readMergeParts(const JSON& body) {
   Problems problems;
   Fields fields(body, problems);
   MergeParts parts;
@@ -104,13 +104,13 @@ Result<Reply> mergeTopic(Call& call) {
   PLOVRIN_CHECK(mayChangeTopic(call, kept.category, kept.topic));
   PLOVRIN_CHECK(mayChangeTopic(call, kept.category, *duplicate));
   PLOVRIN_CHECK(moveEverything(call, kept.topic, *duplicate, parts));
-  PLOVRIN_TRY(auto trashId, moveToTrash(call, TrashKind::topic, duplicate->id, duplicate->name));
+  PLOVRIN_TRY(auto trashID, moveToTrash(call, TrashKind::topic, duplicate->id, duplicate->name));
   PLOVRIN_TRY(auto merged, visibleTopic(call, kept.category, kept.topic.pid));
-  PLOVRIN_TRY(auto data, topicJson(call, kept.category, merged));
+  PLOVRIN_TRY(auto data, topicJSON(call, kept.category, merged));
   Reply reply = trashedReply(
       fmt::format("Merged {} into {}; the duplicate is in the trash.", duplicate->name, merged.name),
-      trashId);
-  reply.body["trashItemId"] = trashId;
+      trashID);
+  reply.body["trashItemId"] = trashID;
   reply.body["data"] = std::move(data);
   return reply;
 }

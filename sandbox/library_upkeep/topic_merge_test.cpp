@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class TopicMerge : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
@@ -37,7 +37,7 @@ class TopicMerge : public ::testing::Test {
               201);
   }
 
-  Answer merge(const Json& body) { return sandbox.post("/v1/topics/" + arrival + "/merge", body); }
+  Answer merge(const JSON& body) { return sandbox.post("/v1/topics/" + arrival + "/merge", body); }
 
   TestSandbox sandbox;
   std::string films, books, arrival, duplicate, favourites;
@@ -51,26 +51,26 @@ TEST_F(TopicMerge, RatingsNotesTrackingPlacesAndTheWorkMoveOntoTheKeptTopic) {
   EXPECT_EQ(merged.body["trashItemId"], item);
   EXPECT_EQ(merged.body["message"], "Merged Arrival (2016) into Arrival; the duplicate is in the trash.");
 
-  Json topic = sandbox.get(topicPath(films, arrival)).body["data"];
+  JSON topic = sandbox.get(topicPath(films, arrival)).body["data"];
   EXPECT_EQ(topic["name"], "Arrival");  // the kept topic's own parts stay
   EXPECT_EQ(topic["description"], "Heptapods.");
   EXPECT_EQ(topic["ratings"].size(), 2u);
   EXPECT_EQ(topic["tracking"]["status"], "finished");
   EXPECT_EQ(topic["work"]["id"], "tmdb:329865");
   EXPECT_TRUE(topic["coverUrl"].is_null());
-  Json notes = sandbox.get(topicPath(films, arrival, "/notes")).body["data"];
+  JSON notes = sandbox.get(topicPath(films, arrival, "/notes")).body["data"];
   EXPECT_TRUE(std::any_of(notes.begin(), notes.end(),
-                          [](const Json& n) { return n["body"] == "Seen at the cinema."; }));
-  Json collected = sandbox.get("/v1/collections/" + favourites).body["topics"];
+                          [](const JSON& n) { return n["body"] == "Seen at the cinema."; }));
+  JSON collected = sandbox.get("/v1/collections/" + favourites).body["topics"];
   ASSERT_EQ(collected.size(), 1u);
   EXPECT_EQ(collected[0]["id"], arrival);
 
   EXPECT_EQ(sandbox.get(topicPath(films, duplicate)).status, 404);
-  Json trash = sandbox.get("/v1/trash").body["data"];
+  JSON trash = sandbox.get("/v1/trash").body["data"];
   ASSERT_EQ(trash.size(), 1u);
   EXPECT_EQ(trash[0]["name"], "Arrival (2016)");
   // Restoring the duplicate brings back the topic alone: what it had is the kept topic's now.
-  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 200);
+  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", JSON::object()).status, 200);
   EXPECT_EQ(sandbox.get(topicPath(films, duplicate)).body["data"]["ratings"].size(), 0u);
   EXPECT_EQ(sandbox.get(topicPath(films, arrival)).body["data"]["ratings"].size(), 2u);
 }
@@ -79,7 +79,7 @@ TEST_F(TopicMerge, PartsNamedAreTakenFromTheDuplicate) {
   Answer merged = merge(
       {{"duplicate_id", duplicate}, {"name", "duplicate"}, {"description", "topic"}, {"cover", "duplicate"}});
   ASSERT_EQ(merged.status, 200) << merged.text;
-  Json topic = merged.body["data"];
+  JSON topic = merged.body["data"];
   EXPECT_EQ(topic["name"], "Arrival (2016)");
   EXPECT_EQ(topic["description"], "Heptapods.");
   EXPECT_FALSE(topic["coverUrl"].is_null());  // the cover linking gave the duplicate
@@ -88,10 +88,10 @@ TEST_F(TopicMerge, PartsNamedAreTakenFromTheDuplicate) {
 TEST_F(TopicMerge, WhatIsRefusedChangesNothing) {
   std::string elsewhere = addTopic(sandbox, books, {{"name", "Arrival"}})["id"];
   struct Case {
-    Json body;
+    JSON body;
     std::string field;
   } cases[] = {
-      {Json::object(), "duplicate_id"},
+      {JSON::object(), "duplicate_id"},
       {{{"duplicate_id", 5}}, "duplicate_id"},
       {{{"duplicate_id", "nope"}}, "duplicate_id"},
       {{{"duplicate_id", elsewhere}}, "duplicate_id"},  // another category

@@ -11,17 +11,17 @@ Result<UpkeepTopic> routeTopic(const Call& call) {
 }
 
 Status mayChangeTopic(const Call& call, const CategoryRow& category, const TopicRow& topic) {
-  if (topic.ownerId == call.me().id) return ok();
+  if (topic.ownerID == call.me().id) return ok();
   return mayManage(call, category);
 }
 
-Result<Reply> changedTopicReply(const Call& call, const CategoryRow& category, int64_t topicId,
+Result<Reply> changedTopicReply(const Call& call, const CategoryRow& category, int64_t topicID,
                                 const std::string& message, int status) {
-  PLOVRIN_TRY(auto row, call.db.one("SELECT pid FROM topics WHERE id = ?", {topicId}));
-  if (!row) return errorf("topic {} is gone", topicId);
+  PLOVRIN_TRY(auto row, call.db.one("SELECT pid FROM topics WHERE id = ?", {topicID}));
+  if (!row) return errorf("topic {} is gone", topicID);
   PLOVRIN_TRY(auto topic, visibleTopic(call, category, row->text("pid")));
-  PLOVRIN_TRY(auto data, topicJson(call, category, topic));
-  return jsonReply(Json{{"message", message}, {"data", std::move(data)}}, status);
+  PLOVRIN_TRY(auto data, topicJSON(call, category, topic));
+  return jsonReply(JSON{{"message", message}, {"data", std::move(data)}}, status);
 }
 
 }  // namespace plovrin::sandbox

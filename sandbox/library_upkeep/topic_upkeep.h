@@ -20,7 +20,7 @@ Result<UpkeepTopic> routeTopic(const Call& call);
 Status mayChangeTopic(const Call& call, const CategoryRow& category, const TopicRow& topic);
 
 // {"message", "data": the topic as reading it gives it}.
-Result<Reply> changedTopicReply(const Call& call, const CategoryRow& category, int64_t topicId,
+Result<Reply> changedTopicReply(const Call& call, const CategoryRow& category, int64_t topicID,
                                 const std::string& message, int status = 200);
 
 }  // namespace plovrin::sandbox

@@ -15,7 +15,7 @@ namespace plovrin::sandbox {
 namespace {
 
 constexpr size_t kLongestWorkText = 200;
-constexpr size_t kLongestSourceUrl = 2000;
+constexpr size_t kLongestSourceURL = 2000;
 
 std::optional<std::string> requiredWorkText(Fields& fields, Problems& problems, const std::string& key) {
   std::string text = trimmed(fields.text(key).value_or(""));
@@ -33,10 +33,10 @@ std::optional<std::string> requiredWorkText(Fields& fields, Problems& problems, 
 
 struct WorkLinkInput {
   const CatalogueWork* work = nullptr;
-  std::optional<std::string> sourceUrl;
+  std::optional<std::string> sourceURL;
 };
 
-Result<WorkLinkInput> readWorkLink(const Json& body) {
+Result<WorkLinkInput> readWorkLink(const JSON& body) {
   Problems problems;
   Fields fields(body, problems);
   auto provider = requiredWorkText(fields, problems, "provider");
@@ -44,7 +44,7 @@ Result<WorkLinkInput> readWorkLink(const Json& body) {
     problems.add("provider", fmt::format("The provider must be {}.", listed(kWorkProviders)));
     provider.reset();
   }
-  auto externalId = requiredWorkText(fields, problems, "external_id");
+  auto externalID = requiredWorkText(fields, problems, "external_id");
   auto kind = requiredWorkText(fields, problems, "kind");
   if (kind && !isOneOf(*kind, kWorkKinds)) {
     problems.add("kind", fmt::format("The kind must be {}.", listed(kWorkKinds)));
@@ -58,17 +58,17 @@ Result<WorkLinkInput> readWorkLink(const Json& body) {
   WorkLinkInput input;
   if (auto url = fields.text("source_url"); url && !trimmed(*url).empty()) {
     std::string address = trimmed(*url);
-    if (address.size() > kLongestSourceUrl ||
+    if (address.size() > kLongestSourceURL ||
         (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)) {
       problems.add("source_url",
                    "The source url must be an http or https address of at most 2000 characters.");
     }
-    input.sourceUrl = address;
+    input.sourceURL = address;
   }
-  if (provider && externalId) {
-    input.work = catalogueWork(*provider, *externalId);
+  if (provider && externalID) {
+    input.work = catalogueWork(*provider, *externalID);
     if (!input.work) {
-      problems.add("external_id", fmt::format("{} has no title with the id {}.", *provider, *externalId));
+      problems.add("external_id", fmt::format("{} has no title with the id {}.", *provider, *externalID));
     } else if (kind && input.work->kind != *kind) {
       problems.add("kind", fmt::format("{} is a {}, not a {}.", input.work->title, input.work->kind, *kind));
     }
@@ -81,7 +81,7 @@ Result<Reply> linkWork(Call& call) {
   PLOVRIN_TRY(auto target, routeTopic(call));
   PLOVRIN_CHECK(mayChangeTopic(call, target.category, target.topic));
   PLOVRIN_TRY(auto input, readWorkLink(call.body));
-  PLOVRIN_CHECK(linkTopicToWork(call, target.topic.id, *input.work, input.sourceUrl));
+  PLOVRIN_CHECK(linkTopicToWork(call, target.topic.id, *input.work, input.sourceURL));
   return changedTopicReply(call, target.category, target.topic.id,
                            fmt::format("Linked {} to {} ({}, {}).", target.topic.name, input.work->title,
                                        input.work->kind, input.work->year));
@@ -99,32 +99,32 @@ Result<Reply> unlinkWork(Call& call) {
 
 }  // namespace
 
-Result<Json> linkedWorkJson(Database& db, int64_t topicId) {
-  PLOVRIN_TRY(auto row, db.one("SELECT * FROM topic_works WHERE topic_id = ?", {topicId}));
-  if (!row) return Json(nullptr);
+Result<JSON> linkedWorkJSON(Database& db, int64_t topicID) {
+  PLOVRIN_TRY(auto row, db.one("SELECT * FROM topic_works WHERE topic_id = ?", {topicID}));
+  if (!row) return JSON(nullptr);
   auto year = row->optInteger("year");
-  return Json{{"id", fmt::format("{}:{}", row->text("provider"), row->text("external_id"))},
+  return JSON{{"id", fmt::format("{}:{}", row->text("provider"), row->text("external_id"))},
               {"kind", row->text("kind")},
               {"title", row->text("title")},
-              {"year", year ? Json(*year) : Json(nullptr)}};
+              {"year", year ? JSON(*year) : JSON(nullptr)}};
 }
 
-Status linkTopicToWork(const Call& call, int64_t topicId, const CatalogueWork& work,
-                       const std::optional<std::string>& sourceUrl) {
+Status linkTopicToWork(const Call& call, int64_t topicID, const CatalogueWork& work,
+                       const std::optional<std::string>& sourceURL) {
   PLOVRIN_CHECK(call.db.exec(
       "INSERT INTO topic_works (topic_id, provider, external_id, kind, title, year, source_url, linked_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (topic_id) DO UPDATE SET provider = excluded.provider, "
       "external_id = excluded.external_id, kind = excluded.kind, title = excluded.title, year = "
       "excluded.year, "
       "source_url = excluded.source_url, linked_at = excluded.linked_at",
-      {topicId, work.provider, work.externalId, work.kind, work.title,
-       work.year > 0 ? std::optional<int64_t>(work.year) : std::nullopt, sourceUrl, call.now}));
-  PLOVRIN_TRY(auto cover, call.db.one("SELECT 1 FROM covers WHERE topic_id = ?", {topicId}));
+      {topicID, work.provider, work.externalID, work.kind, work.title,
+       work.year > 0 ? std::optional<int64_t>(work.year) : std::nullopt, sourceURL, call.now}));
+  PLOVRIN_TRY(auto cover, call.db.one("SELECT 1 FROM covers WHERE topic_id = ?", {topicID}));
   if (cover) return ok();
   PLOVRIN_TRY(auto png, workCoverPng(work));
   return call.db.exec(
       "INSERT INTO covers (topic_id, name, content_type, bytes, version) VALUES (?, ?, 'image/png', ?, ?)",
-      {topicId, fmt::format("{}-{}.png", work.provider, work.externalId), Blob{std::move(png)}, call.now});
+      {topicID, fmt::format("{}-{}.png", work.provider, work.externalID), Blob{std::move(png)}, call.now});
 }
 
 Status copyWorkLink(Database& db, int64_t from, int64_t to) {

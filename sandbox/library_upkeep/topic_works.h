@@ -10,12 +10,12 @@ namespace plovrin::sandbox {
 
 // The work a topic is linked to, as a topic's "work" member: {"id", "kind", "title", "year"},
 // or null.
-Result<Json> linkedWorkJson(Database& db, int64_t topicId);
+Result<JSON> linkedWorkJSON(Database& db, int64_t topicID);
 
 // Links the topic to the work (replacing a link it had), and gives it the work's cover when it
 // has no cover of its own.
-Status linkTopicToWork(const Call& call, int64_t topicId, const CatalogueWork& work,
-                       const std::optional<std::string>& sourceUrl);
+Status linkTopicToWork(const Call& call, int64_t topicID, const CatalogueWork& work,
+                       const std::optional<std::string>& sourceURL);
 
 // Gives `to` the link of `from`, unless `to` is linked already.
 Status copyWorkLink(Database& db, int64_t from, int64_t to);

@@ -38,16 +38,16 @@ Result<std::string> moveToTrash(const Call& call, TrashKind kind, int64_t id, co
   KindNames names = namesOf(kind);
   PLOVRIN_CHECK(
       call.db.exec(fmt::format("UPDATE {} SET deleted_at = ? WHERE id = ?", names.table), {call.now, id}));
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "trash", "trash-"));
-  const std::string& trashId = pid;
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "trash", "trash-"));
+  const std::string& trashID = pid;
   PLOVRIN_CHECK(call.db.exec(
       "INSERT INTO trash (pid, user_id, kind, target_id, name, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-      {trashId, call.me().id, names.word, id, name, call.now}));
-  return trashId;
+      {trashID, call.me().id, names.word, id, name, call.now}));
+  return trashID;
 }
 
 Reply trashedReply(const std::string& message, const std::string& trashItem) {
-  Reply reply = jsonReply(Json{{"message", message}});
+  Reply reply = jsonReply(JSON{{"message", message}});
   reply.headers.emplace_back("Plovrin-Trash-Item", trashItem);
   return reply;
 }
@@ -59,10 +59,10 @@ Result<std::optional<TrashItemRow>> ownTrashItem(const Call& call, const std::st
   return std::optional<TrashItemRow>(trashItemRowOf(*row));
 }
 
-Result<std::optional<TrashItemRow>> trashItemOf(Database& db, std::string_view kind, int64_t targetId) {
+Result<std::optional<TrashItemRow>> trashItemOf(Database& db, std::string_view kind, int64_t targetID) {
   PLOVRIN_TRY(auto row,
               db.one("SELECT * FROM trash WHERE kind = ? AND target_id = ? ORDER BY id DESC LIMIT 1",
-                     {kind, targetId}));
+                     {kind, targetID}));
   if (!row) return std::optional<TrashItemRow>();
   return std::optional<TrashItemRow>(trashItemRowOf(*row));
 }

@@ -21,9 +21,9 @@ constexpr int64_t kTrashKeepSeconds = 30 * 24 * 3600;
 struct TrashItemRow {
   int64_t id = 0;
   std::string pid;
-  int64_t userId = 0;
+  int64_t userID = 0;
   std::string kind;  // category, topic, rating or collection
-  int64_t targetId = 0;
+  int64_t targetID = 0;
   std::string name;
   int64_t createdAt = 0;
 };
@@ -39,7 +39,7 @@ Reply trashedReply(const std::string& message, const std::string& trashItem);
 // The caller's trash item with this id, or nothing.
 Result<std::optional<TrashItemRow>> ownTrashItem(const Call& call, const std::string& pid);
 // The trash item that holds this record, whoever put it there, or nothing.
-Result<std::optional<TrashItemRow>> trashItemOf(Database& db, std::string_view kind, int64_t targetId);
+Result<std::optional<TrashItemRow>> trashItemOf(Database& db, std::string_view kind, int64_t targetID);
 
 // Whole days until the item is deleted by itself: 30 on the day it was made, counting down.
 int64_t trashDaysLeft(const TrashItemRow& item, int64_t now);

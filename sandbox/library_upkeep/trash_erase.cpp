@@ -31,66 +31,66 @@ Status releaseReferences(Database& db, const char* table, int64_t id) {
   return ok();
 }
 
-Status eraseTrashItemsOf(Database& db, const char* kind, int64_t targetId) {
-  return db.exec("DELETE FROM trash WHERE kind = ? AND target_id = ?", {kind, targetId});
+Status eraseTrashItemsOf(Database& db, const char* kind, int64_t targetID) {
+  return db.exec("DELETE FROM trash WHERE kind = ? AND target_id = ?", {kind, targetID});
 }
 
 }  // namespace
 
-Status eraseRating(Database& db, int64_t ratingId) {
+Status eraseRating(Database& db, int64_t ratingID) {
   PLOVRIN_CHECK(
-      db.exec("DELETE FROM reactions WHERE subject_kind = 'ratings' AND subject_id = ?", {ratingId}));
+      db.exec("DELETE FROM reactions WHERE subject_kind = 'ratings' AND subject_id = ?", {ratingID}));
   // The rating's entry in the topic's timeline (and the feed) only tells of the rating.
   PLOVRIN_CHECK(
       db.exec("UPDATE notes SET parent_id = NULL WHERE parent_id IN "
               "(SELECT id FROM notes WHERE rating_id = ?)",
-              {ratingId}));
-  PLOVRIN_CHECK(db.exec("DELETE FROM notes WHERE rating_id = ?", {ratingId}));
-  PLOVRIN_CHECK(eraseTrashItemsOf(db, "rating", ratingId));
-  PLOVRIN_CHECK(releaseReferences(db, "ratings", ratingId));
-  return db.exec("DELETE FROM ratings WHERE id = ?", {ratingId});
+              {ratingID}));
+  PLOVRIN_CHECK(db.exec("DELETE FROM notes WHERE rating_id = ?", {ratingID}));
+  PLOVRIN_CHECK(eraseTrashItemsOf(db, "rating", ratingID));
+  PLOVRIN_CHECK(releaseReferences(db, "ratings", ratingID));
+  return db.exec("DELETE FROM ratings WHERE id = ?", {ratingID});
 }
 
-Status eraseTopic(Database& db, int64_t topicId) {
-  PLOVRIN_TRY(auto ratings, db.query("SELECT id FROM ratings WHERE topic_id = ?", {topicId}));
+Status eraseTopic(Database& db, int64_t topicID) {
+  PLOVRIN_TRY(auto ratings, db.query("SELECT id FROM ratings WHERE topic_id = ?", {topicID}));
   for (const auto& rating : ratings) PLOVRIN_CHECK(eraseRating(db, rating.integer("id")));
   PLOVRIN_CHECK(db.exec(
       "DELETE FROM reactions WHERE subject_kind = 'notes' AND subject_id IN (SELECT id FROM notes WHERE "
       "topic_id = ?)",
-      {topicId}));
+      {topicID}));
   // Replies name their parent, so the thread is loosened before it goes.
-  PLOVRIN_CHECK(db.exec("UPDATE notes SET parent_id = NULL WHERE topic_id = ?", {topicId}));
-  PLOVRIN_CHECK(db.exec("DELETE FROM notes WHERE topic_id = ?", {topicId}));
+  PLOVRIN_CHECK(db.exec("UPDATE notes SET parent_id = NULL WHERE topic_id = ?", {topicID}));
+  PLOVRIN_CHECK(db.exec("DELETE FROM notes WHERE topic_id = ?", {topicID}));
   // The rest (tracking, cover, work link, places in collections, recommendations of it) goes
   // by its reference; a recommendation that made this topic for its recipient stays, as taken.
-  PLOVRIN_CHECK(eraseTrashItemsOf(db, "topic", topicId));
-  PLOVRIN_CHECK(releaseReferences(db, "topics", topicId));
-  return db.exec("DELETE FROM topics WHERE id = ?", {topicId});
+  PLOVRIN_CHECK(eraseTrashItemsOf(db, "topic", topicID));
+  PLOVRIN_CHECK(releaseReferences(db, "topics", topicID));
+  return db.exec("DELETE FROM topics WHERE id = ?", {topicID});
 }
 
-Status eraseCategory(Database& db, int64_t categoryId) {
-  PLOVRIN_TRY(auto topics, db.query("SELECT id FROM topics WHERE category_id = ?", {categoryId}));
+Status eraseCategory(Database& db, int64_t categoryID) {
+  PLOVRIN_TRY(auto topics, db.query("SELECT id FROM topics WHERE category_id = ?", {categoryID}));
   for (const auto& topic : topics) PLOVRIN_CHECK(eraseTopic(db, topic.integer("id")));
   // A topic moved out of the category keeps scores on its old dimensions; they go with them.
   PLOVRIN_CHECK(db.exec(
       "DELETE FROM rating_scores WHERE dimension_id IN (SELECT id FROM dimensions WHERE category_id = ?)",
-      {categoryId}));
-  PLOVRIN_CHECK(eraseTrashItemsOf(db, "category", categoryId));
-  PLOVRIN_CHECK(releaseReferences(db, "categories", categoryId));
-  return db.exec("DELETE FROM categories WHERE id = ?", {categoryId});
+      {categoryID}));
+  PLOVRIN_CHECK(eraseTrashItemsOf(db, "category", categoryID));
+  PLOVRIN_CHECK(releaseReferences(db, "categories", categoryID));
+  return db.exec("DELETE FROM categories WHERE id = ?", {categoryID});
 }
 
-Status eraseCollection(Database& db, int64_t collectionId) {
-  PLOVRIN_CHECK(eraseTrashItemsOf(db, "collection", collectionId));
-  PLOVRIN_CHECK(releaseReferences(db, "collections", collectionId));
-  return db.exec("DELETE FROM collections WHERE id = ?", {collectionId});
+Status eraseCollection(Database& db, int64_t collectionID) {
+  PLOVRIN_CHECK(eraseTrashItemsOf(db, "collection", collectionID));
+  PLOVRIN_CHECK(releaseReferences(db, "collections", collectionID));
+  return db.exec("DELETE FROM collections WHERE id = ?", {collectionID});
 }
 
 Status eraseTrashItem(Database& db, const TrashItemRow& item) {
-  if (item.kind == "rating") PLOVRIN_CHECK(eraseRating(db, item.targetId));
-  if (item.kind == "topic") PLOVRIN_CHECK(eraseTopic(db, item.targetId));
-  if (item.kind == "category") PLOVRIN_CHECK(eraseCategory(db, item.targetId));
-  if (item.kind == "collection") PLOVRIN_CHECK(eraseCollection(db, item.targetId));
+  if (item.kind == "rating") PLOVRIN_CHECK(eraseRating(db, item.targetID));
+  if (item.kind == "topic") PLOVRIN_CHECK(eraseTopic(db, item.targetID));
+  if (item.kind == "category") PLOVRIN_CHECK(eraseCategory(db, item.targetID));
+  if (item.kind == "collection") PLOVRIN_CHECK(eraseCollection(db, item.targetID));
   return db.exec("DELETE FROM trash WHERE id = ?", {item.id});
 }
 

@@ -9,13 +9,13 @@
 
 namespace plovrin::sandbox {
 
-Status eraseRating(Database& db, int64_t ratingId);
+Status eraseRating(Database& db, int64_t ratingID);
 // The topic with its ratings, notes, tracking, cover, work link and places in collections.
-Status eraseTopic(Database& db, int64_t topicId);
+Status eraseTopic(Database& db, int64_t topicID);
 // The category with every topic it holds (also those in the trash) and its dimensions.
-Status eraseCategory(Database& db, int64_t categoryId);
+Status eraseCategory(Database& db, int64_t categoryID);
 // The collection with its places and tiers; its topics stay where they are.
-Status eraseCollection(Database& db, int64_t collectionId);
+Status eraseCollection(Database& db, int64_t collectionID);
 
 // Erases what the item holds and the item itself.
 Status eraseTrashItem(Database& db, const TrashItemRow& item);

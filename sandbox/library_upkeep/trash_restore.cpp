@@ -15,17 +15,17 @@ class Restorer {
 
   Status restore(const TrashItemRow& item) {
     if (item.kind == "rating") PLOVRIN_CHECK(ratingNeeds(item));
-    if (item.kind == "topic") PLOVRIN_CHECK(topicNeeds(item.targetId, item.name));
-    if (item.kind == "category") PLOVRIN_CHECK(categoryNeeds(item.targetId, item.name));
+    if (item.kind == "topic") PLOVRIN_CHECK(topicNeeds(item.targetID, item.name));
+    if (item.kind == "category") PLOVRIN_CHECK(categoryNeeds(item.targetID, item.name));
     if (item.kind == "collection") PLOVRIN_CHECK(collectionNeeds(item));
     PLOVRIN_TRY(auto table, tableOf(item.kind));
     PLOVRIN_CHECK(
-        call_.db.exec(fmt::format("UPDATE {} SET deleted_at = NULL WHERE id = ?", table), {item.targetId}));
+        call_.db.exec(fmt::format("UPDATE {} SET deleted_at = NULL WHERE id = ?", table), {item.targetID}));
     PLOVRIN_CHECK(call_.db.exec("DELETE FROM trash WHERE id = ?", {item.id}));
     // A refusal here undoes the whole restore with the request. A category's own scale cannot
     // change while it is in the trash, so what comes back with it alone was judged when it went.
-    if (item.kind == "rating") PLOVRIN_CHECK(checkRestoredRating(call_.db, item.targetId));
-    if (item.kind == "topic") PLOVRIN_CHECK(checkRestoredTopic(call_.db, item.targetId));
+    if (item.kind == "rating") PLOVRIN_CHECK(checkRestoredRating(call_.db, item.targetID));
+    if (item.kind == "topic") PLOVRIN_CHECK(checkRestoredTopic(call_.db, item.targetID));
     restored_.push_back(RestoredThing{item.kind, item.name, item.pid});
     return ok();
   }
@@ -50,7 +50,7 @@ class Restorer {
   Status bringBack(const char* kind, int64_t id, const std::string& name, const std::string& forWhat) {
     PLOVRIN_TRY(auto item, trashItemOf(call_.db, kind, id));
     if (!item) return gone(forWhat);
-    if (item->userId != call_.me().id) {
+    if (item->userID != call_.me().id) {
       return refuse(409, fmt::format("{} cannot come back before the {} {}, which someone else deleted: "
                                      "ask them to restore it first.",
                                      forWhat, kind, name));
@@ -58,11 +58,11 @@ class Restorer {
     return restore(*item);
   }
 
-  Status spaceNeeds(std::optional<int64_t> spaceId, const std::string& forWhat) {
-    if (!spaceId) return ok();
-    PLOVRIN_TRY(auto space, call_.db.one("SELECT name, deleted_at FROM spaces WHERE id = ?", {*spaceId}));
+  Status spaceNeeds(std::optional<int64_t> spaceID, const std::string& forWhat) {
+    if (!spaceID) return ok();
+    PLOVRIN_TRY(auto space, call_.db.one("SELECT name, deleted_at FROM spaces WHERE id = ?", {*spaceID}));
     if (!space || !space->isNull("deleted_at")) return gone(forWhat);
-    PLOVRIN_TRY(auto role, roleInSpace(call_.db, *spaceId, call_.me().id));
+    PLOVRIN_TRY(auto role, roleInSpace(call_.db, *spaceID, call_.me().id));
     if (!role) {
       return refuse(409, fmt::format("{} cannot come back: you no longer belong to the space {}.", forWhat,
                                      space->text("name")));
@@ -70,38 +70,38 @@ class Restorer {
     return ok();
   }
 
-  Status categoryNeeds(int64_t categoryId, const std::string& forWhat) {
+  Status categoryNeeds(int64_t categoryID, const std::string& forWhat) {
     PLOVRIN_TRY(auto category,
-                call_.db.one("SELECT name, space_id, deleted_at FROM categories WHERE id = ?", {categoryId}));
+                call_.db.one("SELECT name, space_id, deleted_at FROM categories WHERE id = ?", {categoryID}));
     if (!category) return gone(forWhat);
     return spaceNeeds(category->optInteger("space_id"), forWhat);
   }
 
   // The category a topic stands in, brought back when it is in the trash.
-  Status topicNeeds(int64_t topicId, const std::string& forWhat) {
-    PLOVRIN_TRY(auto topic, call_.db.one("SELECT category_id FROM topics WHERE id = ?", {topicId}));
+  Status topicNeeds(int64_t topicID, const std::string& forWhat) {
+    PLOVRIN_TRY(auto topic, call_.db.one("SELECT category_id FROM topics WHERE id = ?", {topicID}));
     if (!topic) return gone(forWhat);
-    int64_t categoryId = topic->integer("category_id");
+    int64_t categoryID = topic->integer("category_id");
     PLOVRIN_TRY(auto category,
-                call_.db.one("SELECT name, deleted_at FROM categories WHERE id = ?", {categoryId}));
+                call_.db.one("SELECT name, deleted_at FROM categories WHERE id = ?", {categoryID}));
     if (!category) return gone(forWhat);
-    if (category->isNull("deleted_at")) return categoryNeeds(categoryId, forWhat);
-    return bringBack("category", categoryId, category->text("name"), forWhat);
+    if (category->isNull("deleted_at")) return categoryNeeds(categoryID, forWhat);
+    return bringBack("category", categoryID, category->text("name"), forWhat);
   }
 
   Status ratingNeeds(const TrashItemRow& item) {
-    PLOVRIN_TRY(auto rating, call_.db.one("SELECT topic_id FROM ratings WHERE id = ?", {item.targetId}));
+    PLOVRIN_TRY(auto rating, call_.db.one("SELECT topic_id FROM ratings WHERE id = ?", {item.targetID}));
     if (!rating) return gone(item.name);
-    int64_t topicId = rating->integer("topic_id");
-    PLOVRIN_TRY(auto topic, call_.db.one("SELECT name, deleted_at FROM topics WHERE id = ?", {topicId}));
+    int64_t topicID = rating->integer("topic_id");
+    PLOVRIN_TRY(auto topic, call_.db.one("SELECT name, deleted_at FROM topics WHERE id = ?", {topicID}));
     if (!topic) return gone(item.name);
-    if (topic->isNull("deleted_at")) return topicNeeds(topicId, item.name);
-    return bringBack("topic", topicId, topic->text("name"), item.name);
+    if (topic->isNull("deleted_at")) return topicNeeds(topicID, item.name);
+    return bringBack("topic", topicID, topic->text("name"), item.name);
   }
 
   Status collectionNeeds(const TrashItemRow& item) {
     PLOVRIN_TRY(auto collection,
-                call_.db.one("SELECT space_id FROM collections WHERE id = ?", {item.targetId}));
+                call_.db.one("SELECT space_id FROM collections WHERE id = ?", {item.targetID}));
     if (!collection) return gone(item.name);
     return spaceNeeds(collection->optInteger("space_id"), item.name);
   }

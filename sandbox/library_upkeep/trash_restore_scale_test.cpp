@@ -10,11 +10,11 @@ namespace plovrin::sandbox {
 namespace {
 
 class TrashRestoreScale : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { sandbox.signIn(); }
 
   // A topic added to the category and rated by the body given; its id.
-  std::string ratedTopic(const std::string& category, const std::string& name, const Json& rating) {
+  std::string ratedTopic(const std::string& category, const std::string& name, const JSON& rating) {
     std::string topic = addTopic(sandbox, category, {{"name", name}})["id"];
     Answer rated = sandbox.post(topicPath(category, topic, "/ratings"), rating);
     EXPECT_EQ(rated.status, 201) << rated.text;
@@ -29,7 +29,7 @@ class TrashRestoreScale : public ::testing::Test {
   }
 
   void setScale(const std::string& category, int min, int max) {
-    Json form = sandbox.get("/v1/categories/" + category + "/edit").body["form"];
+    JSON form = sandbox.get("/v1/categories/" + category + "/edit").body["form"];
     form["rating_scale_min"] = min;
     form["rating_scale"] = max;
     Answer saved = sandbox.put("/v1/categories/" + category, form);
@@ -37,7 +37,7 @@ class TrashRestoreScale : public ::testing::Test {
   }
 
   Answer restore(const std::string& item) {
-    return sandbox.post("/v1/trash/" + item + "/restore", Json::object());
+    return sandbox.post("/v1/trash/" + item + "/restore", JSON::object());
   }
 
   std::vector<std::string> trashItems() {
@@ -97,12 +97,12 @@ TEST_F(TrashRestoreScale, AScoreTheScaleNoLongerTakesKeepsTheTopicOrRatingInTheT
 }
 
 TEST_F(TrashRestoreScale, EveryDimensionScoreIsJudgedToo) {
-  Json games = createCategory(
+  JSON games = createCategory(
       sandbox,
       {{"name", "Games"},
        {"rating_scale_min", 0},
        {"rating_scale", 100},
-       {"dimensions", Json::array({{{"name", "Story"}, {"weight", 1}}, {{"name", "Look"}, {"weight", 1}}})}});
+       {"dimensions", JSON::array({{{"name", "Story"}, {"weight", 1}}, {{"name", "Look"}, {"weight", 1}}})}});
   std::string id = games["id"], story = games["dimensions"][0]["id"], look = games["dimensions"][1]["id"];
   // The overall score, 50, still fits 0-60; Story's 95 does not.
   std::string hades = ratedTopic(id, "Hades", {{"dimension_ratings", {{story, 95}, {look, 5}}}});

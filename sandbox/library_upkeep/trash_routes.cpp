@@ -23,8 +23,8 @@ Status letExpiredTrashGo(const Call& call) {
   return ok();
 }
 
-Json trashItemJson(const TrashItemRow& item, int64_t now) {
-  return Json{{"id", item.pid},
+JSON trashItemJSON(const TrashItemRow& item, int64_t now) {
+  return JSON{{"id", item.pid},
               {"type", item.kind},
               {"name", item.name},
               {"deletedAt", isoTime(item.createdAt)},
@@ -49,9 +49,9 @@ Result<Reply> listTrash(Call& call) {
   params.emplace_back(int64_t{page.page - 1} * page.perPage);
   PLOVRIN_TRY(auto rows, call.db.query(sql + " ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?", params));
   size_t total = count ? static_cast<size_t>(count->integer("n")) : 0;
-  Json items = Json::array();
-  for (const auto& row : rows) items.push_back(trashItemJson(trashItemRowOf(row), call.now));
-  return jsonReply(Json{{"data", std::move(items)}, {"meta", pageMeta(page, total)}});
+  JSON items = JSON::array();
+  for (const auto& row : rows) items.push_back(trashItemJSON(trashItemRowOf(row), call.now));
+  return jsonReply(JSON{{"data", std::move(items)}, {"meta", pageMeta(page, total)}});
 }
 
 Result<TrashItemRow> trashItemNamed(const Call& call, const std::string& pid) {
@@ -64,14 +64,14 @@ Result<Reply> restoreOne(Call& call) {
   PLOVRIN_CHECK(letExpiredTrashGo(call));
   PLOVRIN_TRY(auto item, trashItemNamed(call, call.param("item")));
   PLOVRIN_TRY(auto restored, restoreTrashItem(call, item));
-  return jsonReply(Json{{"message", restoredMessage(restored)}});
+  return jsonReply(JSON{{"message", restoredMessage(restored)}});
 }
 
 // All of them or none: an id that is not in the trash refuses the whole request. An item that
 // an earlier one brought back with it (a topic's category) counts as restored.
 Result<Reply> restoreSeveral(Call& call) {
   PLOVRIN_CHECK(letExpiredTrashGo(call));
-  const Json* items = call.body.is_object() && call.body.contains("items") ? &call.body["items"] : nullptr;
+  const JSON* items = call.body.is_object() && call.body.contains("items") ? &call.body["items"] : nullptr;
   if (!items || !items->is_array() || items->empty()) {
     return fieldError("items", "Name the trash items to restore, as a list of ids.");
   }
@@ -79,7 +79,7 @@ Result<Reply> restoreSeveral(Call& call) {
   std::vector<std::string> pids;
   Problems problems;
   for (size_t i = 0; i < items->size(); ++i) {
-    const Json& id = (*items)[i];
+    const JSON& id = (*items)[i];
     std::string field = fmt::format("items.{}", i);
     if (!id.is_string()) {
       problems.add(field, "Each item is the id of a trash item, as text.");
@@ -102,7 +102,7 @@ Result<Reply> restoreSeveral(Call& call) {
       if (done.insert(thing.itemPid).second) ++count;
     }
   }
-  return jsonReply(Json{
+  return jsonReply(JSON{
       {"message", count == 1 ? std::string("Restored 1 thing.") : fmt::format("Restored {} things.", count)},
       {"restored", count}});
 }
@@ -111,7 +111,7 @@ Result<Reply> purgeOne(Call& call) {
   PLOVRIN_CHECK(letExpiredTrashGo(call));
   PLOVRIN_TRY(auto item, trashItemNamed(call, call.param("item")));
   PLOVRIN_CHECK(eraseTrashItem(call.db, item));
-  return jsonReply(Json{{"message", fmt::format("{} is deleted for good.", item.name)}});
+  return jsonReply(JSON{{"message", fmt::format("{} is deleted for good.", item.name)}});
 }
 
 Result<Reply> emptyTrash(Call& call) {
@@ -126,7 +126,7 @@ Result<Reply> emptyTrash(Call& call) {
   std::string message = purged == 0   ? std::string("The trash was already empty.")
                         : purged == 1 ? std::string("Deleted 1 thing for good.")
                                       : fmt::format("Deleted {} things for good.", purged);
-  return jsonReply(Json{{"message", message}, {"purged", purged}});
+  return jsonReply(JSON{{"message", message}, {"purged", purged}});
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr int64_t kTrashTestDay = 24 * 3600;
 // A library of one category, Films, with Arrival rated, noted and in a tiered collection, and
 // Dune beside it.
 class Trash : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
@@ -33,12 +33,12 @@ class Trash : public ::testing::Test {
     favourites = made.body["data"]["id"];
     EXPECT_EQ(sandbox.post("/v1/collections/" + favourites + "/topics", {{"topic_id", arrival}}).status, 201);
     EXPECT_EQ(
-        sandbox.put("/v1/collections/" + favourites + "/tiers", {{"tiers", Json::array({{{"key", "S"}}})}})
+        sandbox.put("/v1/collections/" + favourites + "/tiers", {{"tiers", JSON::array({{{"key", "S"}}})}})
             .status,
         200);
     EXPECT_EQ(sandbox
                   .put("/v1/collections/" + favourites + "/tiers/assignments",
-                       {{"assignments", Json::array({{{"topic_id", arrival}, {"tier_key", "S"}}})}})
+                       {{"assignments", JSON::array({{{"topic_id", arrival}, {"tier_key", "S"}}})}})
                   .status,
               200);
   }
@@ -77,7 +77,7 @@ TEST_F(Trash, TheListShowsWhatWasDeletedNewestFirstByTypeAndByPage) {
   Answer list = sandbox.get("/v1/trash");
   ASSERT_EQ(list.status, 200) << list.text;
   ASSERT_EQ(list.body["data"].size(), 4u);
-  const Json& newest = list.body["data"][0];
+  const JSON& newest = list.body["data"][0];
   EXPECT_EQ(newest["type"], "category");
   EXPECT_EQ(newest["name"], "Films");
   EXPECT_EQ(newest["daysLeft"], 30);
@@ -98,22 +98,22 @@ TEST_F(Trash, ARestoredTopicComesBackWithItsRatingsNotesAndPlaces) {
   EXPECT_EQ(sandbox.get(topicPath(films, arrival)).status, 404);
   EXPECT_EQ(sandbox.get("/v1/collections/" + favourites).body["topics"].size(), 0u);
 
-  Answer restored = sandbox.post("/v1/trash/" + item + "/restore", Json::object());
+  Answer restored = sandbox.post("/v1/trash/" + item + "/restore", JSON::object());
   ASSERT_EQ(restored.status, 200) << restored.text;
   EXPECT_EQ(restored.body["message"], "Restored Arrival.");
-  Json topic = sandbox.get(topicPath(films, arrival)).body["data"];
+  JSON topic = sandbox.get(topicPath(films, arrival)).body["data"];
   ASSERT_EQ(topic["ratings"].size(), 1u);
   EXPECT_EQ(topic["ratings"][0]["score"], 9);
   EXPECT_EQ(topic["tracking"]["status"], "finished");
-  Json notes = sandbox.get(topicPath(films, arrival, "/notes")).body["data"];
+  JSON notes = sandbox.get(topicPath(films, arrival, "/notes")).body["data"];
   EXPECT_TRUE(
-      std::any_of(notes.begin(), notes.end(), [](const Json& n) { return n["body"] == "The writing!"; }));
-  Json placed = sandbox.get("/v1/collections/" + favourites).body["topics"];
+      std::any_of(notes.begin(), notes.end(), [](const JSON& n) { return n["body"] == "The writing!"; }));
+  JSON placed = sandbox.get("/v1/collections/" + favourites).body["topics"];
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0]["tierKey"], "S");
   EXPECT_EQ(trashNames(), std::vector<std::string>{});
   // The item is used up.
-  EXPECT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 404);
+  EXPECT_EQ(sandbox.post("/v1/trash/" + item + "/restore", JSON::object()).status, 404);
 }
 
 TEST_F(Trash, ARestoreBringsBackWhatTheThingNeedsToStandIn) {
@@ -121,7 +121,7 @@ TEST_F(Trash, ARestoreBringsBackWhatTheThingNeedsToStandIn) {
   std::string topicItem = trashed(topicPath(films, arrival));
   std::string categoryItem = trashed("/v1/categories/" + films);
 
-  Answer restored = sandbox.post("/v1/trash/" + ratingItem + "/restore", Json::object());
+  Answer restored = sandbox.post("/v1/trash/" + ratingItem + "/restore", JSON::object());
   ASSERT_EQ(restored.status, 200) << restored.text;
   EXPECT_EQ(restored.body["message"], "Restored Arrival (" + rating +
                                           "), with the category Films and the topic Arrival that it needs.");
@@ -131,7 +131,7 @@ TEST_F(Trash, ARestoreBringsBackWhatTheThingNeedsToStandIn) {
   EXPECT_EQ(sandbox.get(topicPath(films, arrival)).body["data"]["ratings"].size(), 1u);
   EXPECT_EQ(trashNames(), std::vector<std::string>{});
   for (const auto& used : {topicItem, categoryItem}) {
-    EXPECT_EQ(sandbox.post("/v1/trash/" + used + "/restore", Json::object()).status, 404) << used;
+    EXPECT_EQ(sandbox.post("/v1/trash/" + used + "/restore", JSON::object()).status, 404) << used;
   }
 }
 
@@ -143,8 +143,8 @@ TEST_F(Trash, RestoringSeveralIsAllOrNothing) {
   EXPECT_EQ(refused.status, 422) << refused.text;
   EXPECT_TRUE(refused.body["errors"].contains("items.1")) << refused.text;
   EXPECT_EQ(trashNames().size(), 2u);
-  for (const Json& malformed : {Json::object(), Json{{"items", "x"}}, Json{{"items", Json::array()}},
-                                Json{{"items", Json::array({7})}}}) {
+  for (const JSON& malformed : {JSON::object(), JSON{{"items", "x"}}, JSON{{"items", JSON::array()}},
+                                JSON{{"items", JSON::array({7})}}}) {
     EXPECT_EQ(sandbox.post("/v1/trash/restore", malformed).status, 422) << malformed;
   }
 
@@ -159,7 +159,7 @@ TEST_F(Trash, RestoringSeveralIsAllOrNothing) {
 TEST_F(Trash, ARestoredCollectionComesBackWithItsTopicsPlaces) {
   std::string item = trashed("/v1/collections/" + favourites);
   EXPECT_EQ(sandbox.get("/v1/collections/" + favourites).status, 404);
-  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 200);
+  ASSERT_EQ(sandbox.post("/v1/trash/" + item + "/restore", JSON::object()).status, 200);
   Answer view = sandbox.get("/v1/collections/" + favourites);
   ASSERT_EQ(view.status, 200);
   ASSERT_EQ(view.body["topics"].size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(Trash, PurgingAndEmptyingDeleteForGood) {
   Answer purged = sandbox.del("/v1/trash/" + ratingItem);
   ASSERT_EQ(purged.status, 200) << purged.text;
   EXPECT_EQ(sandbox.del("/v1/trash/" + ratingItem).status, 404);
-  EXPECT_EQ(sandbox.post("/v1/trash/" + ratingItem + "/restore", Json::object()).status, 404);
+  EXPECT_EQ(sandbox.post("/v1/trash/" + ratingItem + "/restore", JSON::object()).status, 404);
   EXPECT_EQ(sandbox.get(topicPath(films, arrival)).body["data"]["ratings"].size(), 0u);
 
   trashed(topicPath(films, dune));
@@ -196,13 +196,13 @@ TEST_F(Trash, ItemsGoByThemselvesAfterThirtyDays) {
   EXPECT_EQ(sandbox.get("/v1/trash").body["data"][0]["daysLeft"], 1);
   sandbox.advance(kTrashTestDay / 2);
   EXPECT_EQ(trashNames(), std::vector<std::string>{});
-  EXPECT_EQ(sandbox.post("/v1/trash/" + item + "/restore", Json::object()).status, 404);
+  EXPECT_EQ(sandbox.post("/v1/trash/" + item + "/restore", JSON::object()).status, 404);
 }
 
 TEST(TrashInASpace, ARestoreIsRefusedWhenTheSpaceIsNoLongerTheCallers) {
   SpaceClub club;
   Answer form = club.get("sandbox", "/v1/categories/create?space=" + club.club);
-  Json filled = form.body["form"];
+  JSON filled = form.body["form"];
   filled["name"] = "Picks";
   Answer made = club.post("sandbox", club.path("/categories"), filled);
   ASSERT_EQ(made.status, 201) << made.text;

@@ -103,9 +103,9 @@ std::vector<std::string> wordsOf(std::string_view text) {
 
 const std::vector<CatalogueWork>& workCatalogue() { return kCatalogue; }
 
-const CatalogueWork* catalogueWork(std::string_view provider, std::string_view externalId) {
+const CatalogueWork* catalogueWork(std::string_view provider, std::string_view externalID) {
   for (const auto& work : kCatalogue) {
-    if (work.provider == provider && work.externalId == externalId) return &work;
+    if (work.provider == provider && work.externalID == externalID) return &work;
   }
   return nullptr;
 }
@@ -140,7 +140,7 @@ std::vector<const CatalogueWork*> searchCatalogue(std::string_view query, std::s
 // A poster of 200 by 300: a field in the title's own colour, bars standing in for its lines
 // of text, and the kind's colour at the foot.
 Result<std::string> workCoverPng(const CatalogueWork& work) {
-  uint32_t hash = hashOf(fmt::format("{}/{}", work.provider, work.externalId));
+  uint32_t hash = hashOf(fmt::format("{}/{}", work.provider, work.externalID));
   Rgb field{channel(hash, 0), channel(hash, 8), channel(hash, 16)};
   Canvas canvas(200, 300, field);
   Rgb light{static_cast<uint8_t>(field.r + 80), static_cast<uint8_t>(field.g + 80),
@@ -155,8 +155,8 @@ Result<std::string> workCoverPng(const CatalogueWork& work) {
   return canvas.png();
 }
 
-std::string workCoverUrl(const Call& call, const CatalogueWork& work) {
-  return fmt::format("{}/work-covers/{}/{}", call.baseUrl, work.provider, work.externalId);
+std::string workCoverURL(const Call& call, const CatalogueWork& work) {
+  return fmt::format("{}/work-covers/{}/{}", call.baseURL, work.provider, work.externalID);
 }
 
 }  // namespace plovrin::sandbox

@@ -15,7 +15,7 @@ namespace plovrin::sandbox {
 
 struct CatalogueWork {
   std::string_view provider;    // tmdb, tvmaze, openlibrary, igdb, steam, spotify, itunes
-  std::string_view externalId;  // the title's id at that source
+  std::string_view externalID;  // the title's id at that source
   std::string_view kind;        // book, movie, tv, game, music, podcast or app
   std::string_view title;
   std::string_view subtitle;  // who made it
@@ -29,7 +29,7 @@ extern const Words kWorkProviders;
 const std::vector<CatalogueWork>& workCatalogue();
 
 // The work a source knows by this id, or nothing.
-const CatalogueWork* catalogueWork(std::string_view provider, std::string_view externalId);
+const CatalogueWork* catalogueWork(std::string_view provider, std::string_view externalID);
 
 // The works whose title, maker or year hold every word of the query (ignoring case), of the
 // kind when one is given: exact titles first, then titles that start with the query, then
@@ -39,6 +39,6 @@ std::vector<const CatalogueWork*> searchCatalogue(std::string_view query, std::s
 // The work's cover: a small PNG drawn in colours of its own.
 Result<std::string> workCoverPng(const CatalogueWork& work);
 // Where the sandbox serves that cover.
-std::string workCoverUrl(const Call& call, const CatalogueWork& work);
+std::string workCoverURL(const Call& call, const CatalogueWork& work);
 
 }  // namespace plovrin::sandbox

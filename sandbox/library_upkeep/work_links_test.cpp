@@ -39,12 +39,12 @@ TEST(CoverSearch, FindsTitlesByEveryWordAndByKindClosestFirst) {
   };
   for (const auto& c : cases) EXPECT_EQ(coverTitles(sandbox, c.query), c.titles) << c.query;
 
-  Json arrival = sandbox.get("/v1/covers/search?q=arrival").body["data"][0];
+  JSON arrival = sandbox.get("/v1/covers/search?q=arrival").body["data"][0];
   EXPECT_EQ(arrival["provider"], "tmdb");
   EXPECT_EQ(arrival["externalId"], "329865");
   EXPECT_EQ(arrival["year"], 2016);
   EXPECT_EQ(arrival["subtitle"], "Denis Villeneuve");
-  EXPECT_EQ(arrival["imageUrl"], sandbox.baseUrl() + "/work-covers/tmdb/329865");
+  EXPECT_EQ(arrival["imageUrl"], sandbox.baseURL() + "/work-covers/tmdb/329865");
 
   // The cover is a picture anyone may fetch, as a source's would be.
   Answer cover = sandbox.send("GET", "/work-covers/tmdb/329865", nullptr, "");
@@ -62,15 +62,15 @@ TEST(CoverSearch, FindsTitlesByEveryWordAndByKindClosestFirst) {
 }
 
 class WorkLinks : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
     arrival = addTopic(sandbox, films, {{"name", "Arrival"}})["id"];
   }
 
-  Answer link(const Json& changes = Json::object()) {
-    Json body{{"provider", "tmdb"}, {"external_id", "329865"}, {"kind", "movie"}, {"title", "Arrival"}};
+  Answer link(const JSON& changes = JSON::object()) {
+    JSON body{{"provider", "tmdb"}, {"external_id", "329865"}, {"kind", "movie"}, {"title", "Arrival"}};
     for (const auto& [key, value] : changes.items()) body[key] = value;
     return sandbox.post(topicPath(films, arrival, "/work"), body);
   }
@@ -82,14 +82,14 @@ class WorkLinks : public ::testing::Test {
 TEST_F(WorkLinks, ALinkNamesTheWorkAndGivesTheCatalogueCover) {
   Answer linked = link({{"year", 2016}, {"source_url", "https://example.org/arrival"}});
   ASSERT_EQ(linked.status, 200) << linked.text;
-  Json work{{"id", "tmdb:329865"}, {"kind", "movie"}, {"title", "Arrival"}, {"year", 2016}};
+  JSON work{{"id", "tmdb:329865"}, {"kind", "movie"}, {"title", "Arrival"}, {"year", 2016}};
   EXPECT_EQ(linked.body["data"]["work"], work);
   EXPECT_EQ(linked.body["message"], "Linked Arrival to Arrival (movie, 2016).");
-  Json topic = sandbox.get(topicPath(films, arrival)).body["data"];
+  JSON topic = sandbox.get(topicPath(films, arrival)).body["data"];
   EXPECT_EQ(topic["work"], work);
   std::string cover = topic["coverUrl"];
-  ASSERT_EQ(cover.rfind(sandbox.baseUrl() + "/covers/" + arrival, 0), 0u) << cover;
-  EXPECT_EQ(sandbox.send("GET", cover.substr(sandbox.baseUrl().size()), nullptr, "").text.substr(1, 3),
+  ASSERT_EQ(cover.rfind(sandbox.baseURL() + "/covers/" + arrival, 0), 0u) << cover;
+  EXPECT_EQ(sandbox.send("GET", cover.substr(sandbox.baseURL().size()), nullptr, "").text.substr(1, 3),
             "PNG");
 
   // Another link replaces the work; the cover the topic has stays its own.
@@ -108,7 +108,7 @@ TEST_F(WorkLinks, ALinkNamesTheWorkAndGivesTheCatalogueCover) {
 
 TEST_F(WorkLinks, ALinkIsJudgedAgainstTheSources) {
   struct Case {
-    Json changes;
+    JSON changes;
     std::string field;
   } cases[] = {
       {{{"provider", nullptr}}, "provider"},
@@ -122,7 +122,7 @@ TEST_F(WorkLinks, ALinkIsJudgedAgainstTheSources) {
       {{{"year", 99}}, "year"},
       {{{"year", "soon"}}, "year"},
       {{{"source_url", "ftp://example.org"}}, "source_url"},
-      {{{"provider", Json::array()}}, "provider"},
+      {{{"provider", JSON::array()}}, "provider"},
   };
   for (const auto& c : cases) {
     Answer refused = link(c.changes);
@@ -130,7 +130,7 @@ TEST_F(WorkLinks, ALinkIsJudgedAgainstTheSources) {
     EXPECT_TRUE(refused.body["errors"].contains(c.field)) << c.changes << " " << refused.text;
   }
   EXPECT_TRUE(sandbox.get(topicPath(films, arrival)).body["data"]["work"].is_null());
-  EXPECT_EQ(sandbox.post(topicPath(films, "nope", "/work"), Json::object()).status, 404);
+  EXPECT_EQ(sandbox.post(topicPath(films, "nope", "/work"), JSON::object()).status, 404);
 }
 
 TEST_F(WorkLinks, TakingTheCoverAwayLeavesNone) {
@@ -138,7 +138,7 @@ TEST_F(WorkLinks, TakingTheCoverAwayLeavesNone) {
   Answer removed = sandbox.del(topicPath(films, arrival, "/cover"));
   ASSERT_EQ(removed.status, 200) << removed.text;
   EXPECT_EQ(removed.body["message"], "The cover of Arrival is gone.");
-  Json topic = sandbox.get(topicPath(films, arrival)).body["data"];
+  JSON topic = sandbox.get(topicPath(films, arrival)).body["data"];
   EXPECT_TRUE(topic["coverUrl"].is_null());
   EXPECT_EQ(topic["work"]["title"], "Arrival");  // the link stays
   EXPECT_EQ(sandbox.del(topicPath(films, arrival, "/cover")).body["message"], "Arrival has no cover.");
@@ -149,15 +149,15 @@ TEST(LibraryUpkeepDemo, LinksTopicsToWorksAndKeepsATopicInTheTrash) {
   sandbox.signIn();
   std::string films = idNamed(sandbox.get("/v1/categories").body["data"], "Films");
   std::string arrival = idNamed(sandbox.get("/v1/categories/" + films + "/topics").body["data"], "Arrival");
-  Json topic = sandbox.get(topicPath(films, arrival)).body["data"];
+  JSON topic = sandbox.get(topicPath(films, arrival)).body["data"];
   EXPECT_EQ(topic["work"]["id"], "tmdb:329865");
   EXPECT_FALSE(topic["coverUrl"].is_null());
-  Json trash = sandbox.get("/v1/trash").body["data"];
+  JSON trash = sandbox.get("/v1/trash").body["data"];
   ASSERT_EQ(trash.size(), 1u);
   EXPECT_EQ(trash[0]["name"], "Tenet");
   EXPECT_EQ(trash[0]["daysLeft"], 27);
   ASSERT_EQ(
-      sandbox.post("/v1/trash/" + trash[0]["id"].get<std::string>() + "/restore", Json::object()).status,
+      sandbox.post("/v1/trash/" + trash[0]["id"].get<std::string>() + "/restore", JSON::object()).status,
       200);
   EXPECT_FALSE(idNamed(sandbox.get("/v1/categories/" + films + "/topics").body["data"], "Tenet").empty());
   // Another person's trash is theirs.

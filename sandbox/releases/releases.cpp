@@ -78,23 +78,23 @@ Result<Reply> releaseList(Call& call) {
   std::erase_if(files, [&](const ReleaseFile& f) { return f.version != latest; });
   std::sort(files.begin(), files.end(),
             [](const ReleaseFile& a, const ReleaseFile& b) { return a.name < b.name; });
-  Json list = Json::array();
+  JSON list = JSON::array();
   int64_t published = 0;
   for (const auto& file : files) {
     auto bytes = readWhole(file.path);
     if (!bytes) return errorf("cannot read {}", file.path.string());
     published = std::max(published, modifiedAt(file.path));
-    list.push_back(Json{{"platform", file.platform},
+    list.push_back(JSON{{"platform", file.platform},
                         {"name", file.name},
                         {"size", bytes->size()},
                         {"sha256", sha256Hex(*bytes)},
-                        {"url", call.baseUrl + "/downloads/cli/files/" + file.name}});
+                        {"url", call.baseURL + "/downloads/cli/files/" + file.name}});
   }
   std::string version = files.front().versionText;
   auto notes = readWhole(fs::path(call.settings.releasesDir) / fmt::format("plovrin-{}.md", version));
-  return jsonReply(Json{{"version", version},
+  return jsonReply(JSON{{"version", version},
                         {"publishedAt", isoTime(published)},
-                        {"notes", notes ? Json(*notes) : Json(nullptr)},
+                        {"notes", notes ? JSON(*notes) : JSON(nullptr)},
                         {"files", std::move(list)}});
 }
 

@@ -11,7 +11,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Releases : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/plovrin-releases-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -39,7 +39,7 @@ TEST_F(Releases, TheHighestVersionIsListedWithChecksumsAndItsFilesAreServed) {
   EXPECT_EQ(list.body["version"], "0.10.0");
   EXPECT_EQ(list.body["notes"], "Faster lists.");
   ASSERT_EQ(list.body["files"].size(), 2u);
-  Json windows = list.body["files"][1];
+  JSON windows = list.body["files"][1];
   EXPECT_EQ(windows["platform"], "windows-amd64");
   EXPECT_EQ(windows["name"], "plovrin-0.10.0-windows-amd64.zip");
   EXPECT_EQ(windows["size"], 3);
@@ -48,8 +48,8 @@ TEST_F(Releases, TheHighestVersionIsListedWithChecksumsAndItsFilesAreServed) {
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 
   std::string url = windows["url"];
-  ASSERT_EQ(url.rfind(sandbox.baseUrl(), 0), 0u) << url;
-  Answer file = sandbox.get(url.substr(sandbox.baseUrl().size()));
+  ASSERT_EQ(url.rfind(sandbox.baseURL(), 0), 0u) << url;
+  Answer file = sandbox.get(url.substr(sandbox.baseURL().size()));
   EXPECT_EQ(file.status, 200);
   EXPECT_EQ(file.text, "abc");
 

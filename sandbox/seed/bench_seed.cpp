@@ -59,7 +59,7 @@ class BenchWriter {
 
  private:
   Result<int64_t> category() {
-    PLOVRIN_TRY(auto pid, newPublicId(db_, "categories", "Films"));
+    PLOVRIN_TRY(auto pid, newPublicID(db_, "categories", "Films"));
     int64_t made = now_ - 800 * kBenchDay;
     return db_.insert(
         "INSERT INTO categories (pid, owner_id, name, description, icon, color, kind, scale_min, scale_max, "
@@ -70,25 +70,25 @@ class BenchWriter {
 
   // The topic made `index` minutes after the first, the newest made a minute ago; rated one to
   // three times, every fifth one last without a date, and tracked with each status in turn.
-  Result<int64_t> topic(int64_t categoryId, int index, int topics) {
+  Result<int64_t> topic(int64_t categoryID, int index, int topics) {
     std::string name = benchTopicName(index);
     std::string slug = slugOf(name);
     int64_t made = now_ - int64_t{topics - index} * 60;
     PLOVRIN_TRY(
         auto id,
-        insertWithId("INSERT OR IGNORE INTO topics (pid, category_id, owner_id, name, "
+        insertWithID("INSERT OR IGNORE INTO topics (pid, category_id, owner_id, name, "
                      "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, 'friends', ?, ?)",
-                     [&] { return publicIdOf(slug); }, {nullptr, categoryId, me_.id, name, made, made}));
+                     [&] { return publicIDOf(slug); }, {nullptr, categoryID, me_.id, name, made, made}));
     int ratings = 1 + index % 3;
     for (int k = 0; k < ratings; ++k) {
       bool undated = index % 5 == 4 && k == ratings - 1;
       std::optional<std::string> day;
       if (!undated) day = dateOf(made - int64_t{(index % 400) + (ratings - k) * 30} * kBenchDay);
-      PLOVRIN_CHECK(insertWithId(
+      PLOVRIN_CHECK(insertWithID(
           "INSERT OR IGNORE INTO ratings (pid, topic_id, user_id, score, experienced_at, created_at, "
           "updated_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?)",
-          [] { return bareIdOf(); }, {nullptr, id, me_.id, benchScore(index, k), day, made + k, made + k}));
+          [] { return bareIDOf(); }, {nullptr, id, me_.id, benchScore(index, k), day, made + k, made + k}));
     }
     std::string status(kStatuses[static_cast<size_t>(index) % kStatuses.size()]);
     std::string today = dateOf(made);
@@ -96,7 +96,7 @@ class BenchWriter {
         "INSERT INTO tracking (user_id, topic_id, status, started_at, finished_at, updated_at, "
         "topic_category) VALUES (?, ?, ?, ?, ?, ?, ?)",
         {me_.id, id, status, status == "planned" ? std::nullopt : std::optional<std::string>(today),
-         status == "finished" ? std::optional<std::string>(today) : std::nullopt, made, categoryId}));
+         status == "finished" ? std::optional<std::string>(today) : std::nullopt, made, categoryID}));
     return id;
   }
 
@@ -104,7 +104,7 @@ class BenchWriter {
   // `make`; in the rare case that the id is taken (nothing was inserted), again with another. The
   // table's unique index is the check: no lookup before each row.
   template <class Make>
-  Result<int64_t> insertWithId(const std::string& sql, Make make, std::vector<Param> params) {
+  Result<int64_t> insertWithID(const std::string& sql, Make make, std::vector<Param> params) {
     constexpr int kTries = 20;
     for (int attempt = 0; attempt < kTries; ++attempt) {
       params.front() = Param(make());
@@ -141,7 +141,7 @@ class BenchWriter {
   }
 
   Result<int64_t> collection(const std::string& name, const std::string& rules, int index) {
-    PLOVRIN_TRY(auto pid, newPublicId(db_, "collections", name));
+    PLOVRIN_TRY(auto pid, newPublicID(db_, "collections", name));
     int64_t made = now_ - int64_t{kBenchCollections + 1 - index} * kBenchDay;
     std::optional<std::string> rulesText = rules.empty() ? std::nullopt : std::optional<std::string>(rules);
     return db_.insert(

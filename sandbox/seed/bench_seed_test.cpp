@@ -12,7 +12,7 @@ namespace {
 constexpr int kBenchTopics = 230;
 
 class BenchLibrary : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     auto seeded = sandbox.seedBench(kBenchTopics);
     ASSERT_TRUE(seeded) << seeded.error().message();
@@ -55,7 +55,7 @@ TEST_F(BenchLibrary, AListedScoreAndStatusAreTheTopicsOwn) {
   Answer page = sandbox.get(topicsOf("sort=recent&direction=asc&per_page=30&page=8"));
   ASSERT_EQ(page.body["data"].size(), 20u);
   for (const auto& item : page.body["data"]) {
-    Json topic = sandbox.get(topicPath(films, item["id"])).body["data"];
+    JSON topic = sandbox.get(topicPath(films, item["id"])).body["data"];
     ASSERT_FALSE(topic["ratings"].empty()) << item.dump();
     EXPECT_EQ(item["rating"], topic["ratings"][0]["score"]) << item["name"];
     EXPECT_EQ(item["status"], topic["tracking"]["status"]) << item["name"];
@@ -63,12 +63,12 @@ TEST_F(BenchLibrary, AListedScoreAndStatusAreTheTopicsOwn) {
 }
 
 TEST_F(BenchLibrary, TheOtherListsHaveSeveralPages) {
-  Json categories = sandbox.get("/v1/categories").body;
+  JSON categories = sandbox.get("/v1/categories").body;
   ASSERT_EQ(categories["data"].size(), 1u);
   EXPECT_EQ(categories["data"][0]["topicsCount"], kBenchTopics);
   EXPECT_EQ(categories["data"][0]["kind"], "movie");
 
-  Json collections = sandbox.get("/v1/collections?page=3").body;
+  JSON collections = sandbox.get("/v1/collections?page=3").body;
   EXPECT_EQ(collections["pagination"]["total"], 47);
   EXPECT_EQ(collections["pagination"]["lastPage"], 3);
   ASSERT_EQ(collections["data"].size(), 7u);
@@ -80,13 +80,13 @@ TEST_F(BenchLibrary, TheOtherListsHaveSeveralPages) {
   EXPECT_EQ(collections["data"][6]["topicsCount"], kBenchTopics / 5);
   EXPECT_EQ(sandbox.get("/v1/collections?sort=name&per_page=1").body["data"][0]["topicsCount"], 12);
 
-  Json notifications = sandbox.get("/v1/notifications?page=3").body;
+  JSON notifications = sandbox.get("/v1/notifications?page=3").body;
   EXPECT_EQ(notifications["pagination"]["total"], 45);
   EXPECT_EQ(notifications["data"].size(), 5u);
   EXPECT_GT(notifications["unreadCount"], 0);
   EXPECT_LT(notifications["unreadCount"], 45);
 
-  Json planned = sandbox.get("/v1/tracking?status=planned&per_page=100").body;
+  JSON planned = sandbox.get("/v1/tracking?status=planned&per_page=100").body;
   EXPECT_EQ(planned["meta"]["total"], kBenchTopics / 5);
 }
 
@@ -94,7 +94,7 @@ TEST(BenchSeed, FillsADatabaseOnlyOnce) {
   TestSandbox sandbox({}, true);  // the demo library first
   ASSERT_TRUE(sandbox.seedBench(50));
   sandbox.signIn();
-  Json categories = sandbox.get("/v1/categories").body["data"];
+  JSON categories = sandbox.get("/v1/categories").body["data"];
   std::string films = idNamed(categories, "Films");
   EXPECT_LT(sandbox.get("/v1/categories/" + films + "/topics").body["pagination"]["total"], 50);
 

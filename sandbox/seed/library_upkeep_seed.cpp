@@ -14,7 +14,7 @@ struct DemoLink {
   const char* category;
   const char* topic;
   const char* provider;
-  const char* externalId;
+  const char* externalID;
 };
 
 constexpr DemoLink kDemoLinks[] = {
@@ -26,11 +26,11 @@ constexpr DemoLink kDemoLinks[] = {
 
 constexpr int64_t kDemoTrashAge = 3 * 24 * 3600;
 
-Result<std::optional<int64_t>> ownCategoryNamed(Database& db, int64_t userId, const char* name) {
+Result<std::optional<int64_t>> ownCategoryNamed(Database& db, int64_t userID, const char* name) {
   PLOVRIN_TRY(auto row,
               db.one("SELECT id FROM categories WHERE owner_id = ? AND space_id IS NULL AND name = ? "
                      "AND deleted_at IS NULL",
-                     {userId, name}));
+                     {userID, name}));
   if (!row) return std::optional<int64_t>();
   return std::optional<int64_t>(row->integer("id"));
 }
@@ -42,7 +42,7 @@ Status writeLibraryUpkeepDemo(Database& db, const Settings& settings) {
   PLOVRIN_TRY(auto me, primaryUser(db, call.now));
   call.user = me;
   for (const auto& link : kDemoLinks) {
-    const CatalogueWork* work = catalogueWork(link.provider, link.externalId);
+    const CatalogueWork* work = catalogueWork(link.provider, link.externalID);
     PLOVRIN_TRY(auto category, ownCategoryNamed(db, me.id, link.category));
     if (!work || !category) continue;
     PLOVRIN_TRY(auto topic,
@@ -54,7 +54,7 @@ Status writeLibraryUpkeepDemo(Database& db, const Settings& settings) {
   PLOVRIN_TRY(auto films, ownCategoryNamed(db, me.id, "Films"));
   if (!films) return ok();
   call.now -= kDemoTrashAge;
-  PLOVRIN_TRY(auto pid, newPublicId(db, "topics", "Tenet"));
+  PLOVRIN_TRY(auto pid, newPublicID(db, "topics", "Tenet"));
   PLOVRIN_TRY(auto id,
               db.insert("INSERT INTO topics (pid, category_id, owner_id, name, description, visibility, "
                         "created_at, updated_at) VALUES (?, ?, ?, 'Tenet', NULL, 'friends', ?, ?)",

@@ -39,33 +39,33 @@ class DemoWriter {
   }
 
   Result<int64_t> space(const std::string& name, const std::string& description) {
-    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "spaces", name));
+    PLOVRIN_TRY(auto pid, newPublicID(call_.db, "spaces", name));
     return call_.db.insert(
         "INSERT INTO spaces (pid, name, description, visibility, created_by, created_at, updated_at) "
         "VALUES (?, ?, ?, 'space_members', ?, ?, ?)",
         {pid, name, description, call_.me().id, call_.now, call_.now});
   }
 
-  Status member(int64_t spaceId, const std::string& role) {
+  Status member(int64_t spaceID, const std::string& role) {
     return call_.db.exec("INSERT INTO space_members (space_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)",
-                         {spaceId, call_.me().id, role, call_.now});
+                         {spaceID, call_.me().id, role, call_.now});
   }
 
   Result<CategoryRow> category(const std::string& name, const std::string& description,
                                const std::string& icon, const std::string& kind, Scale scale,
-                               const std::string& visibility, std::optional<int64_t> spaceId,
+                               const std::string& visibility, std::optional<int64_t> spaceID,
                                const std::vector<DimensionSpec>& dimensions = {}) {
-    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "categories", name));
+    PLOVRIN_TRY(auto pid, newPublicID(call_.db, "categories", name));
     PLOVRIN_TRY(auto id, call_.db.insert("INSERT INTO categories (pid, owner_id, space_id, name, "
                                          "description, icon, color, kind, scale_min, "
                                          "scale_max, visibility, created_at, updated_at) VALUES (?, ?, ?, ?, "
                                          "?, ?, '#c2410c', ?, ?, ?, ?, ?, "
                                          "?)",
-                                         {pid, call_.me().id, spaceId, name, description, icon, kind,
+                                         {pid, call_.me().id, spaceID, name, description, icon, kind,
                                           scale.min, scale.max, visibility, call_.now, call_.now}));
     int position = 0;
     for (const auto& d : dimensions) {
-      PLOVRIN_TRY(auto dimensionPid, newPublicId(call_.db, "dimensions", d.name));
+      PLOVRIN_TRY(auto dimensionPid, newPublicID(call_.db, "dimensions", d.name));
       PLOVRIN_CHECK(
           call_.db.exec("INSERT INTO dimensions (pid, category_id, name, description, weight, position) "
                         "VALUES (?, ?, ?, ?, ?, ?)",
@@ -82,7 +82,7 @@ class DemoWriter {
 
   Result<TopicRow> topic(const CategoryRow& category, const std::string& name,
                          const std::string& description = "") {
-    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "topics", name));
+    PLOVRIN_TRY(auto pid, newPublicID(call_.db, "topics", name));
     std::optional<std::string> text =
         description.empty() ? std::nullopt : std::optional<std::string>(description);
     PLOVRIN_TRY(
@@ -131,9 +131,9 @@ class DemoWriter {
     return recommendTopic(call_, topic, recipient, note);
   }
 
-  Status reactToRating(int64_t ratingId, const User& owner, const std::string& topicName,
+  Status reactToRating(int64_t ratingID, const User& owner, const std::string& topicName,
                        const std::string& reaction) {
-    return react(call_, ReactionSubject{"ratings", ratingId, owner.id, "rating of " + topicName}, reaction);
+    return react(call_, ReactionSubject{"ratings", ratingID, owner.id, "rating of " + topicName}, reaction);
   }
 
   // Dimension scores in the order of the category's dimensions.
@@ -164,13 +164,13 @@ class DemoWriter {
                       {current, total, unit, call_.me().id, topic.id}));
     return recordEvent(
         call_, topic.id, "progress",
-        Json{{"to", current}, {"total", total ? Json(*total) : Json(nullptr)}, {"unit", unit}});
+        JSON{{"to", current}, {"total", total ? JSON(*total) : JSON(nullptr)}, {"unit", unit}});
   }
 
   Result<int64_t> note(const TopicRow& topic, const std::string& body,
                        std::optional<int64_t> parent = std::nullopt, const std::string& visibility = "topic",
                        bool spoiler = false) {
-    PLOVRIN_TRY(auto pid, newBareId(call_.db, "notes"));
+    PLOVRIN_TRY(auto pid, newBareID(call_.db, "notes"));
     return call_.db.insert(
         "INSERT INTO notes (pid, topic_id, user_id, parent_id, kind, body, spoiler, visibility, created_at) "
         "VALUES (?, ?, ?, ?, 'note', ?, ?, ?, ?)",
@@ -178,14 +178,14 @@ class DemoWriter {
   }
 
   Result<int64_t> collection(const std::string& name, const std::string& visibility,
-                             std::optional<int64_t> spaceId, const std::vector<TopicRow>& topics,
+                             std::optional<int64_t> spaceID, const std::vector<TopicRow>& topics,
                              const std::string& rules = "") {
-    PLOVRIN_TRY(auto pid, newPublicId(call_.db, "collections", name));
+    PLOVRIN_TRY(auto pid, newPublicID(call_.db, "collections", name));
     std::optional<std::string> rulesText = rules.empty() ? std::nullopt : std::optional<std::string>(rules);
     PLOVRIN_TRY(auto id, call_.db.insert("INSERT INTO collections (pid, owner_id, space_id, name, "
                                          "visibility, is_smart, rules, created_at, "
                                          "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                         {pid, call_.me().id, spaceId, name, visibility,
+                                         {pid, call_.me().id, spaceID, name, visibility,
                                           rulesText.has_value(), rulesText, call_.now, call_.now}));
     int position = 0;
     for (const auto& topic : topics) {
@@ -204,21 +204,21 @@ class DemoWriter {
   };
 
   // Lays the collection out as tiers, top first, with the topics placed in them.
-  Status tiers(int64_t collectionId, const std::vector<TierSpec>& tiers) {
+  Status tiers(int64_t collectionID, const std::vector<TierSpec>& tiers) {
     int position = 0;
     for (const auto& tier : tiers) {
       PLOVRIN_CHECK(call_.db.exec(
           "INSERT INTO collection_tiers (collection_id, key, label, color, position) VALUES (?, ?, ?, ?, ?)",
-          {collectionId, tier.key, tier.label, tier.color, position++}));
+          {collectionID, tier.key, tier.label, tier.color, position++}));
       int inTier = 0;
       for (const auto& topic : tier.topics) {
         PLOVRIN_CHECK(
             call_.db.exec("UPDATE collection_topics SET tier_key = ?, tier_position = ? WHERE collection_id "
                           "= ? AND topic_id = ?",
-                          {tier.key, inTier++, collectionId, topic.id}));
+                          {tier.key, inTier++, collectionID, topic.id}));
       }
     }
-    return call_.db.exec("UPDATE collections SET layout = 'tiers' WHERE id = ?", {collectionId});
+    return call_.db.exec("UPDATE collections SET layout = 'tiers' WHERE id = ?", {collectionID});
   }
 
  private:

@@ -15,7 +15,7 @@ Status writeUpkeepDemo(Database& db, const Settings& settings) {
   int64_t now = settings.clock();
   PLOVRIN_TRY(auto me, primaryUser(db, now));
   const char* context = R"({"page":"cli","theme":"terminal","viewport":"terminal"})";
-  PLOVRIN_TRY(auto answered, newBareId(db, "feedback", "fb-"));
+  PLOVRIN_TRY(auto answered, newBareID(db, "feedback", "fb-"));
   PLOVRIN_CHECK(db.exec(
       "INSERT INTO feedback (pid, user_id, kind, type, status, message, context, reply, replied_at, "
       "created_at) "
@@ -24,7 +24,7 @@ Status writeUpkeepDemo(Database& db, const Settings& settings) {
        "Could a smart collection take the films I rated this year?\nA recap list would be lovely.", context,
        "Thank you! It can: make a smart collection with the rule experienced_year set to this year.",
        now - 12 * kUpkeepDay, now - 14 * kUpkeepDay}));
-  PLOVRIN_TRY(auto waiting, newBareId(db, "feedback", "fb-"));
+  PLOVRIN_TRY(auto waiting, newBareID(db, "feedback", "fb-"));
   PLOVRIN_CHECK(db.exec(
       "INSERT INTO feedback (pid, user_id, kind, type, status, message, context, created_at) "
       "VALUES (?, ?, 'feedback', 'problem', 'received', ?, ?, ?)",

@@ -129,7 +129,7 @@ FaultPlan firstRequestFails(const std::string& text, Fault fault) {
   return plan;
 }
 
-TEST(FaultsOverHttp, ErrorsAndDropsComeBeforeAnyChange) {
+TEST(FaultsOverHTTP, ErrorsAndDropsComeBeforeAnyChange) {
   for (Fault fault : {Fault::error, Fault::drop}) {
     bool drop = fault == Fault::drop;
     SCOPED_TRACE(drop ? "drop" : "error");
@@ -140,37 +140,37 @@ TEST(FaultsOverHttp, ErrorsAndDropsComeBeforeAnyChange) {
     client.set_read_timeout(5);
     httplib::Headers auth{{"Authorization", "Bearer " + sandbox.token}};
 
-    auto created = client.Post("/v1/categories", auth, Json{{"name", "Films"}}.dump(), "application/json");
+    auto created = client.Post("/v1/categories", auth, JSON{{"name", "Films"}}.dump(), "application/json");
     if (drop) {
       ASSERT_FALSE(created);  // not a byte of reply
       EXPECT_EQ(created.error(), httplib::Error::Read);
     } else {
       ASSERT_TRUE(created);
       EXPECT_EQ(created->status, 503);
-      EXPECT_NE(Json::parse(created->body).value("message", "").find("on purpose"), std::string::npos);
+      EXPECT_NE(JSON::parse(created->body).value("message", "").find("on purpose"), std::string::npos);
     }
     auto list = client.Get("/v1/categories", auth);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->status, 200);
-    EXPECT_EQ(Json::parse(list->body)["data"], Json::array());
+    EXPECT_EQ(JSON::parse(list->body)["data"], JSON::array());
   }
 }
 
-TEST(FaultsOverHttp, ATruncatedReplyComesAfterTheChangeWasKept) {
+TEST(FaultsOverHTTP, ATruncatedReplyComesAfterTheChangeWasKept) {
   TestSandbox sandbox({}, false, firstRequestFails("truncate=0.5", Fault::truncate));
   sandbox.signIn();
   httplib::Client client("127.0.0.1", sandbox.port());
   client.set_read_timeout(5);
   httplib::Headers auth{{"Authorization", "Bearer " + sandbox.token}};
 
-  auto created = client.Post("/v1/categories", auth, Json{{"name", "Films"}}.dump(), "application/json");
+  auto created = client.Post("/v1/categories", auth, JSON{{"name", "Films"}}.dump(), "application/json");
   ASSERT_FALSE(created);  // fewer bytes than the reply's Content-Length, then the end of the stream
   EXPECT_EQ(created.error(), httplib::Error::Read);
 
   auto list = client.Get("/v1/categories", auth);
   ASSERT_TRUE(list);
   ASSERT_EQ(list->status, 200);
-  Json data = Json::parse(list->body)["data"];
+  JSON data = JSON::parse(list->body)["data"];
   ASSERT_EQ(data.size(), 1u) << data.dump();
   EXPECT_EQ(data[0]["name"], "Films");
 }

@@ -9,7 +9,7 @@
 
 namespace plovrin::sandbox {
 
-std::optional<double> numberOf(const Json& value) {
+std::optional<double> numberOf(const JSON& value) {
   if (value.is_number()) return value.get<double>();
   if (!value.is_string()) return std::nullopt;
   std::string text = trimmed(value.get<std::string>());
@@ -20,7 +20,7 @@ std::optional<double> numberOf(const Json& value) {
   return number;
 }
 
-std::optional<bool> flagOf(const Json& value) {
+std::optional<bool> flagOf(const JSON& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number_integer()) {
     auto n = value.get<int64_t>();
@@ -46,14 +46,14 @@ bool Fields::has(const std::string& key) const { return body_.is_object() && bod
 
 bool Fields::given(const std::string& key) const { return has(key) && !body_.at(key).is_null(); }
 
-const Json& Fields::raw(const std::string& key) const {
-  static const Json none;
+const JSON& Fields::raw(const std::string& key) const {
+  static const JSON none;
   return has(key) ? body_.at(key) : none;
 }
 
 std::optional<std::string> Fields::text(const std::string& key) {
   if (!given(key)) return std::nullopt;
-  const Json& value = body_.at(key);
+  const JSON& value = body_.at(key);
   if (value.is_string()) return value.get<std::string>();
   problems_.add(key, fmt::format("The {} must be text.", labelOf(key)));
   return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<std::string> Fields::text(const std::string& key) {
 
 std::optional<double> Fields::number(const std::string& key) {
   if (!given(key)) return std::nullopt;
-  const Json& value = body_.at(key);
+  const JSON& value = body_.at(key);
   if (value.is_string() && trimmed(value.get<std::string>()).empty()) return std::nullopt;
   if (auto n = numberOf(value)) return n;
   problems_.add(key, fmt::format("The {} must be a number.", labelOf(key)));

@@ -12,20 +12,20 @@
 namespace plovrin::sandbox {
 
 // A number, or a text holding one; nothing for anything else (an empty text included).
-std::optional<double> numberOf(const Json& value);
+std::optional<double> numberOf(const JSON& value);
 
 // true/false, 1/0, or the texts "1", "0", "true", "false", "on", "off".
-std::optional<bool> flagOf(const Json& value);
+std::optional<bool> flagOf(const JSON& value);
 
 class Fields {
  public:
-  Fields(const Json& body, Problems& problems) : body_(body), problems_(problems) {}
+  Fields(const JSON& body, Problems& problems) : body_(body), problems_(problems) {}
 
   // The key is in the body, even as null.
   bool has(const std::string& key) const;
   // The key is in the body and not null.
   bool given(const std::string& key) const;
-  const Json& raw(const std::string& key) const;
+  const JSON& raw(const std::string& key) const;
 
   std::optional<std::string> text(const std::string& key);
   std::optional<double> number(const std::string& key);
@@ -33,7 +33,7 @@ class Fields {
   std::optional<bool> flag(const std::string& key);
 
  private:
-  const Json& body_;
+  const JSON& body_;
   Problems& problems_;
 };
 

@@ -73,7 +73,7 @@ void WorkerPool::work() {
   }
 }
 
-HttpServer::HttpServer() {
+HTTPServer::HTTPServer() {
   new_task_queue = [] { return new WorkerPool(kWorkerLimit); };
   set_keep_alive_timeout(kIdleSeconds);
   set_read_timeout(kIdleSeconds);
@@ -96,7 +96,7 @@ HttpServer::HttpServer() {
   });
 }
 
-int HttpServer::bindTo(const std::string& host, int port) {
+int HTTPServer::bindTo(const std::string& host, int port) {
   int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
   // Listening again sets the length of the queue of connections not yet accepted; the library's
   // five fill up while its thread is busy, and further clients wait a second for a retry.

@@ -48,9 +48,9 @@ class WorkerPool : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
-class HttpServer : public httplib::Server {
+class HTTPServer : public httplib::Server {
  public:
-  HttpServer();
+  HTTPServer();
 
   // Binds to host and port (0: a free port) and gives the port bound, or -1.
   int bindTo(const std::string& host, int port);

@@ -50,15 +50,15 @@ Result<PageRequest> pageRequest(const Call& call, int defaultPerPage) {
   return request;
 }
 
-Json pagination(const PageRequest& page, size_t total) {
-  return Json{{"currentPage", page.page},
+JSON pagination(const PageRequest& page, size_t total) {
+  return JSON{{"currentPage", page.page},
               {"lastPage", lastPage(page, total)},
               {"perPage", page.perPage},
               {"total", total}};
 }
 
-Json pageMeta(const PageRequest& page, size_t total) {
-  return Json{{"current_page", page.page},
+JSON pageMeta(const PageRequest& page, size_t total) {
+  return JSON{{"current_page", page.page},
               {"last_page", lastPage(page, total)},
               {"per_page", page.perPage},
               {"total", total},

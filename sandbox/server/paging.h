@@ -22,10 +22,10 @@ struct PageRequest {
 Result<PageRequest> pageRequest(const Call& call, int defaultPerPage = 20);
 
 // {"currentPage", "lastPage", "perPage", "total"}
-Json pagination(const PageRequest& page, size_t total);
+JSON pagination(const PageRequest& page, size_t total);
 
 // {"current_page", "last_page", "per_page", "total", "nextCursor": null}
-Json pageMeta(const PageRequest& page, size_t total);
+JSON pageMeta(const PageRequest& page, size_t total);
 
 template <class T>
 std::vector<T> pageOf(std::vector<T> all, const PageRequest& page) {

@@ -85,19 +85,19 @@ class Process {
 };
 
 std::string signIn(httplib::Client& client) {
-  const std::string clientId = "6f1c2a9e-4b7d-4e25-9c3a-8d2f0b5e7a14";
-  auto code = client.Post("/oauth/device/code", httplib::Params{{"client_id", clientId}});
-  auto codeJson = Json::parse(code->body);
+  const std::string clientID = "6f1c2a9e-4b7d-4e25-9c3a-8d2f0b5e7a14";
+  auto code = client.Post("/oauth/device/code", httplib::Params{{"client_id", clientID}});
+  auto codeJSON = JSON::parse(code->body);
   auto tokens = client.Post("/oauth/token",
                             httplib::Params{{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
-                                            {"client_id", clientId},
-                                            {"device_code", codeJson["device_code"]}});
+                                            {"client_id", clientID},
+                                            {"device_code", codeJSON["device_code"]}});
   EXPECT_EQ(tokens->status, 200) << tokens->body;
-  return Json::parse(tokens->body)["access_token"];
+  return JSON::parse(tokens->body)["access_token"];
 }
 
 class Executable : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/plovrin-sandbox-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -130,7 +130,7 @@ TEST_F(Executable, CommittedWritesSurviveAKillAndTermStopsItCleanly) {
     httplib::Client client(address);
     std::string token = signIn(client);
     httplib::Headers auth{{"Authorization", "Bearer " + token}};
-    auto form = Json::parse(client.Get("/v1/categories/create", auth)->body)["form"];
+    auto form = JSON::parse(client.Get("/v1/categories/create", auth)->body)["form"];
     form["name"] = "Kept";
     auto saved = client.Post("/v1/categories", auth, form.dump(), "application/json");
     ASSERT_EQ(saved->status, 201) << saved->body;
@@ -144,7 +144,7 @@ TEST_F(Executable, CommittedWritesSurviveAKillAndTermStopsItCleanly) {
     httplib::Client client(address);
     std::string token = signIn(client);
     auto listed = client.Get("/v1/categories", httplib::Headers{{"Authorization", "Bearer " + token}});
-    auto names = Json::parse(listed->body)["data"];
+    auto names = JSON::parse(listed->body)["data"];
     ASSERT_EQ(names.size(), 1u) << listed->body;
     EXPECT_EQ(names[0]["name"], "Kept");
   }
@@ -161,7 +161,7 @@ std::vector<std::string> topicNamesOnceDone(httplib::Client& client, const httpl
     auto listed = client.Get("/v1/categories/" + category + "/topics?sort=name", auth);
     names.clear();
     if (listed && listed->status == 200) {
-      Json page = Json::parse(listed->body);
+      JSON page = JSON::parse(listed->body);
       for (const auto& topic : page["data"]) names.push_back(topic["name"]);
     }
     if (done(names.size()) || std::chrono::steady_clock::now() > deadline) return names;
@@ -183,10 +183,10 @@ TEST_F(Executable, AnImportRunsInTheBackgroundStopsWithTheServerAndGoesOnAfterAR
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto uploaded = client.Post("/v1/imports", auth, {{"file", bytes, "ratings.csv", "text/csv"}});
     ASSERT_EQ(uploaded->status, 201) << uploaded->body;
-    std::string id = Json::parse(uploaded->body)["import"]["id"];
+    std::string id = JSON::parse(uploaded->body)["import"]["id"];
     auto started = client.Post("/v1/imports/" + id + "/start", auth, "{}", "application/json");
     ASSERT_EQ(started->status, 200) << started->body;
-    films = Json::parse(started->body)["preview"]["kinds"][0]["destination"]["id"];
+    films = JSON::parse(started->body)["preview"]["kinds"][0]["destination"]["id"];
     // Nine rows at four a second: its films show up in the library while no one reads the import.
     EXPECT_FALSE(topicNamesOnceDone(client, auth, films, [](size_t n) { return n > 0; }).empty());
   }
@@ -223,11 +223,11 @@ TEST_F(Executable, ABenchLibraryIsSeededOnceAndPagedToTheEnd) {
     ASSERT_FALSE(address.empty());
     httplib::Client client(address);
     httplib::Headers auth{{"Authorization", "Bearer " + signIn(client)}};
-    auto categories = Json::parse(client.Get("/v1/categories", auth)->body)["data"];
+    auto categories = JSON::parse(client.Get("/v1/categories", auth)->body)["data"];
     ASSERT_EQ(categories.size(), 1u) << categories.dump();
     EXPECT_EQ(categories[0]["topicsCount"], 300) << "run " << run;
     std::string last = "/v1/categories/" + categories[0]["id"].get<std::string>() + "/topics?page=15";
-    auto page = Json::parse(client.Get(last, auth)->body);
+    auto page = JSON::parse(client.Get(last, auth)->body);
     EXPECT_EQ(page["data"].size(), 20u);
     EXPECT_EQ(page["pagination"]["lastPage"], 15);
     EXPECT_EQ(process->stop(SIGTERM), 0);

@@ -13,7 +13,7 @@
 
 namespace plovrin::sandbox {
 
-using Json = nlohmann::ordered_json;
+using JSON = nlohmann::ordered_json;
 
 struct Refusal : ErrorDetail {
   Refusal(int status, std::vector<std::pair<std::string, std::vector<std::string>>> fields)

@@ -69,26 +69,26 @@ std::optional<FormPairs> parseQuery(std::string_view text) {
   return pairs;
 }
 
-Json formObject(const FormPairs& pairs) {
-  Json object = Json::object();
+JSON formObject(const FormPairs& pairs) {
+  JSON object = JSON::object();
   for (const auto& [name, value] : pairs) {
     std::vector<std::string> path = keyPath(name);
-    Json* at = &object;
+    JSON* at = &object;
     for (size_t i = 0; i < path.size(); ++i) {
       const std::string& step = path[i];
       bool last = i + 1 == path.size();
       if (step.empty()) {
         // "a[]": append to a list (a plain value of the same name is replaced by the list).
-        if (!at->is_array()) *at = Json::array();
+        if (!at->is_array()) *at = JSON::array();
         if (last) {
           at->push_back(value);
         } else {
-          at->push_back(Json::object());
+          at->push_back(JSON::object());
           at = &at->back();
         }
         continue;
       }
-      if (!at->is_object()) *at = Json::object();
+      if (!at->is_object()) *at = JSON::object();
       if (last) {
         (*at)[step] = value;
       } else {

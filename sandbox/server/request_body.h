@@ -23,6 +23,6 @@ std::optional<FormPairs> parseQuery(std::string_view text);
 
 // The pairs as one JSON object of texts. "a[b]=1" sets a.b, "a[]=1" appends to the list a;
 // a later plain key replaces an earlier one.
-Json formObject(const FormPairs& pairs);
+JSON formObject(const FormPairs& pairs);
 
 }  // namespace plovrin::sandbox

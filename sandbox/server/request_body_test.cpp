@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 namespace {
 
 TEST(RequestBody, BracketedFormNamesNestIntoObjectsAndLists) {
-  Json object = formObject({{"name", "Outer Wilds"},
+  JSON object = formObject({{"name", "Outer Wilds"},
                             {"dimension_ratings[story-k2m4x9]", "9"},
                             {"dimension_ratings[look-p3q8z1]", "7.5"},
                             {"dimensions[0][name]", "Story"},
@@ -16,7 +16,7 @@ TEST(RequestBody, BracketedFormNamesNestIntoObjectsAndLists) {
                             {"tags[]", "b"},
                             {"name", "Outer Wilds (2019)"},
                             {"odd[", "kept whole"}});
-  EXPECT_EQ(object, Json({{"name", "Outer Wilds (2019)"},
+  EXPECT_EQ(object, JSON({{"name", "Outer Wilds (2019)"},
                           {"dimension_ratings", {{"story-k2m4x9", "9"}, {"look-p3q8z1", "7.5"}}},
                           {"dimensions", {{"0", {{"name", "Story"}, {"weight", "3"}}}}},
                           {"tags", {"a", "b"}},

@@ -11,7 +11,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Robustness : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}})["id"];
@@ -68,7 +68,7 @@ TEST_F(Robustness, TextThatIsNotUtf8IsStoredAndRepliedWithoutFailing) {
   EXPECT_EQ(listed.body["data"].size(), 1u);
 }
 
-TEST_F(Robustness, ConcurrentWritesAreAllKeptAndEachGetsItsOwnId) {
+TEST_F(Robustness, ConcurrentWritesAreAllKeptAndEachGetsItsOwnID) {
   std::string topic = addTopic(sandbox, films, {{"name", "Arrival"}})["id"];
   constexpr int kThreads = 8, kEach = 10;
   std::vector<std::thread> threads;
@@ -76,7 +76,7 @@ TEST_F(Robustness, ConcurrentWritesAreAllKeptAndEachGetsItsOwnId) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
-        Json rating{{"overall_score", 1 + (t + i) % 10}};
+        JSON rating{{"overall_score", 1 + (t + i) % 10}};
         statuses[t].push_back(sandbox.post(topicPath(films, topic, "/ratings"), rating).status);
         statuses[t].push_back(sandbox.post(topicPath(films, topic, "/notes"), {{"body", "n"}}).status);
         statuses[t].push_back(addTopic(sandbox, films, {{"name", "Same name"}}).is_object() ? 201 : 0);
@@ -87,7 +87,7 @@ TEST_F(Robustness, ConcurrentWritesAreAllKeptAndEachGetsItsOwnId) {
   for (const auto& list : statuses) {
     for (int status : list) EXPECT_EQ(status, 201);
   }
-  Json ratings = sandbox.get(topicPath(films, topic)).body["data"]["ratings"];
+  JSON ratings = sandbox.get(topicPath(films, topic)).body["data"]["ratings"];
   EXPECT_EQ(ratings.size(), size_t{kThreads * kEach});
   std::set<std::string> ids;
   for (const auto& r : ratings) ids.insert(r["id"].get<std::string>());

@@ -43,7 +43,7 @@ const Upload* Call::upload(std::string_view field) const {
   return nullptr;
 }
 
-Reply jsonReply(Json body, int status) {
+Reply jsonReply(JSON body, int status) {
   Reply reply;
   reply.status = status;
   reply.body = std::move(body);

@@ -36,11 +36,11 @@ struct Call {
   std::string method;
   std::map<std::string, std::string> params;  // the route's placeholders, decoded
   FormPairs query;
-  Json body = Json::object();
+  JSON body = JSON::object();
   std::vector<Upload> uploads;
   std::optional<User> user;  // set on routes that need a sign-in
   std::string token;         // the bearer token that signed the request in
-  std::string baseUrl;       // "http://host:port" as the client addressed the sandbox
+  std::string baseURL;       // "http://host:port" as the client addressed the sandbox
 
   const std::string& param(const std::string& name) const;
   // The last value of a query key.
@@ -51,14 +51,14 @@ struct Call {
 
 struct Reply {
   int status = 200;
-  Json body = Json::object();
+  JSON body = JSON::object();
   std::vector<std::pair<std::string, std::string>> headers;
   // Set for replies that are not JSON: pages and files.
   std::optional<std::string> raw;
   std::string contentType;
 };
 
-Reply jsonReply(Json body, int status = 200);
+Reply jsonReply(JSON body, int status = 200);
 Reply htmlReply(std::string page, int status = 200);
 
 using Handler = std::function<Result<Reply>(Call&)>;

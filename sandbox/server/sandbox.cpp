@@ -26,7 +26,7 @@ constexpr size_t kPayloadLimit = 16 * 1024 * 1024;
 struct Sandbox::Parts {
   Store store;
   Router router;
-  HttpServer server;
+  HTTPServer server;
   FaultInjector faults{FaultPlan{}};
   ImportWorker imports{store};
 };

@@ -34,20 +34,20 @@ std::string upper(std::string text) {
 
 Reply errorReply(const Error& error) {
   int status = 500;
-  Json errors = Json::object();
+  JSON errors = JSON::object();
   if (auto* refusal = errorAs<Refusal>(error)) {
     status = refusal->status;
     for (const auto& [field, messages] : refusal->fields) errors[field] = messages;
   }
   std::string message = status == 500 ? "The sandbox failed: " + error.message() : error.message();
-  Reply reply = jsonReply(Json{{"message", message}, {"errors", errors}}, status);
+  Reply reply = jsonReply(JSON{{"message", message}, {"errors", errors}}, status);
   if (status == 401) reply.headers.emplace_back("WWW-Authenticate", "Bearer");
   return reply;
 }
 
-std::string dumpJson(const Json& value) {
+std::string dumpJSON(const JSON& value) {
   // Texts sent by clients may hold bytes that are not UTF-8; they are replaced, never fatal.
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return value.dump(-1, ' ', false, JSON::error_handler_t::replace);
 }
 
 void write(const Reply& reply, httplib::Response& response) {
@@ -56,7 +56,7 @@ void write(const Reply& reply, httplib::Response& response) {
   if (reply.raw) {
     response.set_content(*reply.raw, reply.contentType);
   } else {
-    response.set_content(dumpJson(reply.body), "application/json");
+    response.set_content(dumpJSON(reply.body), "application/json");
   }
 }
 
@@ -91,8 +91,8 @@ std::optional<Reply> readBody(const httplib::Request& request, Call& call, bool&
     return errorReply(refuse(415, "Send the request body as JSON (application/json) or as a form."));
   }
   try {
-    call.body = Json::parse(request.body);
-  } catch (const Json::exception& e) {
+    call.body = JSON::parse(request.body);
+  } catch (const JSON::exception& e) {
     return errorReply(refuse(400, fmt::format("The request body is not valid JSON: {}", e.what())));
   }
   if (!call.body.is_object()) return errorReply(refuse(400, "The request body must be a JSON object."));
@@ -113,7 +113,7 @@ void serveRequest(const Router& router, Store& store, const httplib::Request& re
     return write(errorReply(refuse(400, "The address is not well encoded.")), response);
   call.query = std::move(*query);
   std::string host = request.get_header_value("Host");
-  call.baseUrl =
+  call.baseURL =
       "http://" + (host.empty() ? request.local_addr + ":" + std::to_string(request.local_port) : host);
 
   bool isForm = false;

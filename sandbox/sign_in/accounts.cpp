@@ -44,7 +44,7 @@ Result<std::optional<User>> userNamed(Database& db, const std::string& username)
   return oneUser(db, std::string(kUserColumns) + "WHERE username = ?", {username});
 }
 
-Result<std::optional<User>> userById(Database& db, int64_t id) {
+Result<std::optional<User>> userByID(Database& db, int64_t id) {
   return oneUser(db, std::string(kUserColumns) + "WHERE id = ?", {id});
 }
 
@@ -71,23 +71,23 @@ Result<std::optional<User>> bearerUser(Database& db, const std::string& token, i
       {token, now});
 }
 
-Result<Tokens> openSession(Database& db, const Settings& settings, int64_t userId,
-                           const std::string& clientId, int64_t now) {
+Result<Tokens> openSession(Database& db, const Settings& settings, int64_t userID,
+                           const std::string& clientID, int64_t now) {
   Tokens tokens{newToken("sbx_at_"), newToken("sbx_rt_"), settings.tokenTtl};
   PLOVRIN_CHECK(
       db.insert("INSERT INTO sessions (user_id, client_id, access_token, access_expires_at, refresh_token, "
                 "refresh_expires_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {userId, clientId, tokens.access, now + settings.tokenTtl, tokens.refresh,
+                {userID, clientID, tokens.access, now + settings.tokenTtl, tokens.refresh,
                  now + settings.refreshTtl, now}));
   return tokens;
 }
 
 Result<std::optional<Tokens>> renewSession(Database& db, const Settings& settings, const std::string& refresh,
-                                           const std::string& clientId, int64_t now) {
+                                           const std::string& clientID, int64_t now) {
   PLOVRIN_TRY(
       auto session,
       db.one("SELECT id FROM sessions WHERE refresh_token = ? AND client_id = ? AND refresh_expires_at > ?",
-             {refresh, clientId, now}));
+             {refresh, clientID, now}));
   if (!session) return std::optional<Tokens>();
   // Each refresh token is spent once: both tokens are replaced.
   Tokens tokens{newToken("sbx_at_"), newToken("sbx_rt_"), settings.tokenTtl};
@@ -104,16 +104,16 @@ Status closeSession(Database& db, const std::string& access) {
   return db.exec("DELETE FROM sessions WHERE access_token = ?", {access});
 }
 
-Json tokensJson(const Tokens& tokens) {
-  return Json{{"access_token", tokens.access},
+JSON tokensJSON(const Tokens& tokens) {
+  return JSON{{"access_token", tokens.access},
               {"token_type", "Bearer"},
               {"expires_in", tokens.expiresIn},
               {"refresh_token", tokens.refresh},
               {"scope", "cli:use"}};
 }
 
-Json accountJson(const User& user) {
-  return Json{{"name", user.name}, {"username", user.username}, {"email", user.email}};
+JSON accountJSON(const User& user) {
+  return JSON{{"name", user.name}, {"username", user.username}, {"email", user.email}};
 }
 
 }  // namespace plovrin::sandbox

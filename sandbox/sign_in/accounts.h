@@ -29,7 +29,7 @@ Result<User> primaryUser(Database& db, int64_t now);
 
 Result<std::vector<User>> allUsers(Database& db);
 Result<std::optional<User>> userNamed(Database& db, const std::string& username);
-Result<std::optional<User>> userById(Database& db, int64_t id);
+Result<std::optional<User>> userByID(Database& db, int64_t id);
 
 // The account whose unexpired access token the "Authorization: Bearer ..." header carries.
 Result<std::optional<User>> bearerUser(Database& db, const std::string& token, int64_t now);
@@ -43,20 +43,20 @@ struct Tokens {
   int64_t expiresIn = 0;
 };
 
-Result<Tokens> openSession(Database& db, const Settings& settings, int64_t userId,
-                           const std::string& clientId, int64_t now);
+Result<Tokens> openSession(Database& db, const Settings& settings, int64_t userID,
+                           const std::string& clientID, int64_t now);
 
 // New tokens for an unexpired refresh token of the same client; nothing when it is unknown.
 Result<std::optional<Tokens>> renewSession(Database& db, const Settings& settings, const std::string& refresh,
-                                           const std::string& clientId, int64_t now);
+                                           const std::string& clientID, int64_t now);
 
 // Ends the session of the access token.
 Status closeSession(Database& db, const std::string& access);
 
 // The sign-in server's reply with the tokens.
-Json tokensJson(const Tokens& tokens);
+JSON tokensJSON(const Tokens& tokens);
 
 // {"name", "username", "email"}
-Json accountJson(const User& user);
+JSON accountJSON(const User& user);
 
 }  // namespace plovrin::sandbox

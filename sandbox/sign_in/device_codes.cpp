@@ -26,7 +26,7 @@ Result<std::optional<DeviceCode>> oneCode(Database& db, const std::string& where
 
 }  // namespace
 
-Result<DeviceCode> newDeviceCode(Database& db, const Settings& settings, const std::string& clientId,
+Result<DeviceCode> newDeviceCode(Database& db, const Settings& settings, const std::string& clientID,
                                  std::optional<int64_t> approvedFor, int64_t now) {
   std::string userCode;
   for (int attempt = 0;; ++attempt) {
@@ -38,15 +38,15 @@ Result<DeviceCode> newDeviceCode(Database& db, const Settings& settings, const s
   DeviceCode code;
   code.deviceCode = newToken("sbx_dc_");
   code.userCode = userCode;
-  code.clientId = clientId;
+  code.clientID = clientID;
   code.expiresAt = now + settings.deviceCodeTtl;
   code.interval = settings.pollInterval;
   code.state = approvedFor ? "approved" : "pending";
-  code.userId = approvedFor;
+  code.userID = approvedFor;
   PLOVRIN_TRY(auto id, db.insert("INSERT INTO device_codes (device_code, user_code, client_id, scope, "
                                  "created_at, expires_at, interval, "
                                  "state, user_id) VALUES (?, ?, ?, 'cli:use', ?, ?, ?, ?, ?)",
-                                 {code.deviceCode, code.userCode, clientId, now, code.expiresAt,
+                                 {code.deviceCode, code.userCode, clientID, now, code.expiresAt,
                                   code.interval, code.state, approvedFor}));
   code.id = id;
   return code;
@@ -71,8 +71,8 @@ std::string shownUserCode(const std::string& userCode) {
   return userCode.substr(0, 4) + "-" + userCode.substr(4);
 }
 
-Status setDeviceCodeState(Database& db, int64_t id, const std::string& state, std::optional<int64_t> userId) {
-  return db.exec("UPDATE device_codes SET state = ?, user_id = ? WHERE id = ?", {state, userId, id});
+Status setDeviceCodeState(Database& db, int64_t id, const std::string& state, std::optional<int64_t> userID) {
+  return db.exec("UPDATE device_codes SET state = ?, user_id = ? WHERE id = ?", {state, userID, id});
 }
 
 Status notePoll(Database& db, int64_t id, int64_t now, int64_t interval) {

@@ -14,12 +14,12 @@ namespace {
 // The sign-in server's error form: {"error", "error_description", "message"}. Returned as a
 // reply, not an error, so that what the poll changed (its time, a longer interval) is kept.
 Reply oauthError(int status, const std::string& code, const std::string& description) {
-  return jsonReply(Json{{"error", code}, {"error_description", description}, {"message", description}},
+  return jsonReply(JSON{{"error", code}, {"error_description", description}, {"message", description}},
                    status);
 }
 
 std::string formText(const Call& call, const std::string& key) {
-  const Json& value = call.body.contains(key) ? call.body.at(key) : Json();
+  const JSON& value = call.body.contains(key) ? call.body.at(key) : JSON();
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
@@ -31,8 +31,8 @@ Result<std::optional<User>> autoApprovedAccount(const Call& call) {
 }
 
 Result<Reply> startDeviceSignIn(Call& call) {
-  std::string clientId = formText(call, "client_id");
-  if (clientId.empty()) return oauthError(400, "invalid_request", "client_id is missing");
+  std::string clientID = formText(call, "client_id");
+  if (clientID.empty()) return oauthError(400, "invalid_request", "client_id is missing");
   std::string scope = formText(call, "scope");
   if (!scope.empty() && scope != "cli:use") {
     return oauthError(400, "invalid_scope", fmt::format("the scope {} is not known; ask for cli:use", scope));
@@ -47,9 +47,9 @@ Result<Reply> startDeviceSignIn(Call& call) {
     }
     approvedFor = user->id;
   }
-  PLOVRIN_TRY(auto code, newDeviceCode(call.db, call.settings, clientId, approvedFor, call.now));
-  std::string page = call.baseUrl + "/device";
-  return jsonReply(Json{{"device_code", code.deviceCode},
+  PLOVRIN_TRY(auto code, newDeviceCode(call.db, call.settings, clientID, approvedFor, call.now));
+  std::string page = call.baseURL + "/device";
+  return jsonReply(JSON{{"device_code", code.deviceCode},
                         {"user_code", code.userCode},
                         {"verification_uri", page},
                         {"verification_uri_complete", page + "?user_code=" + code.userCode},
@@ -57,21 +57,21 @@ Result<Reply> startDeviceSignIn(Call& call) {
                         {"interval", code.interval}});
 }
 
-Result<Reply> deviceCodeGrant(Call& call, const std::string& clientId) {
+Result<Reply> deviceCodeGrant(Call& call, const std::string& clientID) {
   std::string secret = formText(call, "device_code");
   if (secret.empty()) return oauthError(400, "invalid_request", "device_code is missing");
   PLOVRIN_TRY(auto found, deviceCodeBySecret(call.db, secret));
-  if (!found || found->clientId != clientId) {
+  if (!found || found->clientID != clientID) {
     return oauthError(400, "invalid_grant", "the device code is not known");
   }
   DeviceCode& code = *found;
   if (code.state == "used") return oauthError(400, "invalid_grant", "the device code was used already");
   if (code.state == "denied") return oauthError(400, "access_denied", "the sign-in was declined");
   if (call.now >= code.expiresAt) return oauthError(400, "expired_token", "the device code has expired");
-  if (code.state == "approved" && code.userId) {
-    PLOVRIN_CHECK(setDeviceCodeState(call.db, code.id, "used", code.userId));
-    PLOVRIN_TRY(auto tokens, openSession(call.db, call.settings, *code.userId, clientId, call.now));
-    return jsonReply(tokensJson(tokens));
+  if (code.state == "approved" && code.userID) {
+    PLOVRIN_CHECK(setDeviceCodeState(call.db, code.id, "used", code.userID));
+    PLOVRIN_TRY(auto tokens, openSession(call.db, call.settings, *code.userID, clientID, call.now));
+    return jsonReply(tokensJSON(tokens));
   }
   bool tooSoon = code.lastPollAt && call.now - *code.lastPollAt < code.interval;
   if (tooSoon) {
@@ -83,29 +83,29 @@ Result<Reply> deviceCodeGrant(Call& call, const std::string& clientId) {
   return oauthError(400, "authorization_pending", "the code has not been approved yet");
 }
 
-Result<Reply> refreshGrant(Call& call, const std::string& clientId) {
+Result<Reply> refreshGrant(Call& call, const std::string& clientID) {
   std::string refresh = formText(call, "refresh_token");
   if (refresh.empty()) return oauthError(400, "invalid_request", "refresh_token is missing");
-  PLOVRIN_TRY(auto tokens, renewSession(call.db, call.settings, refresh, clientId, call.now));
+  PLOVRIN_TRY(auto tokens, renewSession(call.db, call.settings, refresh, clientID, call.now));
   if (!tokens) return oauthError(400, "invalid_grant", "the refresh token is not valid; sign in again");
-  return jsonReply(tokensJson(*tokens));
+  return jsonReply(tokensJSON(*tokens));
 }
 
 Result<Reply> issueToken(Call& call) {
-  std::string clientId = formText(call, "client_id");
-  if (clientId.empty()) return oauthError(400, "invalid_request", "client_id is missing");
+  std::string clientID = formText(call, "client_id");
+  if (clientID.empty()) return oauthError(400, "invalid_request", "client_id is missing");
   std::string grant = formText(call, "grant_type");
-  if (grant == "urn:ietf:params:oauth:grant-type:device_code") return deviceCodeGrant(call, clientId);
-  if (grant == "refresh_token") return refreshGrant(call, clientId);
+  if (grant == "urn:ietf:params:oauth:grant-type:device_code") return deviceCodeGrant(call, clientID);
+  if (grant == "refresh_token") return refreshGrant(call, clientID);
   if (grant.empty()) return oauthError(400, "invalid_request", "grant_type is missing");
   return oauthError(400, "unsupported_grant_type", fmt::format("the grant type {} is not supported", grant));
 }
 
-Result<Reply> me(Call& call) { return jsonReply(Json{{"data", accountJson(call.me())}}); }
+Result<Reply> me(Call& call) { return jsonReply(JSON{{"data", accountJSON(call.me())}}); }
 
 Result<Reply> signOut(Call& call) {
   PLOVRIN_CHECK(closeSession(call.db, call.token));
-  return jsonReply(Json{{"message", "Signed out."}});
+  return jsonReply(JSON{{"message", "Signed out."}});
 }
 
 }  // namespace

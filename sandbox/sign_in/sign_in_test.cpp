@@ -29,9 +29,9 @@ TEST(SignIn, AutoApprovedCodeGivesTokensForThePrimaryAccount) {
   TestSandbox sandbox([](Settings& s) { s.autoApprove = true; });
   Answer code = startSignIn(sandbox);
   ASSERT_EQ(code.status, 200) << code.text;
-  EXPECT_EQ(code.body["verification_uri"], sandbox.baseUrl() + "/device");
+  EXPECT_EQ(code.body["verification_uri"], sandbox.baseURL() + "/device");
   EXPECT_EQ(code.body["verification_uri_complete"],
-            sandbox.baseUrl() + "/device?user_code=" + code.body["user_code"].get<std::string>());
+            sandbox.baseURL() + "/device?user_code=" + code.body["user_code"].get<std::string>());
   EXPECT_EQ(code.body["user_code"].get<std::string>().size(), 8u);
   EXPECT_EQ(code.body["interval"], 5);
 

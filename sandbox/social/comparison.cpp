@@ -11,32 +11,32 @@ namespace plovrin::sandbox {
 
 namespace {
 
-Json ratedByBothJson(const RatedByBoth& pair) {
-  return Json{{"name", pair.mine.topicName},
+JSON ratedByBothJSON(const RatedByBoth& pair) {
+  return JSON{{"name", pair.mine.topicName},
               {"kind", optionalText(pair.mine.kind)},
               {"topicId", pair.mine.topicPid},
-              {"yourScore", tenthsJson(pair.mine.outOfTen())},
-              {"theirScore", tenthsJson(pair.theirs.outOfTen())}};
+              {"yourScore", tenthsJSON(pair.mine.outOfTen())},
+              {"theirScore", tenthsJSON(pair.theirs.outOfTen())}};
 }
 
-Json lovedJson(const SeenRating& rating) {
-  return Json{{"name", rating.topicName},
+JSON lovedJSON(const SeenRating& rating) {
+  return JSON{{"name", rating.topicName},
               {"kind", optionalText(rating.kind)},
               {"category", rating.categoryName},
               {"ratingId", rating.pid},
-              {"score", tenthsJson(rating.outOfTen())}};
+              {"score", tenthsJSON(rating.outOfTen())}};
 }
 
-Json kindsJson(const TasteComparison& taste) {
+JSON kindsJSON(const TasteComparison& taste) {
   std::map<std::string, std::vector<RatedByBoth>> byKind;
   for (const auto& pair : taste.both) byKind[pair.mine.kind.value_or("other")].push_back(pair);
   std::vector<std::pair<std::string, std::vector<RatedByBoth>>> kinds(byKind.begin(), byKind.end());
   std::stable_sort(kinds.begin(), kinds.end(),
                    [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& [kind, pairs] : kinds) {
     list.push_back(
-        Json{{"kind", kind}, {"overlap", pairs.size()}, {"agreement", tenthsJson(*agreementOf(pairs))}});
+        JSON{{"kind", kind}, {"overlap", pairs.size()}, {"agreement", tenthsJSON(*agreementOf(pairs))}});
   }
   return list;
 }
@@ -44,7 +44,7 @@ Json kindsJson(const TasteComparison& taste) {
 Result<Reply> compareProfiles(Call& call) {
   PLOVRIN_TRY(auto person, personNamed(call, call.param("username")));
   PLOVRIN_TRY(auto taste, compareWith(call, person));
-  return jsonReply(Json{{"person", personJson(person)}, {"comparison", comparisonJson(taste)}});
+  return jsonReply(JSON{{"person", personJSON(person)}, {"comparison", comparisonJSON(taste)}});
 }
 
 }  // namespace
@@ -56,20 +56,20 @@ Result<TasteComparison> compareWith(const Call& call, const User& other) {
   return compareTaste(mine, theirs);
 }
 
-Json comparisonJson(const TasteComparison& taste) {
-  Json agreements = Json::array(), disagreements = Json::array(), loved = Json::array();
+JSON comparisonJSON(const TasteComparison& taste) {
+  JSON agreements = JSON::array(), disagreements = JSON::array(), loved = JSON::array();
   for (const auto& pair : taste.both) {
-    if (pair.difference() <= kAgreement) agreements.push_back(ratedByBothJson(pair));
-    if (pair.difference() >= kDisagreement) disagreements.push_back(ratedByBothJson(pair));
+    if (pair.difference() <= kAgreement) agreements.push_back(ratedByBothJSON(pair));
+    if (pair.difference() >= kDisagreement) disagreements.push_back(ratedByBothJSON(pair));
   }
-  for (const auto& rating : taste.theyLoved) loved.push_back(lovedJson(rating));
-  return Json{{"overlap", taste.both.size()},
-              {"agreement", taste.agreement ? tenthsJson(*taste.agreement) : Json(nullptr)},
+  for (const auto& rating : taste.theyLoved) loved.push_back(lovedJSON(rating));
+  return JSON{{"overlap", taste.both.size()},
+              {"agreement", taste.agreement ? tenthsJSON(*taste.agreement) : JSON(nullptr)},
               {"reliable", taste.reliable},
               {"agreements", std::move(agreements)},
               {"disagreements", std::move(disagreements)},
               {"theyLoved", std::move(loved)},
-              {"kinds", kindsJson(taste)}};
+              {"kinds", kindsJSON(taste)}};
 }
 
 void addComparisonRoutes(Router& router) {

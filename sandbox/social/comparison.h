@@ -12,6 +12,6 @@ namespace plovrin::sandbox {
 Result<TasteComparison> compareWith(const Call& call, const User& other);
 
 // {"overlap", "agreement", "reliable", "agreements", "disagreements", "theyLoved", "kinds"}
-Json comparisonJson(const TasteComparison& taste);
+JSON comparisonJSON(const TasteComparison& taste);
 
 }  // namespace plovrin::sandbox

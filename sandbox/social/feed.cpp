@@ -59,19 +59,19 @@ std::string excerptOf(const std::string& body) {
   return body.substr(0, cut) + "…";
 }
 
-Json feedEntryJson(const Call& call, const Row& row) {
+JSON feedEntryJSON(const Call& call, const Row& row) {
   std::string kind = row.text("kind");
   std::string who = row.integer("user_id") == call.me().id ? "You" : row.text("author_name");
   std::string topic = row.text("topic_name");
-  Json json{{"id", row.text("pid")}, {"type", kind}, {"occurredAt", isoTime(row.integer("created_at"))}};
-  Json score = nullptr;
+  JSON json{{"id", row.text("pid")}, {"type", kind}, {"occurredAt", isoTime(row.integer("created_at"))}};
+  JSON score = nullptr;
   if (kind == "rating") {
     json["id"] = row.text("rating_pid");
-    score = scoreJson(row.real("score"));
+    score = scoreJSON(row.real("score"));
     json["message"] = fmt::format("{} rated {} {}/{} in {}.", who, topic, score.dump(),
                                   row.integer("scale_max"), row.text("category_name"));
   } else if (kind == "status") {
-    Json event = Json::parse(row.text("event"), nullptr, false);
+    JSON event = JSON::parse(row.text("event"), nullptr, false);
     std::string to = event.is_object() && event.contains("to") && event["to"].is_string()
                          ? event["to"].get<std::string>()
                          : "";
@@ -82,9 +82,9 @@ Json feedEntryJson(const Call& call, const Row& row) {
     json["message"] = fmt::format("{} wrote on {}: {}", who, topic, excerptOf(row.text("body")));
   }
   json["score"] = std::move(score);
-  json["user"] = Json{{"name", row.text("author_name")}, {"username", row.text("author_username")}};
+  json["user"] = JSON{{"name", row.text("author_name")}, {"username", row.text("author_username")}};
   json["topic"] =
-      Json{{"id", row.text("topic_pid")}, {"name", topic}, {"categoryId", row.text("category_pid")}};
+      JSON{{"id", row.text("topic_pid")}, {"name", topic}, {"categoryId", row.text("category_pid")}};
   return json;
 }
 
@@ -96,16 +96,16 @@ Result<Reply> feedPage(const Call& call, const std::string& scope, std::vector<P
   PLOVRIN_TRY(auto rows, call.db.query(std::string(kFeedSelect) + kFeedTopicSeenStart + kProfileShows + ") " +
                                            scope + " ORDER BY place DESC LIMIT ?3",
                                        all));
-  Json entries = Json::array();
-  Json next = nullptr;
+  JSON entries = JSON::array();
+  JSON next = nullptr;
   for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(request.perPage); ++i) {
-    entries.push_back(feedEntryJson(call, rows[i]));
+    entries.push_back(feedEntryJSON(call, rows[i]));
     if (i + 1 == static_cast<size_t>(request.perPage) && rows.size() > i + 1) {
       next = encodeCursor(rows[i].integer("place"));
     }
   }
-  return jsonReply(Json{{"data", std::move(entries)},
-                        {"meta", Json{{"per_page", request.perPage}, {"nextCursor", next}}}});
+  return jsonReply(JSON{{"data", std::move(entries)},
+                        {"meta", JSON{{"per_page", request.perPage}, {"nextCursor", next}}}});
 }
 
 Result<Reply> ownFeed(Call& call) {

@@ -12,17 +12,17 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Feed : public ::testing::Test {
- protected:
+ public:
   // Every entry of the feed at `path`, following the cursors `perPage` at a time.
-  Json everything(const std::string& who, const std::string& path, int perPage = 100) {
-    Json entries = Json::array();
+  JSON everything(const std::string& who, const std::string& path, int perPage = 100) {
+    JSON entries = JSON::array();
     std::string cursor;
     for (int pages = 0; pages < 100; ++pages) {
       Answer page = people.get(
           who, path + "?per_page=" + std::to_string(perPage) + (cursor.empty() ? "" : "&cursor=" + cursor));
       EXPECT_EQ(page.status, 200) << page.text;
       for (const auto& entry : page.body["data"]) entries.push_back(entry);
-      const Json& next = page.body["meta"]["nextCursor"];
+      const JSON& next = page.body["meta"]["nextCursor"];
       if (next.is_null()) return entries;
       EXPECT_EQ(page.body["data"].size(), static_cast<size_t>(perPage));
       cursor = next;
@@ -45,7 +45,7 @@ class Feed : public ::testing::Test {
 };
 
 TEST_F(Feed, CursorPagesGoThroughEveryEntryOnceNewestFirst) {
-  Json whole = everything("sandbox", "/v1/feed");
+  JSON whole = everything("sandbox", "/v1/feed");
   ASSERT_GT(whole.size(), 20u);
   for (int perPage : {1, 3, 7}) {
     EXPECT_EQ(everything("sandbox", "/v1/feed", perPage), whole) << perPage;
@@ -61,16 +61,16 @@ TEST_F(Feed, CursorPagesGoThroughEveryEntryOnceNewestFirst) {
 }
 
 TEST_F(Feed, EntriesSayWhatHappenedInWords) {
-  Json whole = everything("sandbox", "/v1/feed");
+  JSON whole = everything("sandbox", "/v1/feed");
   auto entryAbout = [&](const std::string& user, const std::string& type, const std::string& topic) {
     for (const auto& entry : whole) {
       if (entry["user"]["username"] == user && entry["type"] == type && entry["topic"]["name"] == topic)
         return entry;
     }
     ADD_FAILURE() << user << " " << type << " " << topic;
-    return Json();
+    return JSON();
   };
-  Json dune = entryAbout("robin", "rating", "Dune: Part Two");
+  JSON dune = entryAbout("robin", "rating", "Dune: Part Two");
   EXPECT_EQ(dune["message"], "Robin Vale rated Dune: Part Two 9/10 in Films.");
   EXPECT_EQ(dune["score"], 9);
   EXPECT_EQ(dune["id"], people.ratingOf("robin", "Films", "Dune: Part Two"));  // a rating's id, for reactions

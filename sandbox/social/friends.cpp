@@ -22,52 +22,52 @@ namespace {
 constexpr size_t kPeopleFound = 20;
 
 // How the caller's taste and the other's compare, as the friends page and suggestions give it.
-Result<TasteComparison> tasteWith(const Call& call, int64_t otherId) {
+Result<TasteComparison> tasteWith(const Call& call, int64_t otherID) {
   PLOVRIN_TRY(auto mine, ratingsSeen(call.db, call.me().id, call.me().id, RatingScope::everything));
-  PLOVRIN_TRY(auto theirs, ratingsSeen(call.db, call.me().id, otherId, RatingScope::everything));
+  PLOVRIN_TRY(auto theirs, ratingsSeen(call.db, call.me().id, otherID, RatingScope::everything));
   return compareTaste(mine, theirs);
 }
 
-Json agreementJson(const TasteComparison& taste) {
-  return taste.agreement ? tenthsJson(*taste.agreement) : Json(nullptr);
+JSON agreementJSON(const TasteComparison& taste) {
+  return taste.agreement ? tenthsJSON(*taste.agreement) : JSON(nullptr);
 }
 
-Result<Json> friendListJson(const Call& call) {
+Result<JSON> friendListJSON(const Call& call) {
   PLOVRIN_TRY(auto rows,
               call.db.query("SELECT u.id, f.since FROM friendships f JOIN users u ON u.id = f.friend_id "
                             "WHERE f.user_id = ? ORDER BY u.name COLLATE NOCASE, u.id",
                             {call.me().id}));
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& row : rows) {
-    PLOVRIN_TRY(auto user, userById(call.db, row.integer("id")));
+    PLOVRIN_TRY(auto user, userByID(call.db, row.integer("id")));
     PLOVRIN_TRY(auto taste, tasteWith(call, user->id));
-    Json json = personJson(*user);
+    JSON json = personJSON(*user);
     json["friendsSince"] = isoTime(row.integer("since"));
     json["overlap"] = taste.both.size();
-    json["agreement"] = agreementJson(taste);
+    json["agreement"] = agreementJSON(taste);
     list.push_back(std::move(json));
   }
   return list;
 }
 
 // Requests sent to the caller (`incoming`) or by the caller, oldest first.
-Result<Json> requestListJson(const Call& call, bool incoming) {
+Result<JSON> requestListJSON(const Call& call, bool incoming) {
   std::string sql = incoming ? "SELECT from_id AS other, created_at FROM friend_requests WHERE to_id = ? "
                              : "SELECT to_id AS other, created_at FROM friend_requests WHERE from_id = ? ";
   PLOVRIN_TRY(auto rows, call.db.query(sql + "ORDER BY created_at, other", {call.me().id}));
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& row : rows) {
-    PLOVRIN_TRY(auto user, userById(call.db, row.integer("other")));
+    PLOVRIN_TRY(auto user, userByID(call.db, row.integer("other")));
     if (!user) continue;
-    Json json = personJson(*user);
+    JSON json = personJSON(*user);
     json["createdAt"] = isoTime(row.integer("created_at"));
     list.push_back(std::move(json));
   }
   return list;
 }
 
-Result<Json> peopleFoundJson(const Call& call, const std::string& search) {
-  Json list = Json::array();
+Result<JSON> peopleFoundJSON(const Call& call, const std::string& search) {
+  JSON list = JSON::array();
   if (search.empty()) return list;
   PLOVRIN_TRY(auto users, allUsers(call.db));
   std::erase_if(users, [&](const User& u) {
@@ -79,19 +79,19 @@ Result<Json> peopleFoundJson(const Call& call, const std::string& search) {
   if (users.size() > kPeopleFound) users.resize(kPeopleFound);
   for (const auto& user : users) {
     PLOVRIN_TRY(auto state, relationshipOf(call.db, call.me().id, user.id));
-    Json json = personJson(user);
-    json["relationship"] = Json{{"state", state}};
+    JSON json = personJSON(user);
+    json["relationship"] = JSON{{"state", state}};
     list.push_back(std::move(json));
   }
   return list;
 }
 
 Result<Reply> friendsPage(Call& call) {
-  PLOVRIN_TRY(auto friends, friendListJson(call));
-  PLOVRIN_TRY(auto pending, requestListJson(call, true));
-  PLOVRIN_TRY(auto sent, requestListJson(call, false));
-  PLOVRIN_TRY(auto found, peopleFoundJson(call, searchOf(call)));
-  return jsonReply(Json{{"friendsPage", Json{{"friends", std::move(friends)},
+  PLOVRIN_TRY(auto friends, friendListJSON(call));
+  PLOVRIN_TRY(auto pending, requestListJSON(call, true));
+  PLOVRIN_TRY(auto sent, requestListJSON(call, false));
+  PLOVRIN_TRY(auto found, peopleFoundJSON(call, searchOf(call)));
+  return jsonReply(JSON{{"friendsPage", JSON{{"friends", std::move(friends)},
                                              {"pendingRequests", std::move(pending)},
                                              {"sentRequests", std::move(sent)},
                                              {"searchResults", std::move(found)}}}});
@@ -129,16 +129,16 @@ Result<Reply> friendSuggestions(Call& call) {
     if (weight(a) != weight(b)) return weight(a) > weight(b);
     return a.taste.both.size() > b.taste.both.size();
   });
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& s : suggestions) {
-    Json json = personJson(s.person);
+    JSON json = personJSON(s.person);
     json["overlap"] = s.taste.both.size();
-    json["agreement"] = agreementJson(s.taste);
+    json["agreement"] = agreementJSON(s.taste);
     json["mutualFriends"] = s.mutualFriends;
     json["sharedSpaces"] = s.sharedSpaces;
     list.push_back(std::move(json));
   }
-  return jsonReply(Json{{"data", std::move(list)}});
+  return jsonReply(JSON{{"data", std::move(list)}});
 }
 
 Status befriend(const Call& call, int64_t a, int64_t b) {
@@ -154,7 +154,7 @@ Status befriend(const Call& call, int64_t a, int64_t b) {
 
 Result<Reply> messageReply(const Result<std::string>& message) {
   if (!message) return message.error();
-  return jsonReply(Json{{"message", *message}});
+  return jsonReply(JSON{{"message", *message}});
 }
 
 Result<Reply> sendRequest(Call& call) {
@@ -173,7 +173,7 @@ Result<Reply> declineRequest(Call& call) {
   if (!pending) return notFound(fmt::format("@{} has not asked to be your friend.", other.username));
   PLOVRIN_CHECK(
       call.db.exec("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", {other.id, call.me().id}));
-  return jsonReply(Json{{"message", fmt::format("Declined the request of {}.", other.name)}});
+  return jsonReply(JSON{{"message", fmt::format("Declined the request of {}.", other.name)}});
 }
 
 Result<Reply> cancelRequest(Call& call) {
@@ -182,7 +182,7 @@ Result<Reply> cancelRequest(Call& call) {
   if (!pending) return notFound(fmt::format("You have no friend request to @{}.", other.username));
   PLOVRIN_CHECK(
       call.db.exec("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", {call.me().id, other.id}));
-  return jsonReply(Json{{"message", fmt::format("Took back the request to {}.", other.name)}});
+  return jsonReply(JSON{{"message", fmt::format("Took back the request to {}.", other.name)}});
 }
 
 Result<Reply> removeFriend(Call& call) {
@@ -193,7 +193,7 @@ Result<Reply> removeFriend(Call& call) {
       call.db.exec("DELETE FROM friendships WHERE (user_id = ?1 AND friend_id = ?2) OR "
                    "(user_id = ?2 AND friend_id = ?1)",
                    {call.me().id, other.id}));
-  return jsonReply(Json{{"message", fmt::format("You and {} are no longer friends.", other.name)}});
+  return jsonReply(JSON{{"message", fmt::format("You and {} are no longer friends.", other.name)}});
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Friends : public ::testing::Test {
- protected:
-  Json page(const std::string& who, const std::string& search = "") {
+ public:
+  JSON page(const std::string& who, const std::string& search = "") {
     Answer answer = people.get(who, "/v1/friends" + (search.empty() ? "" : "?search=" + search));
     EXPECT_EQ(answer.status, 200) << answer.text;
     return answer.body["friendsPage"];
@@ -19,7 +19,7 @@ class Friends : public ::testing::Test {
 
   // How `who` stands to `other`, as a search for the other's username says.
   std::string stateOf(const std::string& who, const std::string& other) {
-    Json found = page(who, other)["searchResults"];
+    JSON found = page(who, other)["searchResults"];
     for (const auto& person : found) {
       if (person["username"] == other) return person["relationship"]["state"];
     }
@@ -31,14 +31,14 @@ class Friends : public ::testing::Test {
 };
 
 TEST_F(Friends, ThePageListsFriendsWithTheirTasteMatchAndRequestsBothWays) {
-  Json friends = page("sandbox");
+  JSON friends = page("sandbox");
   EXPECT_EQ(usernamesIn(friends["friends"]), Names({"ash", "robin"}));
   EXPECT_EQ(usernamesIn(friends["pendingRequests"]), Names({"jules"}));
   EXPECT_EQ(usernamesIn(friends["sentRequests"]), Names({"noor"}));
-  EXPECT_EQ(friends["searchResults"], Json::array());
+  EXPECT_EQ(friends["searchResults"], JSON::array());
   // Robin and the demo user both rated Past Lives (9, 9), Perfect Days (8.5, 9), Piranesi (4.5 of
   // 5, 5 of 5), Arrival (9.5, 8) and Aftersun (8, 4): 1.4 apart on average out of 10.
-  const Json& robin = friends["friends"][1];
+  const JSON& robin = friends["friends"][1];
   EXPECT_EQ(robin["name"], "Robin Vale");
   EXPECT_EQ(robin["overlap"], 5);
   EXPECT_EQ(robin["agreement"], 86);
@@ -51,14 +51,14 @@ TEST_F(Friends, ThePageListsFriendsWithTheirTasteMatchAndRequestsBothWays) {
 }
 
 TEST_F(Friends, FindingPeopleByNameOrUsernameSaysHowTheyStand) {
-  Json found = page("sandbox", "o")["searchResults"];  // Ash Moreno, Noor Haddad, Robin Vale
+  JSON found = page("sandbox", "o")["searchResults"];  // Ash Moreno, Noor Haddad, Robin Vale
   EXPECT_EQ(usernamesIn(found), Names({"ash", "noor", "robin"}));
   EXPECT_EQ(found[1]["relationship"]["state"], "request_sent");
   EXPECT_EQ(found[2]["relationship"]["state"], "friends");
   EXPECT_EQ(usernamesIn(page("sandbox", "LINDQ")["searchResults"]), Names({"kit"}));
   EXPECT_EQ(stateOf("sandbox", "jules"), "request_received");
   EXPECT_EQ(stateOf("sandbox", "kit"), "none");
-  EXPECT_EQ(page("sandbox", "sandbox")["searchResults"], Json::array());  // not oneself
+  EXPECT_EQ(page("sandbox", "sandbox")["searchResults"], JSON::array());  // not oneself
 }
 
 TEST_F(Friends, EachAnswerToARequestChangesWhereBothStand) {
@@ -87,7 +87,7 @@ TEST_F(Friends, EachAnswerToARequestChangesWhereBothStand) {
   }
   EXPECT_EQ(usernamesIn(page("noor")["friends"]), Names({"sandbox"}));
   EXPECT_EQ(usernamesIn(page("sandbox")["friends"]), Names({"ash", "noor", "robin"}));
-  EXPECT_EQ(page("kit")["pendingRequests"], Json::array());
+  EXPECT_EQ(page("kit")["pendingRequests"], JSON::array());
 }
 
 TEST_F(Friends, MistakesAndMissingRequestsAreRefused) {
@@ -109,14 +109,14 @@ TEST_F(Friends, MistakesAndMissingRequestsAreRefused) {
   }
   EXPECT_EQ(people.sandbox.send("GET", "/v1/friends", nullptr, "").status, 401);
   // Nothing changed on the way.
-  Json friends = page("sandbox");
+  JSON friends = page("sandbox");
   EXPECT_EQ(usernamesIn(friends["friends"]), Names({"ash", "robin"}));
   EXPECT_EQ(usernamesIn(friends["pendingRequests"]), Names({"jules"}));
   EXPECT_EQ(usernamesIn(friends["sentRequests"]), Names({"noor"}));
 }
 
 TEST_F(Friends, SuggestionsAreFriendsOfFriendsAndFellowMembersOfSpaces) {
-  Json suggested = people.get("sandbox", "/v1/friends/suggestions").body["data"];
+  JSON suggested = people.get("sandbox", "/v1/friends/suggestions").body["data"];
   ASSERT_EQ(usernamesIn(suggested), Names({"kit"}));
   EXPECT_EQ(suggested[0]["mutualFriends"], 2);  // robin and ash
   EXPECT_EQ(suggested[0]["sharedSpaces"], 0);

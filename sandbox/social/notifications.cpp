@@ -13,7 +13,7 @@ namespace plovrin::sandbox {
 namespace {
 
 // Notification ids are long, like the service's UUIDs: 8-4-4-4-12 hexadecimal digits.
-Result<std::string> newNotificationId(Database& db) {
+Result<std::string> newNotificationID(Database& db) {
   constexpr std::string_view kHex = "0123456789abcdef";
   for (int attempt = 0; attempt < 10; ++attempt) {
     std::string id = randomWord(8, kHex) + "-" + randomWord(4, kHex) + "-" + randomWord(4, kHex) + "-" +
@@ -24,8 +24,8 @@ Result<std::string> newNotificationId(Database& db) {
   return errorf("no free notification id");
 }
 
-Json notificationJson(const Row& row) {
-  return Json{{"id", row.text("pid")},
+JSON notificationJSON(const Row& row) {
+  return JSON{{"id", row.text("pid")},
               {"type", row.text("kind")},
               {"title", row.text("title")},
               {"message", row.text("message")},
@@ -57,10 +57,10 @@ Result<Reply> listNotifications(Call& call) {
   PLOVRIN_TRY(auto rows, call.db.query("SELECT * FROM notifications WHERE user_id = ? " + where +
                                            "ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?",
                                        {call.me().id, page.perPage, int64_t{page.page - 1} * page.perPage}));
-  Json items = Json::array();
-  for (const auto& row : rows) items.push_back(notificationJson(row));
+  JSON items = JSON::array();
+  for (const auto& row : rows) items.push_back(notificationJSON(row));
   PLOVRIN_TRY(auto unreadTotal, unreadCount(call));
-  return jsonReply(Json{{"data", std::move(items)},
+  return jsonReply(JSON{{"data", std::move(items)},
                         {"pagination", pagination(page, static_cast<size_t>(total->integer("n")))},
                         {"unreadCount", unreadTotal}});
 }
@@ -75,14 +75,14 @@ Result<Reply> markNotification(Call& call) {
   PLOVRIN_CHECK(call.db.exec(
       "UPDATE notifications SET read_at = ? WHERE id = ?",
       {*read ? Param(row.optInteger("read_at").value_or(call.now)) : Param(nullptr), row.integer("id")}));
-  return jsonReply(Json{{"message", *read ? "Marked read." : "Marked unread."}});
+  return jsonReply(JSON{{"message", *read ? "Marked read." : "Marked unread."}});
 }
 
 Result<Reply> markAllRead(Call& call) {
   PLOVRIN_CHECK(call.db.exec("UPDATE notifications SET read_at = ? WHERE user_id = ? AND read_at IS NULL",
                              {call.now, call.me().id}));
   int changed = call.db.changes();
-  return jsonReply(Json{{"message", changed == 1 ? std::string("Marked 1 notification read.")
+  return jsonReply(JSON{{"message", changed == 1 ? std::string("Marked 1 notification read.")
                                                  : fmt::format("Marked {} notifications read.", changed)}});
 }
 
@@ -92,25 +92,25 @@ Result<Reply> openNotification(Call& call) {
     PLOVRIN_CHECK(
         call.db.exec("UPDATE notifications SET read_at = ? WHERE id = ?", {call.now, row.integer("id")}));
   }
-  return jsonReply(Json{{"url", call.baseUrl + row.text("path")}});
+  return jsonReply(JSON{{"url", call.baseURL + row.text("path")}});
 }
 
 }  // namespace
 
 std::string profilePathOf(const std::string& username) { return "/@" + username; }
 
-Status notify(const Call& call, int64_t userId, const NewNotification& notification) {
-  PLOVRIN_TRY(auto pid, newNotificationId(call.db));
+Status notify(const Call& call, int64_t userID, const NewNotification& notification) {
+  PLOVRIN_TRY(auto pid, newNotificationID(call.db));
   return call.db.exec(
       "INSERT INTO notifications (pid, user_id, kind, title, message, path, created_at) VALUES (?, ?, ?, ?, "
       "?, ?, ?)",
-      {pid, userId, notification.kind, notification.title, notification.message, notification.path,
+      {pid, userID, notification.kind, notification.title, notification.message, notification.path,
        call.now});
 }
 
-Status notifySpaceInvitation(const Call& call, int64_t userId, const User& inviter,
+Status notifySpaceInvitation(const Call& call, int64_t userID, const User& inviter,
                              const std::string& spaceName, const std::string& path) {
-  return notify(call, userId,
+  return notify(call, userID,
                 NewNotification{"space_invitation", "Space invitation",
                                 fmt::format("{} invited you to {}.", inviter.name, spaceName), path});
 }

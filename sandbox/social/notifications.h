@@ -19,11 +19,11 @@ struct NewNotification {
 };
 
 // Adds a notification for the user, unread, made now.
-Status notify(const Call& call, int64_t userId, const NewNotification& notification);
+Status notify(const Call& call, int64_t userID, const NewNotification& notification);
 
 // The notification that someone invited the user into a space; `path` is where the invitation
 // is answered.
-Status notifySpaceInvitation(const Call& call, int64_t userId, const User& inviter,
+Status notifySpaceInvitation(const Call& call, int64_t userID, const User& inviter,
                              const std::string& spaceName, const std::string& path);
 
 // The address on the sandbox's web pages of a user's profile: "/@robin".

@@ -11,11 +11,11 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Notifications : public ::testing::Test {
- protected:
-  Json newest(const std::string& who) {
+ public:
+  JSON newest(const std::string& who) {
     Answer answer = people.get(who, "/v1/notifications");
     EXPECT_EQ(answer.status, 200) << answer.text;
-    return answer.body["data"].empty() ? Json() : answer.body["data"][0];
+    return answer.body["data"].empty() ? JSON() : answer.body["data"][0];
   }
 
   int unread(const std::string& who) { return people.get(who, "/v1/notifications").body["unreadCount"]; }
@@ -30,7 +30,7 @@ TEST_F(Notifications, EachEventTellsThePersonItConcerns) {
     const char* who;
     const char* method;
     std::string path;
-    Json body;
+    JSON body;
     const char* told;
     const char* type;
     const char* title;
@@ -58,7 +58,7 @@ TEST_F(Notifications, EachEventTellsThePersonItConcerns) {
       {"sandbox",
        "POST",
        "/v1/topics/" + hades + "/recommendations",
-       {{"recipients", Json::array({"ash"})}},
+       {{"recipients", JSON::array({"ash"})}},
        "ash",
        "recommendation",
        "New recommendation",
@@ -76,16 +76,16 @@ TEST_F(Notifications, EachEventTellsThePersonItConcerns) {
   };
   for (const auto& c : cases) {
     int before = unread(c.told);
-    Answer answer = people.send(c.who, c.method, c.path, c.body.is_null() ? Json::object() : c.body);
+    Answer answer = people.send(c.who, c.method, c.path, c.body.is_null() ? JSON::object() : c.body);
     ASSERT_LT(answer.status, 300) << c.path << ": " << answer.text;
-    Json told = newest(c.told);
+    JSON told = newest(c.told);
     EXPECT_EQ(told["type"], c.type);
     EXPECT_EQ(told["title"], c.title);
     EXPECT_EQ(told["message"], c.message);
     EXPECT_EQ(told["read"], false);
     EXPECT_EQ(unread(c.told), before + 1) << c.path;
     Answer opened = people.post(c.told, "/v1/notifications/" + told["id"].get<std::string>() + "/open");
-    EXPECT_EQ(opened.body["url"], people.sandbox.baseUrl() + c.points);
+    EXPECT_EQ(opened.body["url"], people.sandbox.baseURL() + c.points);
     EXPECT_EQ(unread(c.told), before) << "opening marks it read";
   }
 }
@@ -106,7 +106,7 @@ TEST_F(Notifications, TheListPagesNewestFirstAndCountsTheUnread) {
   ASSERT_EQ(all.status, 200) << all.text;
   EXPECT_EQ(all.body["unreadCount"], 5);
   EXPECT_EQ(all.body["pagination"],
-            Json({{"currentPage", 1}, {"lastPage", 1}, {"perPage", 20}, {"total", 6}}));
+            JSON({{"currentPage", 1}, {"lastPage", 1}, {"perPage", 20}, {"total", 6}}));
   Names titles = usernamesIn(all.body["data"], "type");
   EXPECT_EQ(titles, Names({"reaction", "recommendation", "friend_request", "reaction", "friend_request",
                            "friend_accepted"}));
@@ -135,7 +135,7 @@ TEST_F(Notifications, TheListPagesNewestFirstAndCountsTheUnread) {
   ASSERT_EQ(readAll.status, 200) << readAll.text;
   EXPECT_EQ(readAll.body["message"], "Marked 5 notifications read.");
   EXPECT_EQ(unread("sandbox"), 0);
-  EXPECT_EQ(people.get("sandbox", "/v1/notifications?unread=1").body["data"], Json::array());
+  EXPECT_EQ(people.get("sandbox", "/v1/notifications?unread=1").body["data"], JSON::array());
 }
 
 TEST_F(Notifications, SomeoneElsesAreMissingAndAMarkMustSayReadOrNot) {
@@ -144,7 +144,7 @@ TEST_F(Notifications, SomeoneElsesAreMissingAndAMarkMustSayReadOrNot) {
   EXPECT_EQ(people.post("robin", "/v1/notifications/" + theirs + "/open").status, 404);
   EXPECT_EQ(people.put("sandbox", "/v1/notifications/nothing", {{"read", true}}).status, 404);
   EXPECT_EQ(people.put("sandbox", "/v1/notifications/" + theirs, {{"read", "maybe"}}).status, 422);
-  EXPECT_EQ(people.put("sandbox", "/v1/notifications/" + theirs, Json::object()).status, 422);
+  EXPECT_EQ(people.put("sandbox", "/v1/notifications/" + theirs, JSON::object()).status, 422);
   EXPECT_EQ(people.get("sandbox", "/v1/notifications?per_page=0").status, 422);
   EXPECT_EQ(unread("sandbox"), 5);
   ASSERT_EQ(people.put("robin", "/v1/notifications/read-all").status, 200);

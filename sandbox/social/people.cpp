@@ -4,7 +4,7 @@
 
 namespace plovrin::sandbox {
 
-Json personJson(const User& user) { return Json{{"name", user.name}, {"username", user.username}}; }
+JSON personJSON(const User& user) { return JSON{{"name", user.name}, {"username", user.username}}; }
 
 Result<User> personNamed(const Call& call, const std::string& username) {
   std::string bare = username.rfind('@', 0) == 0 ? username.substr(1) : username;
@@ -34,10 +34,10 @@ Result<std::string> relationshipOf(Database& db, int64_t me, int64_t other) {
   return std::string("none");
 }
 
-Result<std::vector<int64_t>> friendIdsOf(Database& db, int64_t userId) {
+Result<std::vector<int64_t>> friendIdsOf(Database& db, int64_t userID) {
   PLOVRIN_TRY(
       auto rows,
-      db.query("SELECT friend_id FROM friendships WHERE user_id = ? ORDER BY since, friend_id", {userId}));
+      db.query("SELECT friend_id FROM friendships WHERE user_id = ? ORDER BY since, friend_id", {userID}));
   std::vector<int64_t> ids;
   for (const auto& row : rows) ids.push_back(row.integer("friend_id"));
   return ids;

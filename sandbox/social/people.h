@@ -11,7 +11,7 @@
 namespace plovrin::sandbox {
 
 // {"name", "username"}
-Json personJson(const User& user);
+JSON personJSON(const User& user);
 
 // The account with this username (a leading "@" is allowed), else 404.
 Result<User> personNamed(const Call& call, const std::string& username);
@@ -23,7 +23,7 @@ Result<bool> requestPending(Database& db, int64_t from, int64_t to);
 Result<std::string> relationshipOf(Database& db, int64_t me, int64_t other);
 
 // The ids of the user's friends.
-Result<std::vector<int64_t>> friendIdsOf(Database& db, int64_t userId);
+Result<std::vector<int64_t>> friendIdsOf(Database& db, int64_t userID);
 
 // Whether the two belong to a space together.
 Result<bool> shareASpace(Database& db, int64_t a, int64_t b);

@@ -21,7 +21,7 @@ Result<TopicRow> planTopic(const Call& call, const CategoryRow& category, const 
     }
   }
   if (!topic) {
-    PLOVRIN_TRY(auto pid, newPublicId(call.db, "topics", name));
+    PLOVRIN_TRY(auto pid, newPublicID(call.db, "topics", name));
     // A topic takes its category's visibility, as one added by hand does when none is given.
     PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO topics (pid, category_id, owner_id, name, description, "
                                         "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",

@@ -18,19 +18,19 @@ namespace {
 constexpr size_t kRecentRatings = 10;
 constexpr size_t kShowcase = 5;
 
-Json profileRatingJson(const SeenRating& rating) {
-  return Json{{"id", rating.pid},
+JSON profileRatingJSON(const SeenRating& rating) {
+  return JSON{{"id", rating.pid},
               {"topic", rating.topicName},
               {"topicId", rating.topicPid},
               {"categoryId", rating.categoryPid},
               {"category", rating.categoryName},
-              {"score", scoreJson(rating.score)},
+              {"score", scoreJSON(rating.score)},
               {"scaleMax", rating.scale.max},
               {"experiencedAt", optionalText(rating.experiencedAt)}};
 }
 
 // Categories (or collections) of the owner's own library that the profile shows the viewer.
-Result<Json> publicListsJson(const Call& call, int64_t ownerId, bool collections) {
+Result<JSON> publicListsJSON(const Call& call, int64_t ownerID, bool collections) {
   std::string sql = collections
                         ? "SELECT c.pid, c.name, (SELECT COUNT(*) FROM collection_topics ct JOIN topics t ON "
                           "t.id = ct.topic_id "
@@ -42,16 +42,16 @@ Result<Json> publicListsJson(const Call& call, int64_t ownerId, bool collections
                               std::string(kProfileShows) +
                               ") AS n FROM categories c WHERE c.deleted_at IS NULL AND c.owner_id = ?2 AND ";
   PLOVRIN_TRY(auto rows,
-              call.db.query(sql + kProfileShowsCategory + " ORDER BY c.id", {call.me().id, ownerId}));
-  Json list = Json::array();
+              call.db.query(sql + kProfileShowsCategory + " ORDER BY c.id", {call.me().id, ownerID}));
+  JSON list = JSON::array();
   for (const auto& row : rows) {
     list.push_back(
-        Json{{"id", row.text("pid")}, {"name", row.text("name")}, {"topicsCount", row.integer("n")}});
+        JSON{{"id", row.text("pid")}, {"name", row.text("name")}, {"topicsCount", row.integer("n")}});
   }
   return list;
 }
 
-int64_t sumOfCounts(const Json& lists) {
+int64_t sumOfCounts(const JSON& lists) {
   int64_t total = 0;
   for (const auto& item : lists) total += item["topicsCount"].get<int64_t>();
   return total;
@@ -62,31 +62,31 @@ Result<Reply> showProfile(Call& call) {
   PLOVRIN_TRY(auto row, call.db.one("SELECT bio, created_at FROM users WHERE id = ?", {person.id}));
   PLOVRIN_TRY(auto state, relationshipOf(call.db, call.me().id, person.id));
   bool own = state == "self";
-  PLOVRIN_TRY(auto categories, publicListsJson(call, person.id, false));
-  PLOVRIN_TRY(auto collections, publicListsJson(call, person.id, true));
+  PLOVRIN_TRY(auto categories, publicListsJSON(call, person.id, false));
+  PLOVRIN_TRY(auto collections, publicListsJSON(call, person.id, true));
   PLOVRIN_TRY(auto ratings, ratingsSeen(call.db, call.me().id, person.id, RatingScope::profile));
 
-  Json recent = Json::array();
+  JSON recent = JSON::array();
   for (size_t i = 0; i < ratings.size() && i < kRecentRatings; ++i)
-    recent.push_back(profileRatingJson(ratings[i]));
+    recent.push_back(profileRatingJSON(ratings[i]));
   auto best = latestOfEachTopic(ratings);
   std::stable_sort(best.begin(), best.end(),
                    [](const SeenRating& a, const SeenRating& b) { return a.outOfTen() > b.outOfTen(); });
-  Json showcase = Json::array();
-  for (size_t i = 0; i < best.size() && i < kShowcase; ++i) showcase.push_back(profileRatingJson(best[i]));
+  JSON showcase = JSON::array();
+  for (size_t i = 0; i < best.size() && i < kShowcase; ++i) showcase.push_back(profileRatingJSON(best[i]));
 
-  Json user = personJson(person);
+  JSON user = personJSON(person);
   user["bio"] = optionalText(row->optText("bio"));
   user["location"] = nullptr;
   user["website"] = nullptr;
   user["joinedAt"] = isoTime(row->integer("created_at"));
-  Json stats{{"categories", categories.size()},
+  JSON stats{{"categories", categories.size()},
              {"topics", sumOfCounts(categories)},
              {"ratings", ratings.size()},
              {"collections", collections.size()}};
-  return jsonReply(Json{{"profile", Json{{"user", std::move(user)},
+  return jsonReply(JSON{{"profile", JSON{{"user", std::move(user)},
                                          {"isOwnProfile", own},
-                                         {"connectionStatus", own ? Json(nullptr) : Json(state)},
+                                         {"connectionStatus", own ? JSON(nullptr) : JSON(state)},
                                          {"canCompareTaste", !own},
                                          {"stats", std::move(stats)},
                                          {"publicCategories", std::move(categories)},

@@ -13,7 +13,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Profiles : public ::testing::Test {
- protected:
+ public:
   DemoPeople people;
 };
 
@@ -24,7 +24,7 @@ TEST_F(Profiles, AProfileShowsEachViewerWhatTheyMaySee) {
     Names categories;
     int ratings;
     bool own;
-    Json connection;
+    JSON connection;
   } cases[] = {
       {"sandbox", {"Films", "Books"}, 6, false, "friends"},
       {"kit", {"Films", "Books"}, 6, false, "friends"},
@@ -34,7 +34,7 @@ TEST_F(Profiles, AProfileShowsEachViewerWhatTheyMaySee) {
   for (const auto& c : cases) {
     Answer answer = people.get(c.viewer, "/v1/profiles/@robin");
     ASSERT_EQ(answer.status, 200) << answer.text;
-    const Json& profile = answer.body["profile"];
+    const JSON& profile = answer.body["profile"];
     EXPECT_EQ(usernamesIn(profile["publicCategories"], "name"), c.categories) << c.viewer;
     EXPECT_EQ(profile["stats"]["ratings"], c.ratings) << c.viewer;
     EXPECT_EQ(profile["stats"]["categories"], c.categories.size()) << c.viewer;
@@ -49,13 +49,13 @@ TEST_F(Profiles, AProfileShowsEachViewerWhatTheyMaySee) {
 }
 
 TEST_F(Profiles, RecentRatingsComeNewestFirstAndTheShowcaseBestFirst) {
-  const Json profile = people.get("jules", "/v1/profiles/sandbox").body["profile"];
+  const JSON profile = people.get("jules", "/v1/profiles/sandbox").body["profile"];
   // Jules is no friend: only the demo user's Books, seen by everyone.
   EXPECT_EQ(usernamesIn(profile["publicCategories"], "name"), Names({"Books"}));
   EXPECT_EQ(profile["stats"]["topics"], 3);
   EXPECT_EQ(profile["connectionStatus"], "request_sent");
   EXPECT_EQ(usernamesIn(profile["recentRatings"], "topic"), Names({"Piranesi", "The Left Hand of Darkness"}));
-  const Json& piranesi = profile["recentRatings"][0];
+  const JSON& piranesi = profile["recentRatings"][0];
   EXPECT_EQ(piranesi["category"], "Books");
   EXPECT_EQ(piranesi["score"], 4.5);
   EXPECT_EQ(piranesi["scaleMax"], 5);
@@ -87,23 +87,23 @@ TEST_F(Profiles, AComparisonMatchesThingsByNameAndKindOnAnyScale) {
 
   Answer answer = people.get("jules", "/v1/profiles/kit/compare");
   ASSERT_EQ(answer.status, 200) << answer.text;
-  EXPECT_EQ(answer.body["person"], Json({{"name", "Kit Lindqvist"}, {"username", "kit"}}));
-  const Json& comparison = answer.body["comparison"];
+  EXPECT_EQ(answer.body["person"], JSON({{"name", "Kit Lindqvist"}, {"username", "kit"}}));
+  const JSON& comparison = answer.body["comparison"];
   EXPECT_EQ(comparison["overlap"], 2);  // Arrival (9 and 9), Past Lives (2 and 8); the series is not the film
   EXPECT_EQ(comparison["agreement"], 70);
   EXPECT_EQ(comparison["reliable"], false);
   EXPECT_EQ(usernamesIn(comparison["agreements"], "name"), Names({"ARRIVAL"}));
-  EXPECT_EQ(comparison["disagreements"][0], Json({{"name", "Past Lives"},
+  EXPECT_EQ(comparison["disagreements"][0], JSON({{"name", "Past Lives"},
                                                   {"kind", "movie"},
                                                   {"topicId", comparison["disagreements"][0]["topicId"]},
                                                   {"yourScore", 2},
                                                   {"theirScore", 8}}));
   EXPECT_EQ(usernamesIn(comparison["theyLoved"], "name"), Names({"Perfect Days"}));
   EXPECT_EQ(comparison["theyLoved"][0]["score"], 10);
-  EXPECT_EQ(comparison["kinds"], Json::array({{{"kind", "movie"}, {"overlap", 2}, {"agreement", 70}}}));
+  EXPECT_EQ(comparison["kinds"], JSON::array({{{"kind", "movie"}, {"overlap", 2}, {"agreement", 70}}}));
 
   // Kit sees none of Jules's private ratings: only the book, 4 of 5, which Kit has not rated.
-  Json back = people.get("kit", "/v1/profiles/jules/compare").body["comparison"];
+  JSON back = people.get("kit", "/v1/profiles/jules/compare").body["comparison"];
   EXPECT_EQ(back["overlap"], 0);
   EXPECT_EQ(back["agreement"], nullptr);
   EXPECT_EQ(usernamesIn(back["theyLoved"], "name"), Names({"Piranesi"}));
@@ -112,7 +112,7 @@ TEST_F(Profiles, AComparisonMatchesThingsByNameAndKindOnAnyScale) {
 TEST_F(Profiles, OneComparesOnlyWithSomeoneElse) {
   EXPECT_EQ(people.get("sandbox", "/v1/profiles/sandbox/compare").status, 422);
   EXPECT_EQ(people.get("sandbox", "/v1/profiles/nobody/compare").status, 404);
-  Json robin = people.get("sandbox", "/v1/profiles/robin/compare").body["comparison"];
+  JSON robin = people.get("sandbox", "/v1/profiles/robin/compare").body["comparison"];
   EXPECT_EQ(robin["reliable"], true);
   EXPECT_EQ(usernamesIn(robin["disagreements"], "name"), Names({"Aftersun"}));
   // Robin loved Dune: Part Two, which the demo user has only planned, and Paterson.

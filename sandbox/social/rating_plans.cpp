@@ -36,7 +36,7 @@ Result<CategoryRow> categoryForKind(const Call& call, const std::optional<std::s
   for (const auto& k : kCategoryForKind) {
     if (wanted == k.kind) made = &k;
   }
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "categories", made->name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "categories", made->name));
   PLOVRIN_CHECK(
       call.db.exec("INSERT INTO categories (pid, owner_id, name, icon, kind, scale_min, scale_max, "
                    "visibility, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 1, 10, 'private', ?, ?)",
@@ -47,7 +47,7 @@ Result<CategoryRow> categoryForKind(const Call& call, const std::optional<std::s
 Result<Reply> planFromRating(Call& call) {
   PLOVRIN_TRY(auto rating, ratingSeen(call.db, call.me().id, call.param("rating")));
   if (!rating) return notFound(fmt::format("There is no rating {} that you can see.", call.param("rating")));
-  if (rating->userId == call.me().id)
+  if (rating->userID == call.me().id)
     return refuse(422, "That is your own rating; its topic is yours already.");
   bool named = call.body.contains("category") && !call.body.at("category").is_null();
   std::optional<CategoryRow> category;
@@ -60,8 +60,8 @@ Result<Reply> planFromRating(Call& call) {
   }
   PLOVRIN_TRY(auto topic, planTopic(call, *category, rating->topicName, rating->topicDescription));
   std::string message = fmt::format("{} is on your list in {}, planned.", topic.name, category->name);
-  return jsonReply(Json{{"message", message},
-                        {"data", Json{{"topic", Json{{"id", topic.pid},
+  return jsonReply(JSON{{"message", message},
+                        {"data", JSON{{"topic", JSON{{"id", topic.pid},
                                                      {"name", topic.name},
                                                      {"categoryId", category->pid},
                                                      {"categoryName", category->name}}},

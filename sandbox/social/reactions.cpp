@@ -26,12 +26,12 @@ constexpr const char* kNoteSeenSelect =
     "AND ((c.space_id IS NULL AND c.owner_id = ?1) OR (c.space_id IS NOT NULL AND s.deleted_at IS NULL AND "
     "EXISTS (SELECT 1 FROM space_members m WHERE m.space_id = c.space_id AND m.user_id = ?1)) OR ";
 
-Result<Json> summaryJson(const Call& call, const ReactionSubject& subject) {
+Result<JSON> summaryJSON(const Call& call, const ReactionSubject& subject) {
   PLOVRIN_TRY(auto rows, call.db.query("SELECT reaction, user_id FROM reactions WHERE subject_kind = ? AND "
                                        "subject_id = ?",
                                        {subject.kind, subject.id}));
-  Json counts = Json::object();
-  Json mine = nullptr;
+  JSON counts = JSON::object();
+  JSON mine = nullptr;
   for (const auto& reaction : kReactions) {
     int64_t n = 0;
     for (const auto& row : rows) {
@@ -41,7 +41,7 @@ Result<Json> summaryJson(const Call& call, const ReactionSubject& subject) {
     }
     if (n > 0) counts[std::string(reaction)] = n;
   }
-  return Json{{"counts", std::move(counts)}, {"total", rows.size()}, {"mine", std::move(mine)}};
+  return JSON{{"counts", std::move(counts)}, {"total", rows.size()}, {"mine", std::move(mine)}};
 }
 
 Result<ReactionSubject> subjectOfRoute(const Call& call) {
@@ -49,11 +49,11 @@ Result<ReactionSubject> subjectOfRoute(const Call& call) {
 }
 
 // People the caller knows are named; the reactions of others are only counted.
-Result<bool> knownTo(const Call& call, int64_t userId) {
-  if (userId == call.me().id) return true;
-  PLOVRIN_TRY(auto friends, areFriends(call.db, call.me().id, userId));
+Result<bool> knownTo(const Call& call, int64_t userID) {
+  if (userID == call.me().id) return true;
+  PLOVRIN_TRY(auto friends, areFriends(call.db, call.me().id, userID));
   if (friends) return true;
-  return shareASpace(call.db, call.me().id, userId);
+  return shareASpace(call.db, call.me().id, userID);
 }
 
 Result<Reply> listReactions(Call& call) {
@@ -61,20 +61,20 @@ Result<Reply> listReactions(Call& call) {
   PLOVRIN_TRY(auto rows, call.db.query("SELECT user_id, reaction FROM reactions WHERE subject_kind = ? AND "
                                        "subject_id = ? ORDER BY created_at, user_id",
                                        {subject.kind, subject.id}));
-  Json people = Json::array();
+  JSON people = JSON::array();
   int64_t hidden = 0;
   for (const auto& row : rows) {
     PLOVRIN_TRY(auto known, knownTo(call, row.integer("user_id")));
-    PLOVRIN_TRY(auto user, userById(call.db, row.integer("user_id")));
+    PLOVRIN_TRY(auto user, userByID(call.db, row.integer("user_id")));
     if (!known || !user) {
       ++hidden;
       continue;
     }
-    Json json = personJson(*user);
+    JSON json = personJSON(*user);
     json["reaction"] = row.text("reaction");
     people.push_back(std::move(json));
   }
-  return jsonReply(Json{{"data", Json{{"people", std::move(people)}, {"hiddenCount", hidden}}}});
+  return jsonReply(JSON{{"data", JSON{{"people", std::move(people)}, {"hiddenCount", hidden}}}});
 }
 
 Result<Reply> addReaction(Call& call) {
@@ -87,8 +87,8 @@ Result<Reply> addReaction(Call& call) {
   }
   PLOVRIN_CHECK(problems.status());
   PLOVRIN_CHECK(react(call, subject, reaction));
-  PLOVRIN_TRY(auto summary, summaryJson(call, subject));
-  return jsonReply(Json{{"message", "Reacted."}, {"data", std::move(summary)}});
+  PLOVRIN_TRY(auto summary, summaryJSON(call, subject));
+  return jsonReply(JSON{{"message", "Reacted."}, {"data", std::move(summary)}});
 }
 
 Result<Reply> removeReaction(Call& call) {
@@ -97,8 +97,8 @@ Result<Reply> removeReaction(Call& call) {
       call.db.exec("DELETE FROM reactions WHERE subject_kind = ? AND subject_id = ? AND user_id = ?",
                    {subject.kind, subject.id, call.me().id}));
   std::string message = call.db.changes() > 0 ? "Reaction taken back." : "You had no reaction there.";
-  PLOVRIN_TRY(auto summary, summaryJson(call, subject));
-  return jsonReply(Json{{"message", message}, {"data", std::move(summary)}});
+  PLOVRIN_TRY(auto summary, summaryJSON(call, subject));
+  return jsonReply(JSON{{"message", message}, {"data", std::move(summary)}});
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ Result<ReactionSubject> reactionSubject(const Call& call, const std::string& kin
   if (kind == "ratings") {
     PLOVRIN_TRY(auto rating, ratingSeen(call.db, call.me().id, pid));
     if (!rating) return notFound(fmt::format("There is no rating {} that you can see.", pid));
-    return ReactionSubject{kind, rating->id, rating->userId, "rating of " + rating->topicName};
+    return ReactionSubject{kind, rating->id, rating->userID, "rating of " + rating->topicName};
   }
   if (kind == "notes") {
     PLOVRIN_TRY(auto note,
@@ -130,9 +130,9 @@ Status react(const Call& call, const ReactionSubject& subject, const std::string
                    "(?1, ?2, ?3, ?4, ?5) ON CONFLICT (subject_kind, subject_id, user_id) DO UPDATE SET "
                    "reaction = ?4, created_at = ?5",
                    {subject.kind, subject.id, call.me().id, reaction, call.now}));
-  if (subject.ownerId == call.me().id) return ok();
+  if (subject.ownerID == call.me().id) return ok();
   const User& me = call.me();
-  return notify(call, subject.ownerId,
+  return notify(call, subject.ownerID,
                 NewNotification{"reaction", "New reaction",
                                 fmt::format("{} reacted {} to your {}.", me.name, reaction, subject.what),
                                 profilePathOf(me.username)});

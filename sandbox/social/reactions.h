@@ -14,7 +14,7 @@ namespace plovrin::sandbox {
 struct ReactionSubject {
   std::string kind;
   int64_t id = 0;
-  int64_t ownerId = 0;  // who wrote the rating or the note
+  int64_t ownerID = 0;  // who wrote the rating or the note
   std::string what;     // "rating of Arrival", for messages
 };
 

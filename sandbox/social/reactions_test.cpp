@@ -11,7 +11,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 class Reactions : public ::testing::Test {
- protected:
+ public:
   DemoPeople people;
 };
 
@@ -22,9 +22,9 @@ TEST_F(Reactions, OnesOwnReactionIsAddedSwappedAndTakenBack) {
     const char* who;
     const char* method;
     const char* reaction;
-    Json counts;
+    JSON counts;
     int total;
-    Json mine;
+    JSON mine;
   } steps[] = {
       {"robin", "PUT", "love", {{"love", 1}}, 1, "love"},
       {"robin", "PUT", "funny", {{"funny", 1}}, 1, "funny"},
@@ -39,13 +39,13 @@ TEST_F(Reactions, OnesOwnReactionIsAddedSwappedAndTakenBack) {
     EXPECT_EQ(answer.body["data"]["total"], step.total);
     EXPECT_EQ(answer.body["data"]["mine"], step.mine);
   }
-  Json listed = people.get("sandbox", path).body["data"];
+  JSON listed = people.get("sandbox", path).body["data"];
   EXPECT_EQ(listed["people"],
-            Json::array({{{"name", "Ash Moreno"}, {"username", "ash"}, {"reaction", "agree"}}}));
+            JSON::array({{{"name", "Ash Moreno"}, {"username", "ash"}, {"reaction", "agree"}}}));
   EXPECT_EQ(listed["hiddenCount"], 0);
 
   // A reaction tells the owner once per change: love, funny and agree, not the repeat.
-  Json notes = people.get("sandbox", "/v1/notifications?per_page=100").body["data"];
+  JSON notes = people.get("sandbox", "/v1/notifications?per_page=100").body["data"];
   Names aboutAftersun;
   for (const auto& n : notes) {
     std::string message = n["message"];
@@ -61,10 +61,10 @@ TEST_F(Reactions, PeopleTheReaderDoesNotKnowAreOnlyCounted) {
   std::string path = "/v1/reactions/ratings/" + people.ratingOf("sandbox", "Books", "Piranesi");
   for (const char* who : {"robin", "kit", "jules"})
     ASSERT_EQ(people.put(who, path, {{"reaction", "curious"}}).status, 200);
-  Json seenByJules = people.get("jules", path).body["data"];
+  JSON seenByJules = people.get("jules", path).body["data"];
   EXPECT_EQ(usernamesIn(seenByJules["people"]), Names({"jules"}));
   EXPECT_EQ(seenByJules["hiddenCount"], 2);
-  Json seenByRobin = people.get("robin", path).body["data"];
+  JSON seenByRobin = people.get("robin", path).body["data"];
   EXPECT_EQ(usernamesIn(seenByRobin["people"]), Names({"robin", "kit"}));  // Kit is Robin's friend
   EXPECT_EQ(seenByRobin["hiddenCount"], 1);
 }
@@ -73,15 +73,15 @@ TEST_F(Reactions, NotesTakeReactionsToo) {
   // Robin's note on Perfect Days, in the film club, reaches the demo user through the space's feed.
   std::string club = people.get("sandbox", "/v1/spaces").body["data"][0]["id"];
   std::string note;
-  Json feed = people.get("sandbox", "/v1/spaces/" + club + "/feed?per_page=100").body["data"];
+  JSON feed = people.get("sandbox", "/v1/spaces/" + club + "/feed?per_page=100").body["data"];
   for (const auto& entry : feed) {
     if (entry["type"] == "note" && entry["user"]["username"] == "robin") note = entry["id"];
   }
   ASSERT_FALSE(note.empty());
   Answer answer = people.put("sandbox", "/v1/reactions/notes/" + note, {{"reaction", "love"}});
   ASSERT_EQ(answer.status, 200) << answer.text;
-  EXPECT_EQ(answer.body["data"]["counts"], Json({{"love", 1}}));
-  Json robinsNews = people.get("robin", "/v1/notifications").body["data"];
+  EXPECT_EQ(answer.body["data"]["counts"], JSON({{"love", 1}}));
+  JSON robinsNews = people.get("robin", "/v1/notifications").body["data"];
   EXPECT_EQ(robinsNews[0]["message"], "Sandbox User reacted love to your note on Perfect Days.");
   // Kit is in no space with Robin: the note is not there for Kit.
   EXPECT_EQ(people.put("kit", "/v1/reactions/notes/" + note, {{"reaction", "love"}}).status, 404);
@@ -94,7 +94,7 @@ TEST_F(Reactions, ASubjectOneCannotSeeIsMissing) {
   struct Case {
     const char* who;
     std::string path;
-    Json body;
+    JSON body;
     int status;
   } cases[] = {
       {"sandbox", "/v1/reactions/ratings/" + diary, {{"reaction", "love"}}, 404},  // private
@@ -103,7 +103,7 @@ TEST_F(Reactions, ASubjectOneCannotSeeIsMissing) {
       {"sandbox", "/v1/reactions/ratings/nothing", {{"reaction", "love"}}, 404},
       {"sandbox", "/v1/reactions/likes/" + films, {{"reaction", "love"}}, 404},
       {"robin", "/v1/reactions/ratings/" + films, {{"reaction", "meh"}}, 422},
-      {"robin", "/v1/reactions/ratings/" + films, Json::object(), 422},
+      {"robin", "/v1/reactions/ratings/" + films, JSON::object(), 422},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(people.put(c.who, c.path, c.body).status, c.status) << c.who << " " << c.path << " " << c.body;
@@ -119,7 +119,7 @@ TEST_F(Reactions, PlanningFromARatingPutsItsTopicOnOnesListOnce) {
   // No category named: the demo user's own category of films.
   Answer planned = people.post("sandbox", plan);
   ASSERT_EQ(planned.status, 201) << planned.text;
-  const Json& topic = planned.body["data"]["topic"];
+  const JSON& topic = planned.body["data"]["topic"];
   EXPECT_EQ(topic["name"], "Paterson");
   EXPECT_EQ(topic["categoryId"], people.categoryOf("sandbox", "Films"));
   EXPECT_EQ(planned.body["data"]["message"], planned.body["message"]);
@@ -138,7 +138,7 @@ TEST_F(Reactions, PlanningFromARatingPutsItsTopicOnOnesListOnce) {
       people.post("kit", "/v1/reactions/ratings/" + people.ratingOf("robin", "Books", "Piranesi") + "/plan");
   ASSERT_EQ(kits.status, 201) << kits.text;
   EXPECT_EQ(kits.body["data"]["topic"]["categoryName"], "Books");
-  Json kitsBooks =
+  JSON kitsBooks =
       people.get("kit", "/v1/categories/" + kits.body["data"]["topic"]["categoryId"].get<std::string>()).body;
   EXPECT_EQ(kitsBooks["data"]["visibility"], "private");
   EXPECT_EQ(kitsBooks["data"]["kind"], "book");

@@ -43,7 +43,7 @@ Result<RecommendedThing> topicToRecommend(const Call& call, const std::string& p
 
 Result<std::vector<User>> recipientsOf(const Call& call) {
   Problems problems;
-  const Json& given = call.body.contains("recipients") ? call.body.at("recipients") : Json();
+  const JSON& given = call.body.contains("recipients") ? call.body.at("recipients") : JSON();
   if (!given.is_array() || given.empty()) {
     return fieldError("recipients", "Name the friends to recommend it to.");
   }
@@ -93,7 +93,7 @@ Result<Reply> recommend(Call& call) {
     if (i > 0) names += i + 1 == recipients.size() ? " and " : ", ";
     names += recipient.name;
   }
-  return jsonReply(Json{{"message", fmt::format("Recommended {} to {}.", thing.topic.name, names)}}, 201);
+  return jsonReply(JSON{{"message", fmt::format("Recommended {} to {}.", thing.topic.name, names)}}, 201);
 }
 
 // The caller's own category of the same kind as the sender's, to suggest taking it into.
@@ -114,20 +114,20 @@ constexpr const char* kRecommendationSelect =
     "FROM recommendations r JOIN topics t ON t.id = r.topic_id JOIN categories c ON c.id = t.category_id "
     "LEFT JOIN topics ct ON ct.id = r.created_topic_id ";
 
-Result<Json> receivedJson(const Call& call) {
+Result<JSON> receivedJSON(const Call& call) {
   PLOVRIN_TRY(auto rows, call.db.query(std::string(kRecommendationSelect) +
                                            "WHERE r.recipient_id = ? AND r.status = 'pending' "
                                            "ORDER BY r.created_at DESC, r.id DESC",
                                        {call.me().id}));
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& row : rows) {
-    PLOVRIN_TRY(auto sender, userById(call.db, row.integer("sender_id")));
-    Json json{{"id", row.text("pid")},
+    PLOVRIN_TRY(auto sender, userByID(call.db, row.integer("sender_id")));
+    JSON json{{"id", row.text("pid")},
               {"status", row.text("status")},
               {"note", optionalText(row.optText("note"))},
               {"createdAt", isoTime(row.integer("created_at"))},
-              {"sender", personJson(*sender)},
-              {"topic", Json{{"id", row.text("topic_pid")},
+              {"sender", personJSON(*sender)},
+              {"topic", JSON{{"id", row.text("topic_pid")},
                              {"name", row.text("topic_name")},
                              {"categoryName", row.text("category_name")}}}};
     PLOVRIN_TRY(auto suggested, suggestedCategory(call, row.optText("category_kind")));
@@ -138,33 +138,33 @@ Result<Json> receivedJson(const Call& call) {
 }
 
 // What became of a recommendation sent, and the recipient's score when the sender may see it.
-Result<std::pair<std::string, Json>> outcomeOf(const Call& call, const Row& row) {
+Result<std::pair<std::string, JSON>> outcomeOf(const Call& call, const Row& row) {
   std::string status = row.text("status");
   if (status != "accepted" || row.isNull("created_topic_id") || !row.isNull("made_deleted")) {
-    return std::make_pair(status, Json(nullptr));
+    return std::make_pair(status, JSON(nullptr));
   }
   PLOVRIN_TRY(auto latest,
               call.db.one("SELECT r.pid FROM ratings r WHERE r.topic_id = ? AND r.user_id = ? AND "
                           "r.deleted_at IS NULL " +
                               std::string(kNewestRatingsFirst) + " LIMIT 1",
                           {row.integer("created_topic_id"), row.integer("recipient_id")}));
-  if (!latest) return std::make_pair(status, Json(nullptr));
+  if (!latest) return std::make_pair(status, JSON(nullptr));
   PLOVRIN_TRY(auto seen, ratingSeen(call.db, call.me().id, latest->text("pid")));
-  return std::make_pair(std::string("rated"), seen ? scoreJson(seen->score) : Json(nullptr));
+  return std::make_pair(std::string("rated"), seen ? scoreJSON(seen->score) : JSON(nullptr));
 }
 
-Result<Json> sentJson(const Call& call) {
+Result<JSON> sentJSON(const Call& call) {
   PLOVRIN_TRY(auto rows, call.db.query(std::string(kRecommendationSelect) +
                                            "WHERE r.sender_id = ? ORDER BY r.created_at DESC, r.id DESC",
                                        {call.me().id}));
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& row : rows) {
-    PLOVRIN_TRY(auto recipient, userById(call.db, row.integer("recipient_id")));
+    PLOVRIN_TRY(auto recipient, userByID(call.db, row.integer("recipient_id")));
     PLOVRIN_TRY(auto outcome, outcomeOf(call, row));
-    list.push_back(Json{{"id", row.text("pid")},
+    list.push_back(JSON{{"id", row.text("pid")},
                         {"createdAt", isoTime(row.integer("created_at"))},
-                        {"recipient", personJson(*recipient)},
-                        {"topic", Json{{"id", row.text("topic_pid")}, {"name", row.text("topic_name")}}},
+                        {"recipient", personJSON(*recipient)},
+                        {"topic", JSON{{"id", row.text("topic_pid")}, {"name", row.text("topic_name")}}},
                         {"outcome", outcome.first},
                         {"score", outcome.second}});
   }
@@ -172,17 +172,17 @@ Result<Json> sentJson(const Call& call) {
 }
 
 Result<Reply> recommendationInbox(Call& call) {
-  PLOVRIN_TRY(auto received, receivedJson(call));
-  PLOVRIN_TRY(auto sent, sentJson(call));
+  PLOVRIN_TRY(auto received, receivedJSON(call));
+  PLOVRIN_TRY(auto sent, sentJSON(call));
   PLOVRIN_TRY(auto categories, allVisibleCategories(call));
-  Json destinations = Json::array();
+  JSON destinations = JSON::array();
   for (const auto& category : categories) {
-    destinations.push_back(Json{{"id", category.pid},
+    destinations.push_back(JSON{{"id", category.pid},
                                 {"name", category.name},
                                 {"kind", optionalText(category.kind)},
-                                {"spaceName", category.spaceId ? Json(category.spaceName) : Json(nullptr)}});
+                                {"spaceName", category.spaceID ? JSON(category.spaceName) : JSON(nullptr)}});
   }
-  return jsonReply(Json{{"inbox", Json{{"recommendations", std::move(received)},
+  return jsonReply(JSON{{"inbox", JSON{{"recommendations", std::move(received)},
                                        {"categories", std::move(destinations)},
                                        {"sent", std::move(sent)}}}});
 }
@@ -210,9 +210,9 @@ Result<Reply> acceptRecommendation(Call& call) {
       call.db.exec("UPDATE recommendations SET status = 'accepted', created_topic_id = ?, answered_at = ? "
                    "WHERE id = ?",
                    {topic.id, call.now, recommendation.integer("id")}));
-  PLOVRIN_TRY(auto json, topicListJson(call, category, topic));
-  return jsonReply(Json{{"message", fmt::format("{} is in {}, planned.", topic.name, category.name)},
-                        {"data", Json{{"topic", std::move(json)}}}},
+  PLOVRIN_TRY(auto json, topicListJSON(call, category, topic));
+  return jsonReply(JSON{{"message", fmt::format("{} is in {}, planned.", topic.name, category.name)},
+                        {"data", JSON{{"topic", std::move(json)}}}},
                    201);
 }
 
@@ -220,14 +220,14 @@ Result<Reply> dismissRecommendation(Call& call) {
   PLOVRIN_TRY(auto recommendation, pendingRecommendation(call));
   PLOVRIN_CHECK(call.db.exec("UPDATE recommendations SET status = 'dismissed', answered_at = ? WHERE id = ?",
                              {call.now, recommendation.integer("id")}));
-  return jsonReply(Json{{"message", fmt::format("Set {} aside.", recommendation.text("topic_name"))}});
+  return jsonReply(JSON{{"message", fmt::format("Set {} aside.", recommendation.text("topic_name"))}});
 }
 
 }  // namespace
 
 Status recommendTopic(const Call& call, const TopicRow& topic, const User& recipient,
                       const std::optional<std::string>& note) {
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "recommendations", "rec_"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "recommendations", "rec_"));
   PLOVRIN_CHECK(
       call.db.exec("INSERT INTO recommendations (pid, sender_id, recipient_id, topic_id, note, status, "
                    "created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?)",

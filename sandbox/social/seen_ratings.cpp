@@ -44,16 +44,16 @@ SeenRating seenRatingOf(const Row& row) {
   SeenRating r;
   r.id = row.integer("id");
   r.pid = row.text("pid");
-  r.userId = row.integer("user_id");
-  r.topicId = row.integer("topic_id");
+  r.userID = row.integer("user_id");
+  r.topicID = row.integer("topic_id");
   r.topicPid = row.text("topic_pid");
   r.topicName = row.text("topic_name");
   r.topicDescription = row.optText("topic_description");
-  r.categoryId = row.integer("category_id");
+  r.categoryID = row.integer("category_id");
   r.categoryPid = row.text("category_pid");
   r.categoryName = row.text("category_name");
   r.kind = row.optText("kind");
-  r.spaceId = row.optInteger("space_id");
+  r.spaceID = row.optInteger("space_id");
   r.scale = Scale{static_cast<int>(row.integer("scale_min")), static_cast<int>(row.integer("scale_max"))};
   r.score = row.real("score");
   r.experiencedAt = row.optText("experienced_at");
@@ -67,20 +67,20 @@ double SeenRating::outOfTen() const { return scale.max > 0 ? score / scale.max *
 
 std::string SeenRating::day() const { return experiencedAt ? *experiencedAt : dateOf(createdAt); }
 
-Result<std::vector<SeenRating>> ratingsSeen(Database& db, int64_t viewerId, int64_t ownerId,
+Result<std::vector<SeenRating>> ratingsSeen(Database& db, int64_t viewerID, int64_t ownerID,
                                             RatingScope scope) {
   std::string rule = scope == RatingScope::profile ? kProfileShows : kRatingSeenByViewer;
   PLOVRIN_TRY(auto rows, db.query(std::string(kSeenRatingSelect) + "AND r.user_id = ?2 AND " + rule + " " +
                                       kNewestRatingsFirst,
-                                  {viewerId, ownerId}));
+                                  {viewerID, ownerID}));
   std::vector<SeenRating> ratings;
   for (const auto& row : rows) ratings.push_back(seenRatingOf(row));
   return ratings;
 }
 
-Result<std::optional<SeenRating>> ratingSeen(Database& db, int64_t viewerId, const std::string& pid) {
+Result<std::optional<SeenRating>> ratingSeen(Database& db, int64_t viewerID, const std::string& pid) {
   PLOVRIN_TRY(auto row, db.one(std::string(kSeenRatingSelect) + "AND r.pid = ?2 AND " + kRatingSeenByViewer,
-                               {viewerId, pid}));
+                               {viewerID, pid}));
   if (!row) return std::optional<SeenRating>();
   return std::optional<SeenRating>(seenRatingOf(*row));
 }
@@ -89,7 +89,7 @@ std::vector<SeenRating> latestOfEachTopic(const std::vector<SeenRating>& newestF
   std::set<int64_t> seen;
   std::vector<SeenRating> latest;
   for (const auto& rating : newestFirst) {
-    if (seen.insert(rating.topicId).second) latest.push_back(rating);
+    if (seen.insert(rating.topicID).second) latest.push_back(rating);
   }
   return latest;
 }

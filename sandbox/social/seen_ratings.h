@@ -17,16 +17,16 @@ namespace plovrin::sandbox {
 struct SeenRating {
   int64_t id = 0;
   std::string pid;
-  int64_t userId = 0;
-  int64_t topicId = 0;
+  int64_t userID = 0;
+  int64_t topicID = 0;
   std::string topicPid;
   std::string topicName;
   std::optional<std::string> topicDescription;
-  int64_t categoryId = 0;
+  int64_t categoryID = 0;
   std::string categoryPid;
   std::string categoryName;
   std::optional<std::string> kind;
-  std::optional<int64_t> spaceId;
+  std::optional<int64_t> spaceID;
   Scale scale;
   double score = 0;
   std::optional<std::string> experiencedAt;
@@ -44,11 +44,11 @@ enum class RatingScope {
 };
 
 // The owner's ratings that the viewer may see, newest first.
-Result<std::vector<SeenRating>> ratingsSeen(Database& db, int64_t viewerId, int64_t ownerId,
+Result<std::vector<SeenRating>> ratingsSeen(Database& db, int64_t viewerID, int64_t ownerID,
                                             RatingScope scope);
 
 // Anyone's rating with this id, when the viewer may see it.
-Result<std::optional<SeenRating>> ratingSeen(Database& db, int64_t viewerId, const std::string& pid);
+Result<std::optional<SeenRating>> ratingSeen(Database& db, int64_t viewerID, const std::string& pid);
 
 // The newest rating of each topic, from a list that is newest first.
 std::vector<SeenRating> latestOfEachTopic(const std::vector<SeenRating>& newestFirst);

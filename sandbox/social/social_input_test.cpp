@@ -20,21 +20,21 @@ TEST(SocialInput, MalformedBodiesAreRefusedWithAMessage) {
   struct Case {
     const char* method;
     std::string path;
-    Json body;
+    JSON body;
   } cases[] = {
-      {"POST", topic, Json::array({"robin"})},
+      {"POST", topic, JSON::array({"robin"})},
       {"POST", topic, {{"recipients", {{"robin", 1}}}}},
-      {"POST", topic, {{"recipients", Json::array({nullptr, 7, Json::array()})}}},
+      {"POST", topic, {{"recipients", JSON::array({nullptr, 7, JSON::array()})}}},
       {"POST", topic, {{"recipients", "robin"}}},
-      {"POST", topic, {{"recipients", Json::array({"robin"})}, {"note", Json::object()}}},
+      {"POST", topic, {{"recipients", JSON::array({"robin"})}, {"note", JSON::object()}}},
       {"PUT", rating, {{"reaction", 5}}},
       {"PUT", rating, {{"reaction", "LOVE"}}},
       {"PUT", rating, {{"reaction", std::string("love\0", 5)}}},
-      {"PUT", notification, {{"read", Json::array()}}},
+      {"PUT", notification, {{"read", JSON::array()}}},
       {"PUT", notification, {{"read", "perhaps"}}},
       {"PUT", "/v1/recap/2025/share", {{"shared", "maybe"}}},
       {"POST", received + "/accept", {{"category", 7}}},
-      {"POST", received + "/accept", {{"category", Json::array({"films"})}}},
+      {"POST", received + "/accept", {{"category", JSON::array({"films"})}}},
       {"POST", rating + "/plan", {{"category", {{"id", "x"}}}}},
   };
   for (const auto& c : cases) {
@@ -44,8 +44,8 @@ TEST(SocialInput, MalformedBodiesAreRefusedWithAMessage) {
     EXPECT_TRUE(answer.body.is_object() && answer.body.contains("message")) << answer.text;
   }
   // Nothing was sent, reacted, marked, shared or taken.
-  EXPECT_EQ(people.get("robin", "/v1/recommendations").body["inbox"]["recommendations"], Json::array());
-  EXPECT_EQ(people.get("sandbox", rating).body["data"]["people"], Json::array());
+  EXPECT_EQ(people.get("robin", "/v1/recommendations").body["inbox"]["recommendations"], JSON::array());
+  EXPECT_EQ(people.get("sandbox", rating).body["data"]["people"], JSON::array());
   EXPECT_EQ(people.get("sandbox", "/v1/notifications").body["unreadCount"], 5);
   EXPECT_EQ(people.get("sandbox", "/v1/recap/2025").body["isShared"], false);
   EXPECT_EQ(people.get("sandbox", "/v1/recommendations").body["inbox"]["recommendations"].size(), 1u);

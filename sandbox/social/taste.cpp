@@ -14,7 +14,7 @@ std::string sameThingKey(const SeenRating& rating) {
   return folded(trimmed(rating.topicName)) + '\x1f' + rating.kind.value_or("other");
 }
 
-Json tenthsJson(double value) { return scoreJson(std::round(value * 10) / 10); }
+JSON tenthsJSON(double value) { return scoreJSON(std::round(value * 10) / 10); }
 
 std::optional<double> agreementOf(const std::vector<RatedByBoth>& both) {
   if (both.empty()) return std::nullopt;

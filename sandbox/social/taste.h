@@ -42,6 +42,6 @@ std::optional<double> agreementOf(const std::vector<RatedByBoth>& both);
 std::string sameThingKey(const SeenRating& rating);
 
 // A number to one decimal, as JSON.
-Json tenthsJson(double value);
+JSON tenthsJSON(double value);
 
 }  // namespace plovrin::sandbox

@@ -24,15 +24,15 @@ Result<Reply> setAvatar(Call& call) {
       "ON CONFLICT (space_id) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes, "
       "version = excluded.version",
       {space.id, imageType(avatar->bytes), Blob{avatar->bytes}, randomWord(8)}));
-  PLOVRIN_TRY(auto json, spaceRecordJson(call, space));
+  PLOVRIN_TRY(auto json, spaceRecordJSON(call, space));
   return jsonReply(
-      Json{{"message", fmt::format("{} has a new picture.", space.name)}, {"data", std::move(json)}});
+      JSON{{"message", fmt::format("{} has a new picture.", space.name)}, {"data", std::move(json)}});
 }
 
 Result<Reply> removeAvatar(Call& call) {
   PLOVRIN_TRY(auto space, spaceToManage(call, call.param("space"), "change the picture of"));
   PLOVRIN_CHECK(call.db.exec("DELETE FROM space_avatars WHERE space_id = ?", {space.id}));
-  return jsonReply(Json{{"message", fmt::format("{} has no picture now.", space.name)}});
+  return jsonReply(JSON{{"message", fmt::format("{} has no picture now.", space.name)}});
 }
 
 Result<Reply> showAvatar(Call& call) {

@@ -17,9 +17,9 @@ TEST(SpaceAvatar, APictureIsServedAtTheAddressTheSpaceNamesUntilTakenAway) {
       club.multipart("ash", club.path("/avatar"), {{"avatar", kAvatarPng, "club.png", "text/plain"}});
   ASSERT_EQ(set.status, 200) << set.text;
   std::string url = set.body["data"]["avatarUrl"];
-  ASSERT_EQ(url.rfind(club.sandbox.baseUrl() + "/space-avatars/" + club.club, 0), 0u) << url;
+  ASSERT_EQ(url.rfind(club.sandbox.baseURL() + "/space-avatars/" + club.club, 0), 0u) << url;
   EXPECT_EQ(club.get("robin", club.path()).body["data"]["avatarUrl"], url);
-  Answer image = club.sandbox.get(url.substr(club.sandbox.baseUrl().size()));
+  Answer image = club.sandbox.get(url.substr(club.sandbox.baseURL().size()));
   EXPECT_EQ(image.text, kAvatarPng);
   EXPECT_EQ(image.header("Content-Type"), "image/png");  // by its bytes, not by what was claimed
 
@@ -27,12 +27,12 @@ TEST(SpaceAvatar, APictureIsServedAtTheAddressTheSpaceNamesUntilTakenAway) {
   Answer replaced = club.multipart("sandbox", club.path("/avatar"), {{"avatar", kAvatarGif, "club.gif", ""}});
   ASSERT_EQ(replaced.status, 200) << replaced.text;
   EXPECT_NE(replaced.body["data"]["avatarUrl"], url);
-  EXPECT_EQ(club.sandbox.get(url.substr(club.sandbox.baseUrl().size())).header("Content-Type"), "image/gif");
+  EXPECT_EQ(club.sandbox.get(url.substr(club.sandbox.baseURL().size())).header("Content-Type"), "image/gif");
 
   Answer removed = club.del("ash", club.path("/avatar"));
   ASSERT_EQ(removed.status, 200) << removed.text;
   EXPECT_EQ(club.get("ash", club.path()).body["data"]["avatarUrl"], nullptr);
-  EXPECT_EQ(club.sandbox.get(url.substr(club.sandbox.baseUrl().size())).status, 404);
+  EXPECT_EQ(club.sandbox.get(url.substr(club.sandbox.baseURL().size())).status, 404);
 }
 
 TEST(SpaceAvatar, WhatIsNotAPictureUpToFiveMegabytesIsRefused) {

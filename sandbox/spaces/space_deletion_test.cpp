@@ -15,11 +15,11 @@ TEST(SpaceDeletion, DeletingASpaceTakesItsLibraryWithItAndLeavesOwnLibrariesAlon
   std::string film = sandbox.get("/v1/spaces").body["data"][0]["id"];
   std::string picks = sandbox.get("/v1/spaces/" + film + "/categories").body["data"][0]["id"];
   std::string canon = sandbox.get("/v1/spaces/" + film + "/collections").body["data"][0]["id"];
-  Json topics = sandbox.get("/v1/categories/" + picks + "/topics").body["data"];
+  JSON topics = sandbox.get("/v1/categories/" + picks + "/topics").body["data"];
   std::string days = idNamed(topics, "Perfect Days"), driveMyCar = idNamed(topics, "Drive My Car");
   ASSERT_EQ(sandbox.get(topicPath(picks, driveMyCar)).body["data"]["tracking"]["status"], "planned");
-  Json invited = sandbox.post("/v1/spaces/" + film + "/invitations", {{"username", "kit"}}).body["data"];
-  std::string link = sandbox.post("/v1/spaces/" + film + "/invite-links", Json::object()).body["data"]["url"];
+  JSON invited = sandbox.post("/v1/spaces/" + film + "/invitations", {{"username", "kit"}}).body["data"];
+  std::string link = sandbox.post("/v1/spaces/" + film + "/invite-links", JSON::object()).body["data"]["url"];
   size_t ownCategories = sandbox.get("/v1/categories").body["data"].size();
 
   sandbox.token = robin.access;
@@ -32,16 +32,16 @@ TEST(SpaceDeletion, DeletingASpaceTakesItsLibraryWithItAndLeavesOwnLibrariesAlon
 
   for (const auto& token : {owner.access, robin.access}) {
     sandbox.token = token;
-    EXPECT_EQ(sandbox.get("/v1/spaces").body["data"], Json::array());
+    EXPECT_EQ(sandbox.get("/v1/spaces").body["data"], JSON::array());
     for (const std::string& path :
          {"/v1/spaces/" + film, "/v1/spaces/" + film + "/members", "/v1/spaces/" + film + "/categories",
           "/v1/categories/" + picks, topicPath(picks, days), topicPath(picks, days, "/notes"),
           "/v1/collections/" + canon}) {
       EXPECT_EQ(sandbox.get(path).status, 404) << path;
     }
-    Json categories = sandbox.get("/v1/categories").body["data"];
-    Json collections = sandbox.get("/v1/collections").body["data"];
-    Json queue = sandbox.get("/v1/tracking").body["items"];
+    JSON categories = sandbox.get("/v1/categories").body["data"];
+    JSON collections = sandbox.get("/v1/collections").body["data"];
+    JSON queue = sandbox.get("/v1/tracking").body["items"];
     for (const auto& category : categories) EXPECT_NE(category["id"], picks);
     for (const auto& collection : collections) EXPECT_NE(collection["id"], canon);
     // What was planned in the space is no longer in the queue.
@@ -52,9 +52,9 @@ TEST(SpaceDeletion, DeletingASpaceTakesItsLibraryWithItAndLeavesOwnLibrariesAlon
 
   // Nobody joins it any more, by invitation or by link.
   sandbox.signIn("kit");
-  EXPECT_EQ(sandbox.get("/v1/space-invitations").body["data"], Json::array());
+  EXPECT_EQ(sandbox.get("/v1/space-invitations").body["data"], JSON::array());
   EXPECT_EQ(
-      sandbox.post("/v1/space-invitations/" + invited["id"].get<std::string>() + "/accept", Json::object())
+      sandbox.post("/v1/space-invitations/" + invited["id"].get<std::string>() + "/accept", JSON::object())
           .status,
       404);
   Answer joined =

@@ -4,7 +4,7 @@ namespace plovrin::sandbox {
 
 Result<bool> movesOthersDataOutOfSpace(const Call& call, const CategoryRow& from, const CategoryRow& to,
                                        const TopicRow& topic) {
-  if (!from.spaceId || to.spaceId == from.spaceId) return false;
+  if (!from.spaceID || to.spaceID == from.spaceID) return false;
   PLOVRIN_TRY(auto others,
               call.db.one("SELECT 1 FROM ratings WHERE topic_id = ?1 AND user_id <> ?2"
                           " UNION ALL SELECT 1 FROM notes WHERE topic_id = ?1 AND user_id <> ?2"

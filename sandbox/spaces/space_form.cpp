@@ -16,15 +16,15 @@ constexpr size_t kSpaceDescriptionLimit = 2000;
 
 }  // namespace
 
-Json newSpaceForm() { return Json{{"name", ""}, {"description", nullptr}, {"visibility", "space_members"}}; }
+JSON newSpaceForm() { return JSON{{"name", ""}, {"description", nullptr}, {"visibility", "space_members"}}; }
 
-Json spaceForm(const SpaceStanding& space) {
-  return Json{{"name", space.name},
+JSON spaceForm(const SpaceStanding& space) {
+  return JSON{{"name", space.name},
               {"description", optionalText(space.description)},
               {"visibility", space.visibility}};
 }
 
-Result<SpaceInput> readSpaceForm(const Json& body, const std::optional<SpaceStanding>& existing) {
+Result<SpaceInput> readSpaceForm(const JSON& body, const std::optional<SpaceStanding>& existing) {
   Problems problems;
   Fields fields(body, problems);
   SpaceInput input;

@@ -11,10 +11,10 @@
 namespace plovrin::sandbox {
 
 // A new space starts seen by its members only.
-Json newSpaceForm();
+JSON newSpaceForm();
 
 // The form of a space with its current values.
-Json spaceForm(const SpaceStanding& space);
+JSON spaceForm(const SpaceStanding& space);
 
 // What a saved form sets; a key left out of the form keeps the space's value.
 struct SpaceInput {
@@ -25,6 +25,6 @@ struct SpaceInput {
 
 // Judges a form sent back; the 422 error names every field that does not fit. `existing` is
 // the space being edited (none for a new one).
-Result<SpaceInput> readSpaceForm(const Json& body, const std::optional<SpaceStanding>& existing);
+Result<SpaceInput> readSpaceForm(const JSON& body, const std::optional<SpaceStanding>& existing);
 
 }  // namespace plovrin::sandbox

@@ -13,15 +13,15 @@ TEST(SpaceForms, ANewSpaceIsMadeFromItsFormWithItsMakerAsOwner) {
   Answer form = sandbox.get("/v1/spaces/create");
   ASSERT_EQ(form.status, 200) << form.text;
   EXPECT_EQ(form.body["form"],
-            Json({{"name", ""}, {"description", nullptr}, {"visibility", "space_members"}}));
+            JSON({{"name", ""}, {"description", nullptr}, {"visibility", "space_members"}}));
 
-  Json filled = form.body["form"];
+  JSON filled = form.body["form"];
   filled["name"] = "  Poetry Circle  ";
   filled["description"] = "One poem a week.";
   filled["colour"] = "unknown keys are left alone";
   Answer made = sandbox.post("/v1/spaces", filled);
   ASSERT_EQ(made.status, 201) << made.text;
-  Json space = made.body["data"];
+  JSON space = made.body["data"];
   EXPECT_EQ(space["name"], "Poetry Circle");
   EXPECT_EQ(space["description"], "One poem a week.");
   EXPECT_EQ(space["visibility"], "space_members");
@@ -32,7 +32,7 @@ TEST(SpaceForms, ANewSpaceIsMadeFromItsFormWithItsMakerAsOwner) {
 
   // The owner has an admin's rights over the space's library too.
   std::string id = space["id"];
-  Json category = createCategory(sandbox, {{"name", "Poems"}}, id);
+  JSON category = createCategory(sandbox, {{"name", "Poems"}}, id);
   sandbox.signIn("sandbox");
   EXPECT_EQ(sandbox.get("/v1/spaces/" + id).status, 404);
   sandbox.signIn("robin");
@@ -44,7 +44,7 @@ TEST(SpaceForms, AnEditChangesWhatTheFormSaysAndKeepsTheRest) {
   Answer form = club.get("ash", club.path("/edit"));
   ASSERT_EQ(form.status, 200) << form.text;
   EXPECT_EQ(form.body["form"],
-            Json({{"name", "Book Club"}, {"description", nullptr}, {"visibility", "space_members"}}));
+            JSON({{"name", "Book Club"}, {"description", nullptr}, {"visibility", "space_members"}}));
 
   Answer saved =
       club.put("ash", club.path(), {{"visibility", "unlisted"}, {"description", "Long books, slowly."}});
@@ -62,7 +62,7 @@ TEST(SpaceForms, AnEditChangesWhatTheFormSaysAndKeepsTheRest) {
 TEST(SpaceForms, WhatDoesNotFitIsRefusedWithFieldMessagesAndChangesNothing) {
   SpaceClub club;
   struct Case {
-    Json form;
+    JSON form;
     const char* field;
   } cases[] = {
       {{{"name", ""}}, "name"},
@@ -71,25 +71,25 @@ TEST(SpaceForms, WhatDoesNotFitIsRefusedWithFieldMessagesAndChangesNothing) {
       {{{"name", 12}}, "name"},
       {{{"name", std::string(101, 'x')}}, "name"},
       {{{"description", std::string(2001, 'x')}}, "description"},
-      {{{"description", Json::array()}}, "description"},
+      {{{"description", JSON::array()}}, "description"},
       {{{"visibility", "private"}}, "visibility"},
       {{{"visibility", "friends"}}, "visibility"},
       {{{"visibility", ""}}, "visibility"},
       {{{"visibility", true}}, "visibility"},
   };
-  Json before = club.get("sandbox", club.path()).body["data"];
+  JSON before = club.get("sandbox", club.path()).body["data"];
   for (const auto& c : cases) {
     Answer edited = club.put("sandbox", club.path(), c.form);
     EXPECT_EQ(edited.status, 422) << c.form.dump();
     EXPECT_TRUE(edited.body["errors"].contains(c.field)) << c.form.dump() << ": " << edited.text;
 
-    Json created{{"name", "New"}, {"description", nullptr}, {"visibility", "space_members"}};
+    JSON created{{"name", "New"}, {"description", nullptr}, {"visibility", "space_members"}};
     for (const auto& [key, value] : c.form.items()) created[key] = value;
     Answer made = club.post("sandbox", "/v1/spaces", created);
     EXPECT_EQ(made.status, 422) << created.dump() << ": " << made.text;
   }
   // A new space needs its name even when the form leaves it out.
-  EXPECT_EQ(club.post("sandbox", "/v1/spaces", Json::object()).status, 422);
+  EXPECT_EQ(club.post("sandbox", "/v1/spaces", JSON::object()).status, 422);
   EXPECT_EQ(club.get("sandbox", club.path()).body["data"], before);
   EXPECT_EQ(club.get("sandbox", "/v1/spaces").body["pagination"]["total"], 2);  // Film Club and Book Club
 }

@@ -4,7 +4,7 @@
 
 namespace plovrin::sandbox {
 
-Result<Json> invitationsWhere(Database& db, const std::string& where, const std::vector<Param>& params) {
+Result<JSON> invitationsWhere(Database& db, const std::string& where, const std::vector<Param>& params) {
   PLOVRIN_TRY(auto rows, db.query("SELECT i.pid, i.created_at, s.pid AS space_pid, s.name AS space_name, "
                                   "inviter.name AS inviter_name, invitee.name AS invitee_name, "
                                   "invitee.username AS invitee_username FROM space_invitations i "
@@ -13,9 +13,9 @@ Result<Json> invitationsWhere(Database& db, const std::string& where, const std:
                                   "WHERE s.deleted_at IS NULL AND " +
                                       where + " ORDER BY i.created_at, i.id",
                                   params));
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& row : rows) {
-    list.push_back(Json{{"id", row.text("pid")},
+    list.push_back(JSON{{"id", row.text("pid")},
                         {"spaceId", row.text("space_pid")},
                         {"spaceName", row.text("space_name")},
                         {"inviterName", row.text("inviter_name")},

@@ -11,6 +11,6 @@ namespace plovrin::sandbox {
 // The invitations waiting that match `where` (on the columns of space_invitations as i), oldest
 // first: [{"id", "spaceId", "spaceName", "inviterName", "inviteeName", "inviteeUsername",
 // "createdAt"}]. Those of deleted spaces are left out.
-Result<Json> invitationsWhere(Database& db, const std::string& where, const std::vector<Param>& params);
+Result<JSON> invitationsWhere(Database& db, const std::string& where, const std::vector<Param>& params);
 
 }  // namespace plovrin::sandbox

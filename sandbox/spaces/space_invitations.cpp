@@ -43,14 +43,14 @@ Result<User> inviteeOf(const Call& call, const SpaceStanding& space) {
 Result<Reply> invite(Call& call) {
   PLOVRIN_TRY(auto space, spaceToManage(call, call.param("space"), "invite people to"));
   PLOVRIN_TRY(auto invitee, inviteeOf(call, space));
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "space_invitations", "inv-"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "space_invitations", "inv-"));
   PLOVRIN_CHECK(
       call.db.exec("INSERT INTO space_invitations (pid, space_id, inviter_id, invitee_id, created_at) VALUES "
                    "(?, ?, ?, ?, ?)",
                    {pid, space.id, call.me().id, invitee.id, call.now}));
   PLOVRIN_CHECK(notifySpaceInvitation(call, invitee.id, call.me(), space.name, kInvitationsPath));
   PLOVRIN_TRY(auto made, invitationsWhere(call.db, "i.pid = ?", {pid}));
-  return jsonReply(Json{{"message", fmt::format("{} is invited to {}.", invitee.name, space.name)},
+  return jsonReply(JSON{{"message", fmt::format("{} is invited to {}.", invitee.name, space.name)},
                         {"data", std::move(made.at(0))}},
                    201);
 }
@@ -63,12 +63,12 @@ Result<Reply> cancelInvitation(Call& call) {
   if (call.db.changes() == 0) {
     return notFound(fmt::format("There is no invitation {} waiting in {}.", pid, space.name));
   }
-  return jsonReply(Json{{"message", "Invitation withdrawn."}});
+  return jsonReply(JSON{{"message", "Invitation withdrawn."}});
 }
 
 Result<Reply> myInvitations(Call& call) {
   PLOVRIN_TRY(auto list, invitationsWhere(call.db, "i.invitee_id = ?", {call.me().id}));
-  return jsonReply(Json{{"data", std::move(list)}});
+  return jsonReply(JSON{{"data", std::move(list)}});
 }
 
 struct WaitingInvitation {
@@ -100,15 +100,15 @@ Result<Reply> acceptInvitation(Call& call) {
   PLOVRIN_TRY(auto space, invitingSpace(call, invitation));
   PLOVRIN_CHECK(joinSpace(call, space));
   PLOVRIN_TRY(auto joined, spaceOfMember(call, space.pid));
-  PLOVRIN_TRY(auto json, spaceRecordJson(call, joined));
-  return jsonReply(Json{{"message", fmt::format("You joined {}.", joined.name)}, {"data", std::move(json)}});
+  PLOVRIN_TRY(auto json, spaceRecordJSON(call, joined));
+  return jsonReply(JSON{{"message", fmt::format("You joined {}.", joined.name)}, {"data", std::move(json)}});
 }
 
 Result<Reply> declineInvitation(Call& call) {
   PLOVRIN_TRY(auto invitation, invitationToAnswer(call));
   PLOVRIN_TRY(auto space, invitingSpace(call, invitation));
   PLOVRIN_CHECK(call.db.exec("DELETE FROM space_invitations WHERE id = ?", {invitation.id}));
-  return jsonReply(Json{{"message", fmt::format("You declined the invitation to {}.", space.name)}});
+  return jsonReply(JSON{{"message", fmt::format("You declined the invitation to {}.", space.name)}});
 }
 
 }  // namespace

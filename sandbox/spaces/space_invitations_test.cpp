@@ -11,12 +11,12 @@ TEST(SpaceInvitations, OnlyAPersonWithAnAccountWhoIsNeitherMemberNorInvitedIsInv
   SpaceClub club;
   club.invite("noor");
   struct Case {
-    Json body;
+    JSON body;
     const char* says;  // in the field message of "username"
   } cases[] = {
       {{{"username", "nobody"}}, "no one"},
       {{{"username", ""}}, "required"},
-      {Json::object(), "required"},
+      {JSON::object(), "required"},
       {{{"username", "@"}}, "no one"},
       {{{"username", 7}}, "text"},
       {{{"username", "robin"}}, "already a member"},
@@ -26,7 +26,7 @@ TEST(SpaceInvitations, OnlyAPersonWithAnAccountWhoIsNeitherMemberNorInvitedIsInv
   for (const auto& c : cases) {
     Answer refused = club.post("ash", club.path("/invitations"), c.body);
     EXPECT_EQ(refused.status, 422) << c.body.dump();
-    std::string message = refused.body["errors"].value("username", Json::array({""}))[0];
+    std::string message = refused.body["errors"].value("username", JSON::array({""}))[0];
     EXPECT_NE(message.find(c.says), std::string::npos) << c.body.dump() << ": " << refused.text;
   }
   EXPECT_EQ(club.get("sandbox", club.path("/members")).body["pendingInvitations"].size(), 1u);
@@ -36,25 +36,25 @@ TEST(SpaceInvitations, TheInviteeIsToldAndJoinsByAccepting) {
   SpaceClub club;
   Answer sent = club.post("ash", club.path("/invitations"), {{"username", "@Kit"}});
   ASSERT_EQ(sent.status, 201) << sent.text;
-  Json invitation = sent.body["data"];
+  JSON invitation = sent.body["data"];
   EXPECT_EQ(invitation["spaceName"], "Book Club");
   EXPECT_EQ(invitation["inviterName"], "Ash Moreno");
   EXPECT_EQ(invitation["inviteeName"], "Kit Lindqvist");
   EXPECT_EQ(invitation["inviteeUsername"], "kit");
   std::string id = invitation["id"];
 
-  Json news = club.get("kit", "/v1/notifications").body["data"][0];
+  JSON news = club.get("kit", "/v1/notifications").body["data"][0];
   EXPECT_EQ(news["type"], "space_invitation");
   EXPECT_EQ(news["message"], "Ash Moreno invited you to Book Club.");
 
   // Managers see it waiting among the members, other members do not; the invitee finds it in
   // their own list.
   EXPECT_EQ(club.get("sandbox", club.path("/members")).body["pendingInvitations"][0]["id"], id);
-  EXPECT_EQ(club.get("robin", club.path("/members")).body["pendingInvitations"], Json::array());
-  Json waiting = club.get("kit", "/v1/space-invitations").body["data"];
+  EXPECT_EQ(club.get("robin", club.path("/members")).body["pendingInvitations"], JSON::array());
+  JSON waiting = club.get("kit", "/v1/space-invitations").body["data"];
   ASSERT_EQ(waiting.size(), 1u);
   EXPECT_EQ(waiting[0], invitation);
-  EXPECT_EQ(club.get("robin", "/v1/space-invitations").body["data"], Json::array());
+  EXPECT_EQ(club.get("robin", "/v1/space-invitations").body["data"], JSON::array());
 
   // Nobody else can answer it.
   EXPECT_EQ(club.post("robin", "/v1/space-invitations/" + id + "/accept").status, 404);
@@ -66,8 +66,8 @@ TEST(SpaceInvitations, TheInviteeIsToldAndJoinsByAccepting) {
   EXPECT_EQ(accepted.body["data"]["role"], "member");
   EXPECT_EQ(accepted.body["data"]["membersCount"], 5);
   EXPECT_EQ(club.get("kit", club.path()).status, 200);
-  EXPECT_EQ(club.get("kit", "/v1/space-invitations").body["data"], Json::array());
-  EXPECT_EQ(club.get("sandbox", club.path("/members")).body["pendingInvitations"], Json::array());
+  EXPECT_EQ(club.get("kit", "/v1/space-invitations").body["data"], JSON::array());
+  EXPECT_EQ(club.get("sandbox", club.path("/members")).body["pendingInvitations"], JSON::array());
   // An invitation is answered once.
   EXPECT_EQ(club.post("kit", "/v1/space-invitations/" + id + "/accept").status, 404);
 }
@@ -85,7 +85,7 @@ TEST(SpaceInvitations, DecliningOrWithdrawingEndsTheInvitationWithoutJoining) {
   EXPECT_EQ(club.del("robin", club.path("/invitations/" + withdrawn)).status, 403);
   EXPECT_EQ(club.del("ash", club.path("/invitations/" + withdrawn)).status, 200);
   EXPECT_EQ(club.del("ash", club.path("/invitations/" + withdrawn)).status, 404);
-  EXPECT_EQ(club.get("kit", "/v1/space-invitations").body["data"], Json::array());
+  EXPECT_EQ(club.get("kit", "/v1/space-invitations").body["data"], JSON::array());
   EXPECT_EQ(club.post("kit", "/v1/space-invitations/" + withdrawn + "/accept").status, 404);
   EXPECT_EQ(club.get("kit", club.path()).status, 404);
 

@@ -33,13 +33,13 @@ std::string inviteTokenHash(const std::string& token) {
   return hex;
 }
 
-Json inviteLinkJson(const Row& row) {
-  return Json{
+JSON inviteLinkJSON(const Row& row) {
+  return JSON{
       {"id", row.text("pid")},
       {"creatorUsername", row.text("creator_username")},
       {"createdAt", isoTime(row.integer("created_at"))},
-      {"expiresAt", row.isNull("expires_at") ? Json(nullptr) : Json(isoTime(row.integer("expires_at")))},
-      {"maxUses", row.isNull("max_uses") ? Json(nullptr) : Json(row.integer("max_uses"))},
+      {"expiresAt", row.isNull("expires_at") ? JSON(nullptr) : JSON(isoTime(row.integer("expires_at")))},
+      {"maxUses", row.isNull("max_uses") ? JSON(nullptr) : JSON(row.integer("max_uses"))},
       {"usesCount", row.integer("uses_count")}};
 }
 
@@ -52,7 +52,7 @@ struct LinkLimits {
   std::optional<int64_t> uses;
 };
 
-Result<LinkLimits> linkLimitsOf(const Json& body) {
+Result<LinkLimits> linkLimitsOf(const JSON& body) {
   Problems problems;
   Fields fields(body, problems);
   LinkLimits limits;
@@ -73,7 +73,7 @@ Result<Reply> createLink(Call& call) {
   PLOVRIN_TRY(auto space, spaceToManage(call, call.param("space"), "make invite links to"));
   PLOVRIN_TRY(auto limits, linkLimitsOf(call.body));
   std::string token = randomWord(32);
-  PLOVRIN_TRY(auto pid, newBareId(call.db, "space_invite_links", "link-"));
+  PLOVRIN_TRY(auto pid, newBareID(call.db, "space_invite_links", "link-"));
   std::optional<int64_t> expiresAt;
   if (limits.days) expiresAt = call.now + *limits.days * kSecondsPerDay;
   PLOVRIN_CHECK(
@@ -81,10 +81,10 @@ Result<Reply> createLink(Call& call) {
                    "expires_at, max_uses) VALUES (?, ?, ?, ?, ?, ?, ?)",
                    {pid, space.id, call.me().id, inviteTokenHash(token), call.now, expiresAt, limits.uses}));
   PLOVRIN_TRY(auto row, call.db.one(std::string(kLinkSelect) + "WHERE l.pid = ?", {pid}));
-  Json link = inviteLinkJson(*row);
-  link["url"] = fmt::format("{}/space-invite-links/{}", call.baseUrl, token);
+  JSON link = inviteLinkJSON(*row);
+  link["url"] = fmt::format("{}/space-invite-links/{}", call.baseURL, token);
   return jsonReply(
-      Json{{"message", "Invite link made; its address is shown only this once."}, {"data", link}}, 201);
+      JSON{{"message", "Invite link made; its address is shown only this once."}, {"data", link}}, 201);
 }
 
 Result<Reply> listLinks(Call& call) {
@@ -92,9 +92,9 @@ Result<Reply> listLinks(Call& call) {
   PLOVRIN_TRY(auto rows, call.db.query(std::string(kLinkSelect) + "WHERE l.space_id = ? AND " + kWorkingLink +
                                            " ORDER BY l.id",
                                        {space.id, call.now}));
-  Json list = Json::array();
-  for (const auto& row : rows) list.push_back(inviteLinkJson(row));
-  return jsonReply(Json{{"data", std::move(list)}});
+  JSON list = JSON::array();
+  for (const auto& row : rows) list.push_back(inviteLinkJSON(row));
+  return jsonReply(JSON{{"data", std::move(list)}});
 }
 
 // Revoking a link that was revoked already changes nothing and is not an error.
@@ -107,7 +107,7 @@ Result<Reply> revokeLink(Call& call) {
   PLOVRIN_CHECK(
       call.db.exec("UPDATE space_invite_links SET revoked_at = COALESCE(revoked_at, ?) WHERE id = ?",
                    {call.now, row->integer("id")}));
-  return jsonReply(Json{{"message", "The link no longer works."}});
+  return jsonReply(JSON{{"message", "The link no longer works."}});
 }
 
 struct HeldLink {
@@ -154,10 +154,10 @@ Result<Reply> previewLink(Call& call) {
   if (link.refusal && !link.space.isMember()) return refuse(410, *link.refusal);
   PLOVRIN_TRY(auto members,
               call.db.one("SELECT COUNT(*) AS n FROM space_members WHERE space_id = ?", {link.space.id}));
-  return jsonReply(Json{{"data",
+  return jsonReply(JSON{{"data",
                          {{"id", link.space.pid},
                           {"name", link.space.name},
-                          {"description", link.space.description ? Json(*link.space.description) : Json()},
+                          {"description", link.space.description ? JSON(*link.space.description) : JSON()},
                           {"membersCount", members->integer("n")},
                           {"inviterName", link.inviterName},
                           {"isMember", link.space.isMember()}}}});
@@ -174,8 +174,8 @@ Result<Reply> acceptLink(Call& call) {
     message = fmt::format("You joined {}.", link.space.name);
   }
   PLOVRIN_TRY(auto space, spaceOfMember(call, link.space.pid));
-  PLOVRIN_TRY(auto json, spaceRecordJson(call, space));
-  return jsonReply(Json{{"message", message}, {"data", std::move(json)}});
+  PLOVRIN_TRY(auto json, spaceRecordJSON(call, space));
+  return jsonReply(JSON{{"message", message}, {"data", std::move(json)}});
 }
 
 }  // namespace

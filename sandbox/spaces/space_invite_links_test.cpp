@@ -10,15 +10,15 @@ namespace plovrin::sandbox {
 namespace {
 
 class SpaceInviteLinks : public ::testing::Test {
- protected:
+ public:
   // Makes a link as ash; its record, with the address.
-  Json makeLink(const Json& limits) {
+  JSON makeLink(const JSON& limits) {
     Answer made = club.post("ash", club.path("/invite-links"), limits);
     EXPECT_EQ(made.status, 201) << made.text;
     return made.body["data"];
   }
 
-  static std::string tokenOf(const Json& link) {
+  static std::string tokenOf(const JSON& link) {
     std::string url = link.value("url", "");
     return url.substr(url.rfind('/') + 1);
   }
@@ -30,15 +30,15 @@ class SpaceInviteLinks : public ::testing::Test {
     return club.post(who, "/v1/space-invite-links/preview", {{"token", token}});
   }
 
-  Json workingLinks() { return club.get("sandbox", club.path("/invite-links")).body["data"]; }
+  JSON workingLinks() { return club.get("sandbox", club.path("/invite-links")).body["data"]; }
 
   SpaceClub club;
 };
 
 TEST_F(SpaceInviteLinks, ALinkShowsItsAddressOnceAndLetsItsHolderLookAndJoin) {
-  Json link = makeLink({{"expires_in_days", 7}, {"max_uses", 10}});
+  JSON link = makeLink({{"expires_in_days", 7}, {"max_uses", 10}});
   std::string url = link["url"];
-  EXPECT_EQ(url.rfind(club.sandbox.baseUrl() + "/space-invite-links/", 0), 0u) << url;
+  EXPECT_EQ(url.rfind(club.sandbox.baseURL() + "/space-invite-links/", 0), 0u) << url;
   std::string token = tokenOf(link);
   EXPECT_GE(token.size(), 32u);
   EXPECT_EQ(link["creatorUsername"], "ash");
@@ -47,7 +47,7 @@ TEST_F(SpaceInviteLinks, ALinkShowsItsAddressOnceAndLetsItsHolderLookAndJoin) {
   EXPECT_EQ(link["expiresAt"], isoTime(club.sandbox.now() + 7 * 24 * 3600));
 
   // Listed without its address, which nothing gives again.
-  Json listed = workingLinks();
+  JSON listed = workingLinks();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_FALSE(listed[0].contains("url"));
   EXPECT_EQ(listed[0]["id"], link["id"]);
@@ -56,7 +56,7 @@ TEST_F(SpaceInviteLinks, ALinkShowsItsAddressOnceAndLetsItsHolderLookAndJoin) {
   // The space is seen only by its members, yet the link's holder may look at it.
   Answer looked = preview("kit", token);
   ASSERT_EQ(looked.status, 200) << looked.text;
-  EXPECT_EQ(looked.body["data"], Json({{"id", club.club},
+  EXPECT_EQ(looked.body["data"], JSON({{"id", club.club},
                                        {"name", "Book Club"},
                                        {"description", nullptr},
                                        {"membersCount", 4},
@@ -70,7 +70,7 @@ TEST_F(SpaceInviteLinks, ALinkShowsItsAddressOnceAndLetsItsHolderLookAndJoin) {
   ASSERT_EQ(joined.status, 200) << joined.text;
   EXPECT_EQ(joined.body["message"], "You joined Book Club.");
   EXPECT_EQ(joined.body["data"]["role"], "member");
-  EXPECT_EQ(club.get("kit", "/v1/space-invitations").body["data"], Json::array());
+  EXPECT_EQ(club.get("kit", "/v1/space-invitations").body["data"], JSON::array());
   EXPECT_EQ(preview("kit", token).body["data"]["isMember"], true);
 
   // Joining twice is no error, and does not use the link again.
@@ -83,7 +83,7 @@ TEST_F(SpaceInviteLinks, ALinkShowsItsAddressOnceAndLetsItsHolderLookAndJoin) {
 TEST_F(SpaceInviteLinks, ALinkStopsWhenItExpiresIsUsedUpOrIsRevoked) {
   std::string week = tokenOf(makeLink({{"expires_in_days", 7}}));
   std::string once = tokenOf(makeLink({{"max_uses", 1}}));
-  Json revokedLink = makeLink({{"expires_in_days", nullptr}, {"max_uses", nullptr}});
+  JSON revokedLink = makeLink({{"expires_in_days", nullptr}, {"max_uses", nullptr}});
   std::string revoked = tokenOf(revokedLink);
   ASSERT_EQ(workingLinks().size(), 3u);
 
@@ -111,14 +111,14 @@ TEST_F(SpaceInviteLinks, ALinkStopsWhenItExpiresIsUsedUpOrIsRevoked) {
     }
   }
   EXPECT_EQ(club.get("noor", club.path()).status, 404);
-  EXPECT_EQ(workingLinks(), Json::array());
+  EXPECT_EQ(workingLinks(), JSON::array());
   // A member following a link that no longer works is still told they belong.
   EXPECT_EQ(join("kit", once).body["message"], "You are already a member of Book Club.");
 }
 
 TEST_F(SpaceInviteLinks, DaysAndUsesAreJudgedAndNullMeansNoLimit) {
   struct Case {
-    Json limits;
+    JSON limits;
     int status;
     const char* field;
   } cases[] = {
@@ -131,7 +131,7 @@ TEST_F(SpaceInviteLinks, DaysAndUsesAreJudgedAndNullMeansNoLimit) {
       {{{"max_uses", 100001}}, 422, "max_uses"},
       {{{"expires_in_days", 30}}, 201, ""},
       {{{"expires_in_days", 1}, {"max_uses", 1}}, 201, ""},
-      {Json::object(), 201, ""},
+      {JSON::object(), 201, ""},
   };
   for (const auto& c : cases) {
     Answer answer = club.post("sandbox", club.path("/invite-links"), c.limits);
@@ -140,7 +140,7 @@ TEST_F(SpaceInviteLinks, DaysAndUsesAreJudgedAndNullMeansNoLimit) {
       EXPECT_TRUE(answer.body["errors"].contains(c.field)) << answer.text;
     }
   }
-  Json never = workingLinks().back();
+  JSON never = workingLinks().back();
   EXPECT_EQ(never["expiresAt"], nullptr);
   EXPECT_EQ(never["maxUses"], nullptr);
   EXPECT_EQ(club.del("sandbox", club.path("/invite-links/link-nothing")).status, 404);

@@ -28,23 +28,23 @@ Result<Reply> listMembers(Call& call) {
           "FROM space_members m JOIN users u ON u.id = m.user_id WHERE m.space_id = ?1 "
           "ORDER BY m.joined_at, u.id",
           {space.id}));
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (const auto& row : rows) {
     int64_t id = row.integer("id");
-    list.push_back(Json{
+    list.push_back(JSON{
         {"name", row.text("name")},
         {"username", row.text("username")},
-        {"role", id == space.ownerId ? "owner" : row.text("role")},
+        {"role", id == space.ownerID ? "owner" : row.text("role")},
         {"joinedAt", isoTime(row.integer("joined_at"))},
         {"ratings", row.integer("ratings")},
-        {"lastRatedAt", row.isNull("last_rated") ? Json(nullptr) : Json(isoTime(row.integer("last_rated")))},
+        {"lastRatedAt", row.isNull("last_rated") ? JSON(nullptr) : JSON(isoTime(row.integer("last_rated")))},
         {"isCurrentUser", id == call.me().id}});
   }
-  Json pending = Json::array();
+  JSON pending = JSON::array();
   if (space.isManager()) {
     PLOVRIN_TRY(pending, invitationsWhere(call.db, "i.space_id = ?", {space.id}));
   }
-  return jsonReply(Json{{"members", std::move(list)},
+  return jsonReply(JSON{{"members", std::move(list)},
                         {"pendingInvitations", std::move(pending)},
                         {"canManageMembers", space.isManager()},
                         {"canLeave", space.isMember() && !space.isOwner()}});
@@ -93,7 +93,7 @@ Result<Reply> changeRole(Call& call) {
   PLOVRIN_CHECK(mayChangeMember(call, space, target, false));
   PLOVRIN_CHECK(call.db.exec("UPDATE space_members SET role = ? WHERE space_id = ? AND user_id = ?",
                              {role, space.id, target.user.id}));
-  return jsonReply(Json{
+  return jsonReply(JSON{
       {"message", fmt::format("{} is {} {} of {}.", target.user.name, role == target.role ? "still" : "now",
                               role == "admin" ? "an admin" : "a member", space.name)}});
 }
@@ -106,7 +106,7 @@ Result<Reply> removeMember(Call& call) {
   PLOVRIN_CHECK(call.db.exec("DELETE FROM space_members WHERE space_id = ? AND user_id = ?",
                              {space.id, target.user.id}));
   return jsonReply(
-      Json{{"message", fmt::format("{} is no longer a member of {}.", target.user.name, space.name)}});
+      JSON{{"message", fmt::format("{} is no longer a member of {}.", target.user.name, space.name)}});
 }
 
 }  // namespace

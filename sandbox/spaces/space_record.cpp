@@ -6,7 +6,7 @@
 
 namespace plovrin::sandbox {
 
-Result<Json> spaceRecordJson(const Call& call, const SpaceStanding& space) {
+Result<JSON> spaceRecordJSON(const Call& call, const SpaceStanding& space) {
   PLOVRIN_TRY(
       auto counts,
       call.db.one(
@@ -18,11 +18,11 @@ Result<Json> spaceRecordJson(const Call& call, const SpaceStanding& space) {
           "(SELECT version FROM space_avatars WHERE space_id = ?1) AS avatar",
           {space.id}));
   const Row& n = *counts;
-  Json avatar =
+  JSON avatar =
       n.isNull("avatar")
-          ? Json(nullptr)
-          : Json(fmt::format("{}/space-avatars/{}?v={}", call.baseUrl, space.pid, n.text("avatar")));
-  return Json{{"id", space.pid},
+          ? JSON(nullptr)
+          : JSON(fmt::format("{}/space-avatars/{}?v={}", call.baseURL, space.pid, n.text("avatar")));
+  return JSON{{"id", space.pid},
               {"name", space.name},
               {"description", optionalText(space.description)},
               {"visibility", space.visibility},

@@ -9,6 +9,6 @@ namespace plovrin::sandbox {
 // {"id", "name", "description", "visibility", "role", "membersCount", "categoriesCount",
 // "topicsCount", "collectionsCount", "avatarUrl"}; the role is "" for a visitor and the
 // picture's address null when it has none.
-Result<Json> spaceRecordJson(const Call& call, const SpaceStanding& space);
+Result<JSON> spaceRecordJSON(const Call& call, const SpaceStanding& space);
 
 }  // namespace plovrin::sandbox

@@ -30,7 +30,7 @@ TEST(SpaceRights, EachRoleMayDoWhatItsRoleAllowsAndAStrangerFindsNothing) {
   struct Case {
     const char* method;  // MULTIPART: a POST of the picture
     Prepare path;
-    Json body;
+    JSON body;
     Expected expected;
   } cases[] = {
       {"GET", at(""), {}, {200, 200, 200, 404}},
@@ -88,7 +88,7 @@ TEST(SpaceRights, TheOwnerCannotLeaveAndIsToldToHandTheSpaceOver) {
   // A member who leaves no longer finds the space.
   EXPECT_EQ(club.del("robin", club.path("/membership")).status, 200);
   EXPECT_EQ(club.get("robin", club.path()).status, 404);
-  Json robinsSpaces = club.get("robin", "/v1/spaces").body["data"];
+  JSON robinsSpaces = club.get("robin", "/v1/spaces").body["data"];
   for (const auto& space : robinsSpaces) EXPECT_NE(space["id"], club.club);
 }
 
@@ -103,7 +103,7 @@ TEST(SpaceRights, AnAdminChangesMembersButOnlyTheOwnerChangesAnAdmin) {
   EXPECT_EQ(club.put("sandbox", club.path("/members/jules"), {{"role", "member"}}).status, 200);
   EXPECT_EQ(club.del("ash", club.path("/members/ash")).status, 200);
 
-  Json members = club.get("sandbox", club.path("/members")).body["members"];
+  JSON members = club.get("sandbox", club.path("/members")).body["members"];
   std::map<std::string, std::string> roles;
   for (const auto& m : members) roles[m["username"]] = m["role"];
   EXPECT_EQ(roles, (std::map<std::string, std::string>{
@@ -112,11 +112,11 @@ TEST(SpaceRights, AnAdminChangesMembersButOnlyTheOwnerChangesAnAdmin) {
   // A role is admin or member; the member must be one.
   struct Case {
     std::string who;
-    Json body;
+    JSON body;
     int status;
   } cases[] = {
       {"robin", {{"role", "owner"}}, 422},  {"robin", {{"role", "Admin"}}, 422},
-      {"robin", {{"role", 1}}, 422},        {"robin", Json::object(), 422},
+      {"robin", {{"role", 1}}, 422},        {"robin", JSON::object(), 422},
       {"kit", {{"role", "admin"}}, 404},    {"nobody", {{"role", "admin"}}, 404},
       {"@robin", {{"role", "admin"}}, 200},
   };
@@ -144,7 +144,7 @@ TEST(SpaceRights, ASpaceSeenByEveryoneOrByLinkIsReadByVisitorsWhoMayDoNothingEls
         << visibility;
     EXPECT_EQ(club.del("kit", club.path("/membership")).status, refused) << visibility;
     // It is not among the visitor's spaces.
-    EXPECT_EQ(club.get("kit", "/v1/spaces").body["data"], Json::array()) << visibility;
+    EXPECT_EQ(club.get("kit", "/v1/spaces").body["data"], JSON::array()) << visibility;
   }
 }
 

@@ -13,7 +13,7 @@ SpaceStanding standingOf(const Row& row) {
   space.name = row.text("name");
   space.description = row.optText("description");
   space.visibility = row.text("visibility");
-  space.ownerId = row.integer("created_by");
+  space.ownerID = row.integer("created_by");
   space.createdAt = row.integer("created_at");
   space.updatedAt = row.integer("updated_at");
   return space;
@@ -29,19 +29,19 @@ Error missingSpace(const std::string& pid) {
 
 }  // namespace
 
-Result<std::string> spaceRoleOf(Database& db, const SpaceStanding& space, int64_t userId) {
+Result<std::string> spaceRoleOf(Database& db, const SpaceStanding& space, int64_t userID) {
   PLOVRIN_TRY(auto row, db.one("SELECT role FROM space_members WHERE space_id = ? AND user_id = ?",
-                               {space.id, userId}));
+                               {space.id, userID}));
   if (!row) return std::string();
-  if (userId == space.ownerId) return std::string("owner");
+  if (userID == space.ownerID) return std::string("owner");
   return row->text("role");
 }
 
-Result<std::optional<SpaceStanding>> spaceAsHeldBy(Database& db, const std::string& pid, int64_t userId) {
+Result<std::optional<SpaceStanding>> spaceAsHeldBy(Database& db, const std::string& pid, int64_t userID) {
   PLOVRIN_TRY(auto row, db.one("SELECT * FROM spaces WHERE pid = ? AND deleted_at IS NULL", {pid}));
   if (!row) return std::optional<SpaceStanding>();
   SpaceStanding space = standingOf(*row);
-  PLOVRIN_TRY(space.role, spaceRoleOf(db, space, userId));
+  PLOVRIN_TRY(space.role, spaceRoleOf(db, space, userID));
   return std::optional<SpaceStanding>(std::move(space));
 }
 

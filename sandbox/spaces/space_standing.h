@@ -22,7 +22,7 @@ struct SpaceStanding {
   std::string name;
   std::optional<std::string> description;
   std::string visibility;
-  int64_t ownerId = 0;
+  int64_t ownerID = 0;
   int64_t createdAt = 0;
   int64_t updatedAt = 0;
   std::string role;  // the caller's: owner, admin or member; "" for a visitor
@@ -33,11 +33,11 @@ struct SpaceStanding {
 };
 
 // A user's role in the space: owner, admin or member; "" when not a member.
-Result<std::string> spaceRoleOf(Database& db, const SpaceStanding& space, int64_t userId);
+Result<std::string> spaceRoleOf(Database& db, const SpaceStanding& space, int64_t userID);
 
 // The space (not deleted) as the user stands to it, whoever may see it otherwise: for those who
 // hold an invitation to it or an invite link. Nothing when there is none.
-Result<std::optional<SpaceStanding>> spaceAsHeldBy(Database& db, const std::string& pid, int64_t userId);
+Result<std::optional<SpaceStanding>> spaceAsHeldBy(Database& db, const std::string& pid, int64_t userID);
 
 // The space as the caller may read it: as a member, or as a visitor of a space seen by everyone
 // or by anyone with its link. Else 404.

@@ -11,12 +11,12 @@ namespace {
 // The demo's Film Club: sandbox owns it, robin is a member. Club Picks holds Perfect Days (rated
 // by both, robin's note and sandbox's reply) and Drive My Car (robin's rating, sandbox's plan).
 class SpaceTopicMoves : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     club = idNamed(people.get("sandbox", "/v1/spaces").body["data"], "Film Club");
     picks = idNamed(people.get("sandbox", "/v1/spaces/" + club + "/categories").body["data"], "Club Picks");
     films = people.categoryOf("sandbox", "Films");
-    Json topics = people.get("sandbox", "/v1/categories/" + picks + "/topics").body["data"];
+    JSON topics = people.get("sandbox", "/v1/categories/" + picks + "/topics").body["data"];
     perfectDays = idNamed(topics, "Perfect Days");
     driveMyCar = idNamed(topics, "Drive My Car");
   }
@@ -123,7 +123,7 @@ TEST_F(SpaceTopicMoves, ABulkMoveLeavesTheTopicsHoldingOthersDataAndMovesTheRest
             "2 topics left as they were: Perfect Days (it holds other members' ratings, notes or tracking; "
             "copy it instead); Drive My Car (it holds other members' ratings, notes or tracking; copy it "
             "instead).");
-  EXPECT_EQ(moved.body["counts"], Json({{"changed", 1}, {"skipped", 2}}));
+  EXPECT_EQ(moved.body["counts"], JSON({{"changed", 1}, {"skipped", 2}}));
   EXPECT_EQ(namesIn("robin", picks), (Names{"Drive My Car", "Perfect Days"}));
   EXPECT_EQ(namesIn("sandbox", films),
             (Names{"Aftersun", "Arrival", "Dune: Part Two", "Past Lives", "Tokyo Story"}));

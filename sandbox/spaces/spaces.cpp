@@ -19,7 +19,7 @@ namespace plovrin::sandbox {
 namespace {
 
 struct ListedSpace {
-  Json json;
+  JSON json;
   std::string sortName;
   int64_t id;
   int64_t updatedAt;
@@ -38,7 +38,7 @@ Result<Reply> listSpaces(Call& call) {
   for (const auto& row : rows) {
     PLOVRIN_TRY(auto space, spaceOfMember(call, row.text("pid")));
     if (!containsIgnoringCase(space.name, search)) continue;
-    PLOVRIN_TRY(auto json, spaceRecordJson(call, space));
+    PLOVRIN_TRY(auto json, spaceRecordJSON(call, space));
     int64_t members = json["membersCount"].get<int64_t>();
     listed.push_back(ListedSpace{std::move(json), sortKey(space.name), space.id, space.updatedAt, members});
   }
@@ -52,34 +52,34 @@ Result<Reply> listSpaces(Call& call) {
     return order.descending ? before(b, a) : before(a, b);
   });
   size_t total = listed.size();
-  Json items = Json::array();
+  JSON items = JSON::array();
   for (auto& space : pageOf(std::move(listed), page)) items.push_back(std::move(space.json));
-  return jsonReply(Json{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
+  return jsonReply(JSON{{"data", std::move(items)}, {"pagination", pagination(page, total)}});
 }
 
 Result<Reply> showSpace(Call& call) {
   PLOVRIN_TRY(auto space, spaceToRead(call, call.param("space")));
-  PLOVRIN_TRY(auto json, spaceRecordJson(call, space));
-  return jsonReply(Json{{"data", std::move(json)}});
+  PLOVRIN_TRY(auto json, spaceRecordJSON(call, space));
+  return jsonReply(JSON{{"data", std::move(json)}});
 }
 
-Result<Reply> newSpaceFormReply(Call&) { return jsonReply(Json{{"form", newSpaceForm()}}); }
+Result<Reply> newSpaceFormReply(Call&) { return jsonReply(JSON{{"form", newSpaceForm()}}); }
 
 Result<Reply> editSpaceFormReply(Call& call) {
   PLOVRIN_TRY(auto space, spaceToManage(call, call.param("space"), "change"));
-  return jsonReply(Json{{"form", spaceForm(space)}});
+  return jsonReply(JSON{{"form", spaceForm(space)}});
 }
 
 Result<Reply> savedSpace(const Call& call, const std::string& pid, const std::string& message, int status) {
   PLOVRIN_TRY(auto space, spaceOfMember(call, pid));
-  PLOVRIN_TRY(auto json, spaceRecordJson(call, space));
-  return jsonReply(Json{{"message", message}, {"data", std::move(json)}}, status);
+  PLOVRIN_TRY(auto json, spaceRecordJSON(call, space));
+  return jsonReply(JSON{{"message", message}, {"data", std::move(json)}}, status);
 }
 
 // The one who makes a space owns it; their membership row says admin (see space_standing.h).
 Result<Reply> createSpace(Call& call) {
   PLOVRIN_TRY(auto input, readSpaceForm(call.body, std::nullopt));
-  PLOVRIN_TRY(auto pid, newPublicId(call.db, "spaces", input.name));
+  PLOVRIN_TRY(auto pid, newPublicID(call.db, "spaces", input.name));
   PLOVRIN_TRY(auto id, call.db.insert("INSERT INTO spaces (pid, name, description, visibility, created_by, "
                                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                                       {pid, input.name, input.description, input.visibility, call.me().id,
@@ -103,7 +103,7 @@ Result<Reply> deleteSpace(Call& call) {
   PLOVRIN_TRY(auto space, spaceToOwn(call, call.param("space"), "delete"));
   PLOVRIN_CHECK(removeSpaceForGood(call, space));
   return jsonReply(
-      Json{{"message", fmt::format("{} and everything in it are deleted for good.", space.name)}});
+      JSON{{"message", fmt::format("{} and everything in it are deleted for good.", space.name)}});
 }
 
 // The owner stays: a space without its owner would have nobody who may delete it.
@@ -116,7 +116,7 @@ Result<Reply> leaveSpace(Call& call) {
   }
   PLOVRIN_CHECK(
       call.db.exec("DELETE FROM space_members WHERE space_id = ? AND user_id = ?", {space.id, call.me().id}));
-  return jsonReply(Json{{"message", fmt::format("You left {}.", space.name)}});
+  return jsonReply(JSON{{"message", fmt::format("You left {}.", space.name)}});
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace plovrin::sandbox {
 namespace {
 
 class Spaces : public ::testing::Test {
- protected:
+ public:
   TestSandbox sandbox{{}, true};
 };
 
@@ -17,7 +17,7 @@ TEST_F(Spaces, MembersSeeTheSpaceWithTheirRoleAndItsCounts) {
   Answer spaces = sandbox.get("/v1/spaces");
   ASSERT_EQ(spaces.status, 200) << spaces.text;
   ASSERT_EQ(spaces.body["data"].size(), 1u);
-  Json club = spaces.body["data"][0];
+  JSON club = spaces.body["data"][0];
   EXPECT_EQ(club["name"], "Film Club");
   EXPECT_EQ(club["role"], "owner");
   EXPECT_EQ(club["visibility"], "space_members");
@@ -35,7 +35,7 @@ TEST_F(Spaces, MembersSeeTheSpaceWithTheirRoleAndItsCounts) {
   EXPECT_EQ(members.body["members"][0]["isCurrentUser"], true);
   EXPECT_EQ(members.body["members"][1]["role"], "member");
   EXPECT_EQ(members.body["members"][1]["ratings"], 2);
-  EXPECT_EQ(members.body["pendingInvitations"], Json::array());
+  EXPECT_EQ(members.body["pendingInvitations"], JSON::array());
   EXPECT_EQ(members.body["canManageMembers"], true);
   EXPECT_EQ(members.body["canLeave"], false);  // the owner
 
@@ -48,21 +48,21 @@ TEST_F(Spaces, ASpacesCategoriesAndCollectionsAreListedApartFromOwnOnes) {
   sandbox.signIn("robin");
   std::string club = sandbox.get("/v1/spaces").body["data"][0]["id"];
   // The space's things are under the space, not in Robin's own library.
-  Json own = sandbox.get("/v1/categories").body["data"];
+  JSON own = sandbox.get("/v1/categories").body["data"];
   for (const auto& category : own) EXPECT_NE(category["name"], "Club Picks");
-  Json categories = sandbox.get("/v1/spaces/" + club + "/categories").body["data"];
+  JSON categories = sandbox.get("/v1/spaces/" + club + "/categories").body["data"];
   ASSERT_EQ(categories.size(), 1u);
   EXPECT_EQ(categories[0]["spaceId"], club);
   EXPECT_EQ(categories[0]["visibility"], "space_members");
-  Json collections = sandbox.get("/v1/spaces/" + club + "/collections").body["data"];
-  EXPECT_EQ(collections, Json::array({{{"id", collections[0]["id"]},
+  JSON collections = sandbox.get("/v1/spaces/" + club + "/collections").body["data"];
+  EXPECT_EQ(collections, JSON::array({{{"id", collections[0]["id"]},
                                        {"name", "Club canon"},
                                        {"topicsCount", 1},
                                        {"isSmart", false},
                                        {"visibility", "space_members"}}}));
 
   // A member creates a category in the space; a private one has no meaning there.
-  Json form = sandbox.get("/v1/categories/create?space=" + club).body["form"];
+  JSON form = sandbox.get("/v1/categories/create?space=" + club).body["form"];
   EXPECT_EQ(form["visibility"], "space_members");
   form["name"] = "Shorts";
   form["visibility"] = "private";
@@ -80,27 +80,27 @@ TEST_F(Spaces, ASpacesCategoriesAndCollectionsAreListedApartFromOwnOnes) {
 
 TEST_F(Spaces, TheDemoLibraryHasScalesHistoriesTrackingAndCollections) {
   sandbox.signIn();
-  Json categories = sandbox.get("/v1/categories").body["data"];
+  JSON categories = sandbox.get("/v1/categories").body["data"];
   ASSERT_EQ(categories.size(), 3u);
   std::string films = idNamed(categories, "Films"), games = idNamed(categories, "Games");
-  Json gamesDetail = sandbox.get("/v1/categories/" + games).body["data"];
+  JSON gamesDetail = sandbox.get("/v1/categories/" + games).body["data"];
   EXPECT_EQ(gamesDetail["scaleMax"], 100);
   EXPECT_EQ(gamesDetail["dimensions"].size(), 3u);
 
   std::string pastLives =
       idNamed(sandbox.get("/v1/categories/" + films + "/topics").body["data"], "Past Lives");
-  Json topic = sandbox.get(topicPath(films, pastLives)).body["data"];
+  JSON topic = sandbox.get(topicPath(films, pastLives)).body["data"];
   ASSERT_EQ(topic["ratings"].size(), 2u);
   EXPECT_EQ(topic["ratings"][0]["score"], 9);  // the newer one first
   EXPECT_EQ(topic["ratings"][1]["score"], 8.5);
 
   std::string hades = idNamed(sandbox.get("/v1/categories/" + games + "/topics").body["data"], "Hades");
-  Json rating = sandbox.get(topicPath(games, hades)).body["data"]["ratings"][0];
+  JSON rating = sandbox.get(topicPath(games, hades)).body["data"]["ratings"][0];
   EXPECT_EQ(rating["dimensions"].size(), 3u);
   EXPECT_EQ(rating["score"], 88.9);  // (80*3 + 95*4 + 90*2) / 9
 
   EXPECT_EQ(sandbox.get("/v1/tracking?status=in_progress").body["items"].size(), 2u);
-  Json collections = sandbox.get("/v1/collections").body["data"];
+  JSON collections = sandbox.get("/v1/collections").body["data"];
   EXPECT_EQ(collections.size(), 2u);
   EXPECT_EQ(collections[0]["name"], "Favourites");
   EXPECT_EQ(collections[1]["isSmart"], true);

@@ -19,12 +19,12 @@ namespace {
 
 constexpr size_t kTopRated = 5;
 
-Json recapTopicJson(const SeenRating& rating) {
-  return Json{{"id", rating.topicPid},
+JSON recapTopicJSON(const SeenRating& rating) {
+  return JSON{{"id", rating.topicPid},
               {"name", rating.topicName},
               {"category", rating.categoryName},
               {"categoryId", rating.categoryPid},
-              {"score", tenthsJson(rating.outOfTen())}};
+              {"score", tenthsJSON(rating.outOfTen())}};
 }
 
 std::vector<SeenRating> bestFirst(std::vector<SeenRating> ratings) {
@@ -34,39 +34,39 @@ std::vector<SeenRating> bestFirst(std::vector<SeenRating> ratings) {
 }
 
 // The best of the things first rated in the year: the year's discovery.
-Json bestDiscoveryJson(const std::vector<SeenRating>& all, const std::vector<SeenRating>& latestOfYear,
+JSON bestDiscoveryJSON(const std::vector<SeenRating>& all, const std::vector<SeenRating>& latestOfYear,
                        int year) {
   std::map<int64_t, std::string> firstDay;
   for (const auto& rating : all) {
-    auto [it, added] = firstDay.emplace(rating.topicId, rating.day());
+    auto [it, added] = firstDay.emplace(rating.topicID, rating.day());
     if (!added && rating.day() < it->second) it->second = rating.day();
   }
   for (const auto& rating : bestFirst(latestOfYear)) {
-    if (firstDay[rating.topicId].substr(0, 4) == fmt::format("{:04}", year)) return recapTopicJson(rating);
+    if (firstDay[rating.topicID].substr(0, 4) == fmt::format("{:04}", year)) return recapTopicJSON(rating);
   }
   return nullptr;
 }
 
 // A chapter for each month with ratings: how many, and the best of them.
-Json chaptersJson(const std::vector<SeenRating>& ofYear) {
+JSON chaptersJSON(const std::vector<SeenRating>& ofYear) {
   std::map<std::string, std::vector<SeenRating>> byMonth;
   for (const auto& rating : ofYear) byMonth[rating.day().substr(0, 7)].push_back(rating);
-  Json chapters = Json::array();
+  JSON chapters = JSON::array();
   for (const auto& [month, ratings] : byMonth) {
     auto best = bestFirst(ratings).front();
-    chapters.push_back(Json{{"month", month}, {"ratings", ratings.size()}, {"best", recapTopicJson(best)}});
+    chapters.push_back(JSON{{"month", month}, {"ratings", ratings.size()}, {"best", recapTopicJSON(best)}});
   }
   return chapters;
 }
 
-Result<bool> recapShared(Database& db, int64_t userId, int year) {
-  PLOVRIN_TRY(auto row, db.one("SELECT 1 FROM shared_recaps WHERE user_id = ? AND year = ?", {userId, year}));
+Result<bool> recapShared(Database& db, int64_t userID, int year) {
+  PLOVRIN_TRY(auto row, db.one("SELECT 1 FROM shared_recaps WHERE user_id = ? AND year = ?", {userID, year}));
   return row.has_value();
 }
 
 Result<Reply> ownRecap(Call& call) {
   PLOVRIN_TRY(auto year, recapYear(call.param("year")));
-  PLOVRIN_TRY(auto recap, recapJson(call, call.me(), year));
+  PLOVRIN_TRY(auto recap, recapJSON(call, call.me(), year));
   return jsonReply(std::move(recap));
 }
 
@@ -77,7 +77,7 @@ Result<Reply> publishedRecap(Call& call) {
   if (!shared && owner.id != call.me().id) {
     return notFound(fmt::format("@{} has not published a recap of {}.", owner.username, year));
   }
-  PLOVRIN_TRY(auto recap, recapJson(call, owner, year));
+  PLOVRIN_TRY(auto recap, recapJSON(call, owner, year));
   return jsonReply(std::move(recap));
 }
 
@@ -92,11 +92,11 @@ Result<Reply> shareRecap(Call& call) {
     PLOVRIN_CHECK(
         call.db.exec("INSERT OR IGNORE INTO shared_recaps (user_id, year, shared_at) VALUES (?, ?, ?)",
                      {call.me().id, year, call.now}));
-    return jsonReply(Json{{"message", fmt::format("Your {} recap is on your profile.", year)}});
+    return jsonReply(JSON{{"message", fmt::format("Your {} recap is on your profile.", year)}});
   }
   PLOVRIN_CHECK(
       call.db.exec("DELETE FROM shared_recaps WHERE user_id = ? AND year = ?", {call.me().id, year}));
-  return jsonReply(Json{{"message", fmt::format("Your {} recap is private again.", year)}});
+  return jsonReply(JSON{{"message", fmt::format("Your {} recap is private again.", year)}});
 }
 
 }  // namespace
@@ -110,24 +110,24 @@ Result<int> recapYear(const std::string& text) {
   return year;
 }
 
-Result<Json> recapJson(const Call& call, const User& owner, int year) {
+Result<JSON> recapJSON(const Call& call, const User& owner, int year) {
   // The owner's year in review holds all their ratings, whoever reads a published one.
   PLOVRIN_TRY(auto all, ratingsSeen(call.db, owner.id, owner.id, RatingScope::everything));
   auto ofYear = ratingsOfYear(all, year);
   auto latest = latestOfEachTopic(ofYear);
-  Json topRated = Json::array();
+  JSON topRated = JSON::array();
   auto best = bestFirst(latest);
-  for (size_t i = 0; i < best.size() && i < kTopRated; ++i) topRated.push_back(recapTopicJson(best[i]));
-  PLOVRIN_TRY(auto headline, headlineJson(call.db, owner.id, ofYear, year));
+  for (size_t i = 0; i < best.size() && i < kTopRated; ++i) topRated.push_back(recapTopicJSON(best[i]));
+  PLOVRIN_TRY(auto headline, headlineJSON(call.db, owner.id, ofYear, year));
   PLOVRIN_TRY(auto shared, recapShared(call.db, owner.id, year));
-  Json recap{{"year", year}, {"isShared", shared}};
+  JSON recap{{"year", year}, {"isShared", shared}};
   if (shared)
-    recap["shareUrl"] = fmt::format("{}{}/recap/{}", call.baseUrl, profilePathOf(owner.username), year);
-  recap["owner"] = personJson(owner);
+    recap["shareUrl"] = fmt::format("{}{}/recap/{}", call.baseURL, profilePathOf(owner.username), year);
+  recap["owner"] = personJSON(owner);
   recap["headline"] = std::move(headline);
   recap["topRated"] = std::move(topRated);
-  recap["bestDiscovery"] = bestDiscoveryJson(all, latest, year);
-  recap["chapters"] = chaptersJson(ofYear);
+  recap["bestDiscovery"] = bestDiscoveryJSON(all, latest, year);
+  recap["chapters"] = chaptersJSON(ofYear);
   return recap;
 }
 

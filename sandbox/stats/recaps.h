@@ -11,7 +11,7 @@ namespace plovrin::sandbox {
 
 // The recap of the owner's year: {"year", "isShared", "shareUrl" (when shared), "owner",
 // "headline", "topRated", "bestDiscovery", "chapters"}.
-Result<Json> recapJson(const Call& call, const User& owner, int year);
+Result<JSON> recapJSON(const Call& call, const User& owner, int year);
 
 // The year of a recap's address: a whole number from 1900 to 2999, else 404.
 Result<int> recapYear(const std::string& text);

@@ -57,7 +57,7 @@ Result<StatsPeriod> periodOf(const Call& call) {
   return StatsPeriod{key, year};
 }
 
-Json topCategoriesJson(const std::vector<SeenRating>& ratings) {
+JSON topCategoriesJSON(const std::vector<SeenRating>& ratings) {
   struct Tally {
     const SeenRating* first;
     int count = 0;
@@ -65,7 +65,7 @@ Json topCategoriesJson(const std::vector<SeenRating>& ratings) {
   };
   std::map<int64_t, Tally> byCategory;
   for (const auto& rating : ratings) {
-    auto [it, added] = byCategory.emplace(rating.categoryId, Tally{&rating});
+    auto [it, added] = byCategory.emplace(rating.categoryID, Tally{&rating});
     it->second.count++;
     it->second.total += rating.outOfTen();
   }
@@ -75,13 +75,13 @@ Json topCategoriesJson(const std::vector<SeenRating>& ratings) {
     if (a.count != b.count) return a.count > b.count;
     return a.total / a.count > b.total / b.count;
   });
-  Json list = Json::array();
+  JSON list = JSON::array();
   for (size_t i = 0; i < tallies.size() && i < kTopCategories; ++i) {
     const Tally& t = tallies[i];
-    list.push_back(Json{{"id", t.first->categoryPid},
+    list.push_back(JSON{{"id", t.first->categoryPid},
                         {"name", t.first->categoryName},
                         {"ratings", t.count},
-                        {"average", tenthsJson(t.total / t.count)}});
+                        {"average", tenthsJSON(t.total / t.count)}});
   }
   return list;
 }
@@ -90,12 +90,12 @@ Result<Reply> showStats(Call& call) {
   PLOVRIN_TRY(auto period, periodOf(call));
   PLOVRIN_TRY(auto all, ratingsSeen(call.db, call.me().id, call.me().id, RatingScope::everything));
   auto ratings = ratingsOfYear(all, period.year);
-  PLOVRIN_TRY(auto headline, headlineJson(call.db, call.me().id, ratings, period.year));
-  return jsonReply(Json{
+  PLOVRIN_TRY(auto headline, headlineJSON(call.db, call.me().id, ratings, period.year));
+  return jsonReply(JSON{
       {"data",
-       Json{{"period", Json{{"key", period.key}, {"year", period.year ? Json(*period.year) : Json(nullptr)}}},
+       JSON{{"period", JSON{{"key", period.key}, {"year", period.year ? JSON(*period.year) : JSON(nullptr)}}},
             {"headline", std::move(headline)},
-            {"topCategories", topCategoriesJson(ratings)}}}});
+            {"topCategories", topCategoriesJSON(ratings)}}}});
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ int longestStreak(const std::vector<std::string>& days) {
   return longest;
 }
 
-Result<Json> headlineJson(Database& db, int64_t userId, const std::vector<SeenRating>& ratings,
+Result<JSON> headlineJSON(Database& db, int64_t userID, const std::vector<SeenRating>& ratings,
                           std::optional<int> year) {
   std::vector<std::string> days;
   double total = 0;
@@ -137,11 +137,11 @@ Result<Json> headlineJson(Database& db, int64_t userId, const std::vector<SeenRa
               db.one("SELECT COUNT(*) AS n FROM tracking tr JOIN topics t ON t.id = tr.topic_id "
                      "WHERE tr.user_id = ? AND tr.status = 'finished' AND tr.finished_at IS NOT NULL "
                      "AND t.deleted_at IS NULL AND (? IS NULL OR substr(tr.finished_at, 1, 4) = ?)",
-                     {userId, year, year ? Param(fmt::format("{:04}", *year)) : Param(nullptr)}));
-  return Json{{"ratings", ratings.size()},
+                     {userID, year, year ? Param(fmt::format("{:04}", *year)) : Param(nullptr)}));
+  return JSON{{"ratings", ratings.size()},
               {"finished", finished->integer("n")},
               {"averageScore",
-               ratings.empty() ? Json(nullptr) : tenthsJson(total / static_cast<double>(ratings.size()))},
+               ratings.empty() ? JSON(nullptr) : tenthsJSON(total / static_cast<double>(ratings.size()))},
               {"activeDays", activeDays.size()},
               {"longestStreak", longestStreak(days)}};
 }

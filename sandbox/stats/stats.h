@@ -16,7 +16,7 @@ std::vector<SeenRating> ratingsOfYear(const std::vector<SeenRating>& ratings, st
 
 // {"ratings", "finished", "averageScore", "activeDays", "longestStreak"} of the user's ratings
 // given (those of the period) and the things the user finished in the period's year.
-Result<Json> headlineJson(Database& db, int64_t userId, const std::vector<SeenRating>& ratings,
+Result<JSON> headlineJSON(Database& db, int64_t userID, const std::vector<SeenRating>& ratings,
                           std::optional<int> year);
 
 // The length of the longest run of consecutive days among YYYY-MM-DD days, in any order.

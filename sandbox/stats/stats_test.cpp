@@ -15,7 +15,7 @@ using Names = std::vector<std::string>;
 // Today is 2026-01-01. In 2025: Films (1-10) Arrival 8 on 03-01, Heat 10 on 03-03 (first rated
 // 9 on 2024-12-31), Aftersun 6 on 07-10; Games (0-100) Hades 60 on 03-02. Dune is finished today.
 class Stats : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     sandbox.signIn();
     films = createCategory(sandbox, {{"name", "Films"}, {"kind", "movie"}})["id"];
@@ -47,8 +47,8 @@ class Stats : public ::testing::Test {
 TEST_F(Stats, APeriodSumsItsRatingsOutOfTen) {
   struct Case {
     const char* query;
-    Json period;
-    Json headline;
+    JSON period;
+    JSON headline;
     Names top;
   } cases[] = {
       {"?period=2025",
@@ -75,8 +75,8 @@ TEST_F(Stats, APeriodSumsItsRatingsOutOfTen) {
     EXPECT_EQ(answer.body["data"]["headline"], c.headline) << c.query;
     EXPECT_EQ(usernamesIn(answer.body["data"]["topCategories"], "name"), c.top) << c.query;
   }
-  Json top = sandbox.get("/v1/stats?period=2025").body["data"]["topCategories"];
-  EXPECT_EQ(top[0], Json({{"id", films}, {"name", "Films"}, {"ratings", 3}, {"average", 8}}));
+  JSON top = sandbox.get("/v1/stats?period=2025").body["data"]["topCategories"];
+  EXPECT_EQ(top[0], JSON({{"id", films}, {"name", "Films"}, {"ratings", 3}, {"average", 8}}));
   EXPECT_EQ(top[1]["average"], 6);  // 60 of 0-100
 
   for (const char* bad : {"2025x", "next_year", "1800", "-1"}) {
@@ -89,11 +89,11 @@ TEST_F(Stats, APeriodSumsItsRatingsOutOfTen) {
 TEST_F(Stats, ARecapHoldsTheYearsBestItsDiscoveryAndItsMonths) {
   Answer answer = sandbox.get("/v1/recap/2025");
   ASSERT_EQ(answer.status, 200) << answer.text;
-  const Json& recap = answer.body;
+  const JSON& recap = answer.body;
   EXPECT_EQ(recap["year"], 2025);
   EXPECT_EQ(recap["isShared"], false);
   EXPECT_FALSE(recap.contains("shareUrl"));
-  EXPECT_EQ(recap["owner"], Json({{"name", "Sandbox User"}, {"username", "sandbox"}}));
+  EXPECT_EQ(recap["owner"], JSON({{"name", "Sandbox User"}, {"username", "sandbox"}}));
   EXPECT_EQ(recap["headline"]["ratings"], 4);
   EXPECT_EQ(usernamesIn(recap["topRated"], "name"), Names({"Heat", "Arrival", "Aftersun", "Hades"}));
   EXPECT_EQ(recap["topRated"][0]["score"], 10);
@@ -106,9 +106,9 @@ TEST_F(Stats, ARecapHoldsTheYearsBestItsDiscoveryAndItsMonths) {
   EXPECT_EQ(recap["chapters"][0]["ratings"], 3);
   EXPECT_EQ(recap["chapters"][1]["month"], "2025-07");
 
-  Json empty = sandbox.get("/v1/recap/1999").body;
+  JSON empty = sandbox.get("/v1/recap/1999").body;
   EXPECT_EQ(empty["headline"]["ratings"], 0);
-  EXPECT_EQ(empty["topRated"], Json::array());
+  EXPECT_EQ(empty["topRated"], JSON::array());
   EXPECT_EQ(empty["bestDiscovery"], nullptr);
   for (const char* bad : {"abc", "1899", "3000", "2025.5"}) {
     EXPECT_EQ(sandbox.get(std::string("/v1/recap/") + bad).status, 404) << bad;
@@ -127,7 +127,7 @@ TEST(Recaps, APublishedRecapIsReadByOthersAndAnUnpublishedOneIsMissing) {
   Answer read = people.get("jules", others);
   ASSERT_EQ(read.status, 200) << read.text;
   EXPECT_EQ(read.body["isShared"], true);
-  EXPECT_EQ(read.body["shareUrl"], people.sandbox.baseUrl() + "/@sandbox/recap/2025");
+  EXPECT_EQ(read.body["shareUrl"], people.sandbox.baseURL() + "/@sandbox/recap/2025");
   EXPECT_EQ(read.body["owner"]["username"], "sandbox");
   // The owner's year in review, private games included, whoever reads it.
   EXPECT_EQ(read.body, people.get("sandbox", "/v1/recap/2025").body);
@@ -138,7 +138,7 @@ TEST(Recaps, APublishedRecapIsReadByOthersAndAnUnpublishedOneIsMissing) {
 
   ASSERT_EQ(people.put("sandbox", "/v1/recap/2025/share", {{"shared", false}}).status, 200);
   EXPECT_EQ(people.get("jules", others).status, 404);
-  EXPECT_EQ(people.put("sandbox", "/v1/recap/2025/share", Json::object()).status, 422);
+  EXPECT_EQ(people.put("sandbox", "/v1/recap/2025/share", JSON::object()).status, 422);
   EXPECT_EQ(people.get("jules", "/v1/profiles/nobody/recap/2025").status, 404);
 }
 

@@ -96,7 +96,7 @@ void drawNote(Canvas& canvas, const StoryTheme& theme, const std::string& note, 
 
 Result<Canvas> ratingStory(const Call& call, const StoryTheme& theme, const std::string& pid) {
   PLOVRIN_TRY(auto rating, ratingSeen(call.db, call.me().id, pid));
-  if (!rating || rating->userId != call.me().id) return notFound(fmt::format("You have no rating {}.", pid));
+  if (!rating || rating->userID != call.me().id) return notFound(fmt::format("You have no rating {}.", pid));
   Canvas canvas = storyFrame(theme);
   drawScore(canvas, theme, rating->outOfTen(), 700);
   std::string withNote = call.queryValue("note").value_or("");
@@ -110,9 +110,9 @@ Result<Canvas> ratingStory(const Call& call, const StoryTheme& theme, const std:
 
 Result<Canvas> recapStory(const Call& call, const StoryTheme& theme, const std::string& subject) {
   PLOVRIN_TRY(auto year, recapYear(subject));
-  PLOVRIN_TRY(auto recap, recapJson(call, call.me(), year));
+  PLOVRIN_TRY(auto recap, recapJSON(call, call.me(), year));
   Canvas canvas = storyFrame(theme);
-  const Json& average = recap["headline"]["averageScore"];
+  const JSON& average = recap["headline"]["averageScore"];
   drawScore(canvas, theme, average.is_number() ? average.get<double>() : 0, 320);
   std::vector<std::optional<double>> scores;
   for (const auto& topic : recap["topRated"]) scores.push_back(topic["score"].get<double>());

@@ -52,7 +52,7 @@ Picture decodedPng(const std::string& bytes) {
 }
 
 class Stories : public ::testing::Test {
- protected:
+ public:
   DemoPeople people;
 };
 

@@ -28,7 +28,7 @@ struct Blob {
 };
 
 // A value bound to a "?" of a statement. Implicit conversions keep call sites short:
-// db.query("SELECT ... WHERE pid = ? AND user_id = ?", {pid, userId}).
+// db.query("SELECT ... WHERE pid = ? AND user_id = ?", {pid, userID}).
 class Param {
  public:
   Param(std::nullptr_t) {}                                       // NOLINT

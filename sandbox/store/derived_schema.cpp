@@ -209,8 +209,8 @@ std::string derivedStateFill() {
 
 }  // namespace
 
-int64_t topicLibraryOf(int64_t ownerId, std::optional<int64_t> spaceId) {
-  return spaceId ? -*spaceId : ownerId;
+int64_t topicLibraryOf(int64_t ownerID, std::optional<int64_t> spaceID) {
+  return spaceID ? -*spaceID : ownerID;
 }
 
 Status suspendDerivedTriggers(Database& db) {

@@ -35,6 +35,6 @@ Status resumeDerivedTriggers(Database& db);
 
 // The library of a collection as collection_topics.topic_library names it: the owner's id, or
 // minus the space's id.
-int64_t topicLibraryOf(int64_t ownerId, std::optional<int64_t> spaceId);
+int64_t topicLibraryOf(int64_t ownerID, std::optional<int64_t> spaceID);
 
 }  // namespace plovrin::sandbox

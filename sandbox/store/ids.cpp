@@ -43,35 +43,35 @@ void randomBytes(unsigned char* out, size_t size) {
   }
 }
 
-constexpr std::string_view kBase64Url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::string_view kBase64URL = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string base64Url(std::string_view bytes) {
+std::string base64URL(std::string_view bytes) {
   std::string out;
   size_t i = 0;
   while (i + 2 < bytes.size()) {
     uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out += kBase64Url[(n >> shift) & 63];
+    for (int shift = 18; shift >= 0; shift -= 6) out += kBase64URL[(n >> shift) & 63];
     i += 3;
   }
   if (i + 1 == bytes.size()) {
     uint32_t n = uint8_t(bytes[i]) << 16;
-    out += kBase64Url[(n >> 18) & 63];
-    out += kBase64Url[(n >> 12) & 63];
+    out += kBase64URL[(n >> 18) & 63];
+    out += kBase64URL[(n >> 12) & 63];
   } else if (i + 2 == bytes.size()) {
     uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-    out += kBase64Url[(n >> 18) & 63];
-    out += kBase64Url[(n >> 12) & 63];
-    out += kBase64Url[(n >> 6) & 63];
+    out += kBase64URL[(n >> 18) & 63];
+    out += kBase64URL[(n >> 12) & 63];
+    out += kBase64URL[(n >> 6) & 63];
   }
   return out;
 }
 
-std::optional<std::string> unbase64Url(std::string_view text) {
+std::optional<std::string> unbase64URL(std::string_view text) {
   std::string out;
   uint32_t buffer = 0;
   int bits = 0;
   for (char c : text) {
-    size_t value = kBase64Url.find(c);
+    size_t value = kBase64URL.find(c);
     if (value == std::string_view::npos) return std::nullopt;
     buffer = (buffer << 6) | static_cast<uint32_t>(value);
     bits += 6;
@@ -139,33 +139,33 @@ std::string randomWord(size_t length, std::string_view alphabet) {
   return word;
 }
 
-std::string publicIdOf(std::string_view slug) {
+std::string publicIDOf(std::string_view slug) {
   return slug.empty() ? randomWord(6) : std::string(slug) + "-" + randomWord(6);
 }
 
-std::string bareIdOf(std::string_view prefix) { return std::string(prefix) + randomWord(10); }
+std::string bareIDOf(std::string_view prefix) { return std::string(prefix) + randomWord(10); }
 
-Result<std::string> newPublicId(Database& db, std::string_view table, std::string_view name) {
+Result<std::string> newPublicID(Database& db, std::string_view table, std::string_view name) {
   std::string slug = slugOf(name);
-  return unique(db, table, [&] { return publicIdOf(slug); });
+  return unique(db, table, [&] { return publicIDOf(slug); });
 }
 
-Result<std::string> newBareId(Database& db, std::string_view table, std::string_view prefix) {
-  return unique(db, table, [&] { return bareIdOf(prefix); });
+Result<std::string> newBareID(Database& db, std::string_view table, std::string_view prefix) {
+  return unique(db, table, [&] { return bareIDOf(prefix); });
 }
 
 std::string newToken(std::string_view prefix) {
   unsigned char bytes[30];
   randomBytes(bytes, sizeof bytes);
-  return std::string(prefix) + base64Url(std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
+  return std::string(prefix) + base64URL(std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
 }
 
 std::string newUserCode() { return randomWord(8, "BCDFGHJKLMNPQRSTVWXZ"); }
 
-std::string encodeCursor(int64_t after) { return base64Url(fmt::format("after:{}", after)); }
+std::string encodeCursor(int64_t after) { return base64URL(fmt::format("after:{}", after)); }
 
 std::optional<int64_t> decodeCursor(std::string_view cursor) {
-  auto text = unbase64Url(cursor);
+  auto text = unbase64URL(cursor);
   if (!text || text->rfind("after:", 0) != 0) return std::nullopt;
   std::string_view digits = std::string_view(*text).substr(6);
   int64_t value = 0;

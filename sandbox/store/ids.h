@@ -21,15 +21,15 @@ std::string randomWord(size_t length, std::string_view alphabet = "abcdefghijklm
 
 // A public id for a named thing: its slug, "-" and a random word of six; only the random word
 // when the name has no slug. Unique within `table` (its "pid" column).
-Result<std::string> newPublicId(Database& db, std::string_view table, std::string_view name);
+Result<std::string> newPublicID(Database& db, std::string_view table, std::string_view name);
 
 // A bare public id: the prefix and ten random characters, unique within `table`.
-Result<std::string> newBareId(Database& db, std::string_view table, std::string_view prefix = "");
+Result<std::string> newBareID(Database& db, std::string_view table, std::string_view prefix = "");
 
 // The same without asking the table, for one that sees to the uniqueness itself (an INSERT that
 // tries again when the id is taken): a public id of the slug (slugOf(name)), a bare id.
-std::string publicIdOf(std::string_view slug);
-std::string bareIdOf(std::string_view prefix = "");
+std::string publicIDOf(std::string_view slug);
+std::string bareIDOf(std::string_view prefix = "");
 
 // A secret token with a readable prefix ("sbx_at_" for access tokens...).
 std::string newToken(std::string_view prefix);

@@ -30,10 +30,10 @@ TEST(Ids, PublicIdsMatchTheFormsThatNamesAreResolvedBy) {
   auto db = Database::open(":memory:");
   ASSERT_TRUE(db);
   ASSERT_TRUE((*db)->script("CREATE TABLE things (pid TEXT UNIQUE)"));
-  auto named = newPublicId(**db, "things", "Past Lives");
+  auto named = newPublicID(**db, "things", "Past Lives");
   ASSERT_TRUE(named);
   EXPECT_TRUE(std::regex_match(*named, std::regex("past-lives-[a-z0-9]{6}"))) << *named;
-  auto bare = newPublicId(**db, "things", "千尋");
+  auto bare = newPublicID(**db, "things", "千尋");
   ASSERT_TRUE(bare);
   EXPECT_TRUE(std::regex_match(*bare, std::regex("[a-z0-9]{6}"))) << *bare;
   EXPECT_TRUE(std::regex_match(newUserCode(), std::regex("[BCDFGHJKLMNPQRSTVWXZ]{8}")));

@@ -13,8 +13,8 @@
 namespace plovrin::sandbox {
 
 // A score as JSON: 8 rather than 8.0 when it is whole.
-Json scoreJson(double score);
-Json optionalText(const std::optional<std::string>& text);
+JSON scoreJSON(double score);
+JSON optionalText(const std::optional<std::string>& text);
 
 struct DimensionRow {
   int64_t id = 0;
@@ -25,42 +25,42 @@ struct DimensionRow {
 };
 
 // The dimensions on a category's scale, in their order.
-Result<std::vector<DimensionRow>> dimensionsOf(Database& db, int64_t categoryId);
-Json dimensionJson(const DimensionRow& dimension);
+Result<std::vector<DimensionRow>> dimensionsOf(Database& db, int64_t categoryID);
+JSON dimensionJSON(const DimensionRow& dimension);
 
 // A category as lists give it.
-Json categoryJson(const CategoryRow& category);
+JSON categoryJSON(const CategoryRow& category);
 // A category with its dimensions.
-Result<Json> categoryDetailJson(Database& db, const CategoryRow& category);
+Result<JSON> categoryDetailJSON(Database& db, const CategoryRow& category);
 
 // Orders a topic's ratings newest first: by the date experienced (undated ones by the day they
 // were made), then the later made first. `r` is the ratings table's alias.
 extern const char* const kNewestRatingsFirst;
 
-Result<Json> ratingJson(Database& db, int64_t ratingId);
+Result<JSON> ratingJSON(Database& db, int64_t ratingID);
 // The user's ratings of a topic, newest first.
-Result<Json> ratingsJson(Database& db, int64_t topicId, int64_t userId);
+Result<JSON> ratingsJSON(Database& db, int64_t topicID, int64_t userID);
 // The user's newest score of a topic.
-Result<std::optional<double>> latestScore(Database& db, int64_t topicId, int64_t userId);
+Result<std::optional<double>> latestScore(Database& db, int64_t topicID, int64_t userID);
 
 // The user's tracking of a topic, or null.
-Result<Json> trackingJson(Database& db, int64_t userId, int64_t topicId);
+Result<JSON> trackingJSON(Database& db, int64_t userID, int64_t topicID);
 // The same from a row holding the tracking table's columns.
-Json trackingJsonOf(const Row& row);
+JSON trackingJSONOf(const Row& row);
 // The user's tracking status of a topic, or "".
-Result<std::string> statusOf(Database& db, int64_t userId, int64_t topicId);
+Result<std::string> statusOf(Database& db, int64_t userID, int64_t topicID);
 
 // Where a topic's cover is served, or "" when it has none.
-Result<std::string> coverUrl(const Call& call, int64_t topicId);
+Result<std::string> coverURL(const Call& call, int64_t topicID);
 
 // A topic with everything the caller has of it: ratings, tracking, scale and dimensions.
-Result<Json> topicJson(const Call& call, const CategoryRow& category, const TopicRow& topic);
+Result<JSON> topicJSON(const Call& call, const CategoryRow& category, const TopicRow& topic);
 // The reply to reading one topic: {"category", "space" (in a space only), "data", "canRate"}.
-Result<Json> topicReply(const Call& call, const CategoryRow& category, const TopicRow& topic);
+Result<JSON> topicReply(const Call& call, const CategoryRow& category, const TopicRow& topic);
 // A topic as lists give it, with the caller's latest score and status.
-Result<Json> topicListJson(const Call& call, const CategoryRow& category, const TopicRow& topic);
+Result<JSON> topicListJSON(const Call& call, const CategoryRow& category, const TopicRow& topic);
 // The same from what a list read of it: the score and status ("" for none) are the caller's.
-Json topicListItemJson(const CategoryRow& category, const std::string& pid, const std::string& name,
+JSON topicListItemJSON(const CategoryRow& category, const std::string& pid, const std::string& name,
                        const std::optional<double>& score, const std::string& status);
 
 }  // namespace plovrin::sandbox

@@ -18,10 +18,10 @@ class DemoPeople {
   TestSandbox sandbox{{}, true};
 
   Answer send(const std::string& who, const std::string& method, const std::string& path,
-              const Json& body = Json::object());
+              const JSON& body = JSON::object());
   Answer get(const std::string& who, const std::string& path);
-  Answer post(const std::string& who, const std::string& path, const Json& body = Json::object());
-  Answer put(const std::string& who, const std::string& path, const Json& body = Json::object());
+  Answer post(const std::string& who, const std::string& path, const JSON& body = JSON::object());
+  Answer put(const std::string& who, const std::string& path, const JSON& body = JSON::object());
   Answer del(const std::string& who, const std::string& path);
 
   // The id of the category of `who`'s own library with this name.
@@ -36,6 +36,6 @@ class DemoPeople {
 };
 
 // The usernames of the people (or the values of `key`) in a list, in its order.
-std::vector<std::string> usernamesIn(const Json& list, const std::string& key = "username");
+std::vector<std::string> usernamesIn(const JSON& list, const std::string& key = "username");
 
 }  // namespace plovrin::sandbox

@@ -15,7 +15,7 @@ Answer answerOf(const httplib::Result& result) {
   answer.status = result->status;
   answer.text = result->body;
   answer.headers = result->headers;
-  answer.body = Json::parse(result->body, nullptr, false);
+  answer.body = JSON::parse(result->body, nullptr, false);
   if (answer.body.is_discarded()) answer.body = nullptr;
   return answer;
 }
@@ -48,7 +48,7 @@ TestSandbox::TestSandbox(const std::function<void(Settings&)>& adjust, bool seed
   auto port = sandbox_->bind(host_, 0);
   if (!port) throw std::runtime_error(port.error().message());
   port_ = *port;
-  baseUrl_ = "http://" + host_ + ":" + std::to_string(port_);
+  baseURL_ = "http://" + host_ + ":" + std::to_string(port_);
   server_ = std::thread([this] { sandbox_->serve(); });
 }
 
@@ -62,7 +62,7 @@ void TestSandbox::advance(int64_t seconds) {
   if (auto caughtUp = sandbox_->catchUpImports(); !caughtUp) ADD_FAILURE() << caughtUp.error().message();
 }
 
-Answer TestSandbox::send(const std::string& method, const std::string& path, const Json* body,
+Answer TestSandbox::send(const std::string& method, const std::string& path, const JSON* body,
                          const std::string& bearer) {
   httplib::Client client(host_, port_);
   httplib::Headers headers = headersWith(bearer);
@@ -96,15 +96,15 @@ Answer TestSandbox::raw(const std::string& method, const std::string& path, cons
 }
 
 SignIn TestSandbox::signIn(const std::string& username) {
-  const std::string clientId = "6f1c2a9e-4b7d-4e25-9c3a-8d2f0b5e7a14";
-  Answer code = form("/oauth/device/code", {{"client_id", clientId}, {"scope", "cli:use"}});
+  const std::string clientID = "6f1c2a9e-4b7d-4e25-9c3a-8d2f0b5e7a14";
+  Answer code = form("/oauth/device/code", {{"client_id", clientID}, {"scope", "cli:use"}});
   EXPECT_EQ(code.status, 200) << code.text;
   std::string userCode = code.body.value("user_code", "");
   Answer approved =
       form("/device", {{"user_code", userCode}, {"username", username}, {"decision", "approve"}});
   EXPECT_EQ(approved.status, 200) << approved.text;
   Answer tokens = form("/oauth/token", {{"grant_type", "urn:ietf:params:oauth:grant-type:device_code"},
-                                        {"client_id", clientId},
+                                        {"client_id", clientID},
                                         {"device_code", code.body.value("device_code", "")}});
   EXPECT_EQ(tokens.status, 200) << tokens.text;
   SignIn signIn{tokens.body.value("access_token", ""), tokens.body.value("refresh_token", "")};
@@ -112,7 +112,7 @@ SignIn TestSandbox::signIn(const std::string& username) {
   return signIn;
 }
 
-std::string idNamed(const Json& list, const std::string& name) {
+std::string idNamed(const JSON& list, const std::string& name) {
   for (const auto& item : list) {
     if (item.value("name", "") == name) return item.value("id", "");
   }
@@ -120,10 +120,10 @@ std::string idNamed(const Json& list, const std::string& name) {
   return "";
 }
 
-Json createCategory(TestSandbox& sandbox, const Json& changes, const std::string& space) {
+JSON createCategory(TestSandbox& sandbox, const JSON& changes, const std::string& space) {
   Answer form = sandbox.get("/v1/categories/create" + (space.empty() ? "" : "?space=" + space));
   EXPECT_EQ(form.status, 200) << form.text;
-  Json filled = form.body["form"];
+  JSON filled = form.body["form"];
   for (const auto& [key, value] : changes.items()) filled[key] = value;
   Answer saved =
       sandbox.post(space.empty() ? "/v1/categories" : "/v1/spaces/" + space + "/categories", filled);
@@ -131,7 +131,7 @@ Json createCategory(TestSandbox& sandbox, const Json& changes, const std::string
   return saved.body["data"];
 }
 
-Json addTopic(TestSandbox& sandbox, const std::string& category, const Json& body) {
+JSON addTopic(TestSandbox& sandbox, const std::string& category, const JSON& body) {
   Answer added = sandbox.post("/v1/categories/" + category + "/topics", body);
   EXPECT_EQ(added.status, 201) << added.text;
   return added.body["data"];

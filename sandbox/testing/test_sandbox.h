@@ -16,7 +16,7 @@ namespace plovrin::sandbox {
 
 struct Answer {
   int status = 0;
-  Json body;  // null when the reply is not JSON
+  JSON body;  // null when the reply is not JSON
   std::string text;
   httplib::Headers headers;
 
@@ -39,16 +39,16 @@ class TestSandbox {
   int64_t now() const { return clock_->load(); }
   // Moves the clock, and waits for the imports to take the rows that fell due.
   void advance(int64_t seconds);
-  const std::string& baseUrl() const { return baseUrl_; }
+  const std::string& baseURL() const { return baseURL_; }
   int port() const { return port_; }
 
   // The token sent as the bearer token when a call names none.
   std::string token;
 
-  Answer send(const std::string& method, const std::string& path, const Json* body, const std::string& token);
+  Answer send(const std::string& method, const std::string& path, const JSON* body, const std::string& token);
   Answer get(const std::string& path) { return send("GET", path, nullptr, token); }
-  Answer post(const std::string& path, const Json& body) { return send("POST", path, &body, token); }
-  Answer put(const std::string& path, const Json& body) { return send("PUT", path, &body, token); }
+  Answer post(const std::string& path, const JSON& body) { return send("POST", path, &body, token); }
+  Answer put(const std::string& path, const JSON& body) { return send("PUT", path, &body, token); }
   Answer del(const std::string& path) { return send("DELETE", path, nullptr, token); }
   // A POST of a url-encoded form, as the sign-in server and the approval page take them.
   Answer form(const std::string& path, const httplib::Params& fields);
@@ -71,18 +71,18 @@ class TestSandbox {
   std::thread server_;
   std::string host_ = "127.0.0.1";
   int port_ = 0;
-  std::string baseUrl_;
+  std::string baseURL_;
 };
 
 // The public id of a category, topic... with this name in a "data" list.
-std::string idNamed(const Json& list, const std::string& name);
+std::string idNamed(const JSON& list, const std::string& name);
 
 // Creates a category the way the program does: fetches the create form, sets the given keys
 // and sends the whole form back. The reply's "data".
-Json createCategory(TestSandbox& sandbox, const Json& changes, const std::string& space = "");
+JSON createCategory(TestSandbox& sandbox, const JSON& changes, const std::string& space = "");
 
 // Adds a topic with a JSON body holding at least its name; the reply's "data".
-Json addTopic(TestSandbox& sandbox, const std::string& category, const Json& body);
+JSON addTopic(TestSandbox& sandbox, const std::string& category, const JSON& body);
 
 // "/v1/categories/<category>/topics/<topic>" followed by `rest`.
 std::string topicPath(const std::string& category, const std::string& topic, const std::string& rest = "");

@@ -7,7 +7,7 @@ namespace plovrin::sandbox {
 SpaceClub::SpaceClub() {
   Answer form = get("sandbox", "/v1/spaces/create");
   EXPECT_EQ(form.status, 200) << form.text;
-  Json filled = form.body["form"];
+  JSON filled = form.body["form"];
   filled["name"] = "Book Club";
   Answer made = post("sandbox", "/v1/spaces", filled);
   EXPECT_EQ(made.status, 201) << made.text;
@@ -24,7 +24,7 @@ const std::string& SpaceClub::tokenOf(const std::string& who) {
 }
 
 Answer SpaceClub::send(const std::string& who, const std::string& method, const std::string& path,
-                       const Json& body) {
+                       const JSON& body) {
   const std::string& token = tokenOf(who);
   return sandbox.send(method, path, method == "GET" || method == "DELETE" ? nullptr : &body, token);
 }

@@ -20,12 +20,12 @@ class SpaceClub {
   std::string path(const std::string& rest = "") const { return "/v1/spaces/" + club + rest; }
 
   Answer send(const std::string& who, const std::string& method, const std::string& path,
-              const Json& body = Json::object());
+              const JSON& body = JSON::object());
   Answer get(const std::string& who, const std::string& path) { return send(who, "GET", path); }
-  Answer post(const std::string& who, const std::string& path, const Json& body = Json::object()) {
+  Answer post(const std::string& who, const std::string& path, const JSON& body = JSON::object()) {
     return send(who, "POST", path, body);
   }
-  Answer put(const std::string& who, const std::string& path, const Json& body = Json::object()) {
+  Answer put(const std::string& who, const std::string& path, const JSON& body = JSON::object()) {
     return send(who, "PUT", path, body);
   }
   Answer del(const std::string& who, const std::string& path) { return send(who, "DELETE", path); }

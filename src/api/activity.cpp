@@ -26,8 +26,8 @@ PLOVRIN_RECORD(MetaPage, field("current_page", &MetaPage::Current), field("last_
 // A notifications reply. The item lists stay undecoded until one is chosen, so that only the one
 // used can fail.
 struct NotificationsReply {
-  std::optional<Json> Data;
-  std::optional<Json> Notifications;
+  std::optional<JSON> Data;
+  std::optional<JSON> Notifications;
   std::optional<api::Page> Pagination;
   std::optional<MetaPage> Meta;
   int UnreadCount = 0;
@@ -45,8 +45,8 @@ PLOVRIN_RECORD(FeedMeta, field("nextCursor", &FeedMeta::NextCursor))
 // A feed page. A "nextCursor" beside the entries is not the paging cursor: only the one in
 // "meta" is.
 struct FeedReply {
-  std::optional<Json> Data;
-  std::optional<Json> Entries;
+  std::optional<JSON> Data;
+  std::optional<JSON> Entries;
   std::optional<FeedMeta> Meta;
 };
 PLOVRIN_RECORD(FeedReply, field("data", &FeedReply::Data), field("entries", &FeedReply::Entries),
@@ -65,11 +65,11 @@ using namespace activity_replies;
 
 // Decodes the first present member into the destination, naming it in an error.
 template <class T>
-Status decodeFirst(std::initializer_list<std::pair<const char*, const std::optional<Json>*>> members,
+Status decodeFirst(std::initializer_list<std::pair<const char*, const std::optional<JSON>*>> members,
                    T& destination) {
   for (const auto& [name, member] : members) {
     if (!member->has_value()) continue;
-    if (auto read = fromJson(**member, destination); !read) return json_codec::atMember(read.error(), name);
+    if (auto read = fromJSON(**member, destination); !read) return json_codec::atMember(read.error(), name);
     return ok();
   }
   return ok();
@@ -78,9 +78,9 @@ Status decodeFirst(std::initializer_list<std::pair<const char*, const std::optio
 Result<Feed> feedAt(Client& client, const Context& ctx, const std::string& path, int size,
                     const std::string& cursor) {
   Feed feed;
-  PLOVRIN_CHECK(client.get(ctx, path, cursorQuery(size, cursor), [&feed](const Json& body) -> Status {
+  PLOVRIN_CHECK(client.get(ctx, path, cursorQuery(size, cursor), [&feed](const JSON& body) -> Status {
     FeedReply reply;
-    PLOVRIN_CHECK(fromJson(body, reply));
+    PLOVRIN_CHECK(fromJSON(body, reply));
     PLOVRIN_CHECK(decodeFirst({{"data", &reply.Data}, {"entries", &reply.Entries}}, feed.Entries));
     if (reply.Meta && reply.Meta->NextCursor) feed.NextCursor = std::move(*reply.Meta->NextCursor);
     return ok();
@@ -92,15 +92,15 @@ Result<Feed> feedAt(Client& client, const Context& ctx, const std::string& path,
 // owner and share address beside it.
 Result<Recap> recapAt(Client& client, const Context& ctx, const std::string& path) {
   Recap recap;
-  PLOVRIN_CHECK(client.get(ctx, path, {}, [&recap](const Json& body) -> Status {
+  PLOVRIN_CHECK(client.get(ctx, path, {}, [&recap](const JSON& body) -> Status {
     Recap outer;
-    PLOVRIN_CHECK(fromJson(body, outer));
+    PLOVRIN_CHECK(fromJSON(body, outer));
     auto inner = body.find("recap");
     if (inner == body.end() || inner->is_null()) {
       recap = std::move(outer);
       return ok();
     }
-    if (auto read = fromJson(*inner, recap); !read) return json_codec::atMember(read.error(), "recap");
+    if (auto read = fromJSON(*inner, recap); !read) return json_codec::atMember(read.error(), "recap");
     recap.Owner = std::move(outer.Owner);
     recap.ShareURL = std::move(outer.ShareURL);
     return ok();
@@ -112,7 +112,7 @@ std::string recapPath(int year) { return "recap/" + std::to_string(year); }
 
 Status markNotification(Client& client, const Context& ctx, const std::string& notificationID, bool read) {
   // Only the status tells whether it worked; the body is not read.
-  PLOVRIN_CHECK(client.Do(ctx, "PUT", pathOf({"notifications", notificationID}), {}, Json{{"read", read}}));
+  PLOVRIN_CHECK(client.Do(ctx, "PUT", pathOf({"notifications", notificationID}), {}, JSON{{"read", read}}));
   return ok();
 }
 
@@ -124,9 +124,9 @@ Result<Inbox> Notifications(Client& client, const Context& ctx, bool unreadOnly,
   Query query = ListQuery{.Page = page}.values();
   if (unreadOnly) query["unread"] = {"1"};
   Inbox inbox;
-  PLOVRIN_CHECK(client.get(ctx, "notifications", query, [&inbox](const Json& body) -> Status {
+  PLOVRIN_CHECK(client.get(ctx, "notifications", query, [&inbox](const JSON& body) -> Status {
     NotificationsReply reply;
-    PLOVRIN_CHECK(fromJson(body, reply));
+    PLOVRIN_CHECK(fromJSON(body, reply));
     PLOVRIN_CHECK(decodeFirst({{"data", &reply.Data}, {"notifications", &reply.Notifications}}, inbox.Items));
     // "pagination" wins over "meta"; with neither the page stays all zeros.
     if (reply.Pagination) {
@@ -191,7 +191,7 @@ Result<Recap> SharedRecap(Client& client, const Context& ctx, const std::string&
 }
 
 Result<Outcome> ShareRecap(Client& client, const Context& ctx, int year, bool shared) {
-  return client.change(ctx, "PUT", recapPath(year) + "/share", Json{{"shared", shared}});
+  return client.change(ctx, "PUT", recapPath(year) + "/share", JSON{{"shared", shared}});
 }
 
 Result<std::string> Story(Client& client, const Context& ctx, const std::string& kind,

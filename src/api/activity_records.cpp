@@ -12,7 +12,7 @@ PLOVRIN_RECORD(FeedEntry, field("id", &FeedEntry::ID), field("type", &FeedEntry:
                field("occurredAt", &FeedEntry::OccurredAt), field("message", &FeedEntry::Message),
                field("score", &FeedEntry::Score))
 
-PLOVRIN_RECORD(Feed, field("entries", &Feed::Entries), field("nextCursor", &Feed::NextCursor, omitEmpty))
+PLOVRIN_RECORD(Feed, field("entries", &Feed::Entries), field("nextCursor", &Feed::NextCursor, kOmitEmpty))
 
 PLOVRIN_RECORD(Headline, field("ratings", &Headline::Ratings), field("finished", &Headline::Finished),
                field("averageScore", &Headline::AverageScore), field("activeDays", &Headline::ActiveDays),
@@ -31,8 +31,8 @@ PLOVRIN_RECORD(RecapTopic, field("id", &RecapTopic::ID), field("name", &RecapTop
                field("score", &RecapTopic::Score))
 
 PLOVRIN_RECORD(Recap, field("year", &Recap::Year), field("isShared", &Recap::IsShared),
-               field("shareUrl", &Recap::ShareURL, omitEmpty), field("owner", &Recap::Owner),
+               field("shareUrl", &Recap::ShareURL, kOmitEmpty), field("owner", &Recap::Owner),
                field("headline", &Recap::Headline), field("topRated", &Recap::TopRated),
-               field("bestDiscovery", &Recap::BestDiscovery), field("chapters", &Recap::Chapters, omitEmpty))
+               field("bestDiscovery", &Recap::BestDiscovery), field("chapters", &Recap::Chapters, kOmitEmpty))
 
 }  // namespace plovrin::api

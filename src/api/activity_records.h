@@ -96,7 +96,7 @@ struct Recap {
   std::vector<RecapTopic> TopRated;         // "topRated"
   std::optional<RecapTopic> BestDiscovery;  // "bestDiscovery"
   // "chapters": passed through as the service sent it; left out when absent.
-  plovrin::RawJson Chapters;
+  plovrin::RawJSON Chapters;
 };
 PLOVRIN_DECLARE_RECORD(Recap);
 

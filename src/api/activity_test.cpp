@@ -16,50 +16,50 @@ namespace plovrin::api {
 namespace {
 
 class ActivityTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
 
 TEST_F(ActivityTest, RoutesQueriesAndBodies) {
   const std::vector<RouteCase> cases = {
-      {"first page: no page key", [](Client& c) { return done(Notifications(c, ctx, false, 0)); }, "GET",
+      {"first page: no page key", [](Client& c) { return done(Notifications(c, kCtx, false, 0)); }, "GET",
        "/v1/notifications", "", ""},
-      {"unread only", [](Client& c) { return done(Notifications(c, ctx, true, 0)); }, "GET",
+      {"unread only", [](Client& c) { return done(Notifications(c, kCtx, true, 0)); }, "GET",
        "/v1/notifications", "unread=1", ""},
-      {"a later page, unread only", [](Client& c) { return done(Notifications(c, ctx, true, 3)); }, "GET",
+      {"a later page, unread only", [](Client& c) { return done(Notifications(c, kCtx, true, 3)); }, "GET",
        "/v1/notifications", "page=3&unread=1", ""},
-      {"mark read", [](Client& c) { return MarkRead(c, ctx, "n/1"); }, "PUT", "/v1/notifications/n%2F1", "",
+      {"mark read", [](Client& c) { return MarkRead(c, kCtx, "n/1"); }, "PUT", "/v1/notifications/n%2F1", "",
        R"({"read":true})"},
-      {"mark unread", [](Client& c) { return MarkUnread(c, ctx, "n1"); }, "PUT", "/v1/notifications/n1", "",
+      {"mark unread", [](Client& c) { return MarkUnread(c, kCtx, "n1"); }, "PUT", "/v1/notifications/n1", "",
        R"({"read":false})"},
-      {"mark all read", [](Client& c) { return done(MarkAllRead(c, ctx)); }, "PUT",
+      {"mark all read", [](Client& c) { return done(MarkAllRead(c, kCtx)); }, "PUT",
        "/v1/notifications/read-all", "", ""},
-      {"open", [](Client& c) { return done(OpenNotification(c, ctx, "..")); }, "POST",
+      {"open", [](Client& c) { return done(OpenNotification(c, kCtx, "..")); }, "POST",
        "/v1/notifications/%2E%2E/open", "", ""},
-      {"feed without size or cursor: no query", [](Client& c) { return done(GetFeed(c, ctx, 0, "")); }, "GET",
-       "/v1/feed", "", ""},
-      {"feed with size and cursor", [](Client& c) { return done(GetFeed(c, ctx, 20, "c/2=")); }, "GET",
+      {"feed without size or cursor: no query", [](Client& c) { return done(GetFeed(c, kCtx, 0, "")); },
+       "GET", "/v1/feed", "", ""},
+      {"feed with size and cursor", [](Client& c) { return done(GetFeed(c, kCtx, 20, "c/2=")); }, "GET",
        "/v1/feed", "cursor=c%2F2%3D&per_page=20", ""},
-      {"space feed", [](Client& c) { return done(SpaceFeed(c, ctx, "film club", 5, "")); }, "GET",
+      {"space feed", [](Client& c) { return done(SpaceFeed(c, kCtx, "film club", 5, "")); }, "GET",
        "/v1/spaces/film%20club/feed", "per_page=5", ""},
-      {"stats, the service's period", [](Client& c) { return done(GetStats(c, ctx, "")); }, "GET",
+      {"stats, the service's period", [](Client& c) { return done(GetStats(c, kCtx, "")); }, "GET",
        "/v1/stats", "", ""},
-      {"stats of a period", [](Client& c) { return done(GetStats(c, ctx, "last_year")); }, "GET", "/v1/stats",
-       "period=last_year", ""},
-      {"recap", [](Client& c) { return done(GetRecap(c, ctx, 2025)); }, "GET", "/v1/recap/2025", "", ""},
-      {"shared recap", [](Client& c) { return done(SharedRecap(c, ctx, "ma/ra", 1999)); }, "GET",
+      {"stats of a period", [](Client& c) { return done(GetStats(c, kCtx, "last_year")); }, "GET",
+       "/v1/stats", "period=last_year", ""},
+      {"recap", [](Client& c) { return done(GetRecap(c, kCtx, 2025)); }, "GET", "/v1/recap/2025", "", ""},
+      {"shared recap", [](Client& c) { return done(SharedRecap(c, kCtx, "ma/ra", 1999)); }, "GET",
        "/v1/profiles/ma%2Fra/recap/1999", "", ""},
-      {"share", [](Client& c) { return done(ShareRecap(c, ctx, 2025, true)); }, "PUT", "/v1/recap/2025/share",
-       "", R"({"shared":true})"},
-      {"unshare", [](Client& c) { return done(ShareRecap(c, ctx, 2024, false)); }, "PUT",
+      {"share", [](Client& c) { return done(ShareRecap(c, kCtx, 2025, true)); }, "PUT",
+       "/v1/recap/2025/share", "", R"({"shared":true})"},
+      {"unshare", [](Client& c) { return done(ShareRecap(c, kCtx, 2024, false)); }, "PUT",
        "/v1/recap/2024/share", "", R"({"shared":false})"},
-      {"plain story", [](Client& c) { return done(Story(c, ctx, "ratings", "r/1", "", false)); }, "GET",
+      {"plain story", [](Client& c) { return done(Story(c, kCtx, "ratings", "r/1", "", false)); }, "GET",
        "/v1/stories/ratings/r%2F1", "", ""},
       {"story with theme and note",
-       [](Client& c) { return done(Story(c, ctx, "compare", "@mara", "ink", true)); }, "GET",
+       [](Client& c) { return done(Story(c, kCtx, "compare", "@mara", "ink", true)); }, "GET",
        "/v1/stories/compare/@mara", "note=1&theme=ink", ""},
-      {"story kind escaped too", [](Client& c) { return done(Story(c, ctx, "..", "2025", "", false)); },
+      {"story kind escaped too", [](Client& c) { return done(Story(c, kCtx, "..", "2025", "", false)); },
        "GET", "/v1/stories/%2E%2E/2025", "", ""},
   };
   // A story is a picture: nothing else is taken for one.
@@ -103,7 +103,7 @@ TEST_F(ActivityTest, NotificationPagesAndUnreadCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/notifications", FakeService::json(200, c.reply));
-    auto inbox = Notifications(*client, ctx, false, 0);
+    auto inbox = Notifications(*client, kCtx, false, 0);
     ASSERT_TRUE(inbox) << inbox.error().message();
     EXPECT_EQ(inbox->Page.Current, c.page.Current);
     EXPECT_EQ(inbox->Page.Last, c.page.Last);
@@ -124,33 +124,33 @@ TEST_F(ActivityTest, NotificationsKeepEveryField) {
       FakeService::json(200,
                         R"({"data": [{"id": "4b1c", "title": "New friend", "message": "Mara\naccepted.",
                "createdAt": "2025-01-02T03:04:05Z", "read": true, "extra": 1}]})"));
-  auto inbox = Notifications(*client, ctx, false, 0);
+  auto inbox = Notifications(*client, kCtx, false, 0);
   ASSERT_TRUE(inbox) << inbox.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(inbox->Items)),
+  EXPECT_EQ(compact(plovrin::toJSON(inbox->Items)),
             R"([{"id":"4b1c","title":"New friend","message":"Mara\naccepted.",)"
             R"("createdAt":"2025-01-02T03:04:05Z","read":true}])");
 
   // The unused one of the two item lists is not read, so it cannot fail the page.
   service.on("GET", "/v1/notifications",
              FakeService::json(200, R"({"data": [], "notifications": "broken", "unreadCount": 1})"));
-  inbox = Notifications(*client, ctx, false, 0);
+  inbox = Notifications(*client, kCtx, false, 0);
   ASSERT_TRUE(inbox) << inbox.error().message();
   EXPECT_EQ(inbox->Unread, 1);
 
   service.on("GET", "/v1/notifications",
              FakeService::json(200, R"({"data": [{"id": "n1", "read": "yes"}]})"));
-  inbox = Notifications(*client, ctx, false, 0);
+  inbox = Notifications(*client, kCtx, false, 0);
   ASSERT_FALSE(inbox);
   EXPECT_NE(inbox.error().message().find("data[0].read"), std::string::npos) << inbox.error().message();
 }
 
 TEST_F(ActivityTest, MarkingReadDoesNotReadTheReply) {
   service.on("PUT", "/v1/notifications/n1", FakeService::json(200, "not JSON at all"));
-  EXPECT_TRUE(MarkRead(*client, ctx, "n1"));
+  EXPECT_TRUE(MarkRead(*client, kCtx, "n1"));
 
   service.on("PUT", "/v1/notifications/n1",
              FakeService::json(404, R"({"message": "No such notification."})"));
-  auto marked = MarkUnread(*client, ctx, "n1");
+  auto marked = MarkUnread(*client, kCtx, "n1");
   ASSERT_FALSE(marked);
   const auto* refused = errorAs<ServiceError>(marked.error());
   ASSERT_NE(refused, nullptr);
@@ -171,7 +171,7 @@ TEST_F(ActivityTest, MarkAllReadGivesTheMessageOrNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("PUT", "/v1/notifications/read-all", c.reply);
-    auto message = MarkAllRead(*client, ctx);
+    auto message = MarkAllRead(*client, kCtx);
     ASSERT_TRUE(message) << message.error().message();
     EXPECT_EQ(*message, c.message);
   }
@@ -189,13 +189,13 @@ TEST_F(ActivityTest, OpeningGivesTheAddressOrNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     service.on("POST", "/v1/notifications/n1/open", FakeService::json(200, c.reply));
-    auto url = OpenNotification(*client, ctx, "n1");
+    auto url = OpenNotification(*client, kCtx, "n1");
     ASSERT_TRUE(url) << url.error().message();
     EXPECT_EQ(*url, c.url);
   }
 
   service.on("POST", "/v1/notifications/n1/open", FakeService::json(200, R"({"url": ["x"]})"));
-  EXPECT_FALSE(OpenNotification(*client, ctx, "n1"));
+  EXPECT_FALSE(OpenNotification(*client, kCtx, "n1"));
 }
 
 TEST_F(ActivityTest, FeedCursorsComeOnlyFromMeta) {
@@ -214,7 +214,7 @@ TEST_F(ActivityTest, FeedCursorsComeOnlyFromMeta) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/feed", FakeService::json(200, c.reply));
-    auto feed = GetFeed(*client, ctx, 0, "");
+    auto feed = GetFeed(*client, kCtx, 0, "");
     ASSERT_TRUE(feed) << feed.error().message();
     EXPECT_EQ(feed->NextCursor, c.next);
     ASSERT_EQ(feed->Entries.size(), 1u);
@@ -222,26 +222,26 @@ TEST_F(ActivityTest, FeedCursorsComeOnlyFromMeta) {
   }
 
   service.on("GET", "/v1/feed", FakeService::json(200, R"({"data": [], "meta": "c2"})"));
-  auto feed = GetFeed(*client, ctx, 0, "");
+  auto feed = GetFeed(*client, kCtx, 0, "");
   ASSERT_FALSE(feed);
   EXPECT_NE(feed.error().message().find("meta"), std::string::npos) << feed.error().message();
 }
 
-TEST_F(ActivityTest, FeedJsonLeavesOutAnEmptyCursor) {
+TEST_F(ActivityTest, FeedJSONLeavesOutAnEmptyCursor) {
   service.on("GET", "/v1/spaces/club/feed",
              FakeService::json(200, R"({"data": [{"id": "e1", "type": "rating", "occurredAt":
                "2025-02-03T04:05:06Z", "message": "Mara rated Heat.", "score": "8"},
                {"id": "e2", "type": "joined", "occurredAt": "2025-02-01", "message": "Kim joined."}],
                "meta": {"nextCursor": "c2"}})"));
-  auto feed = SpaceFeed(*client, ctx, "club", 0, "");
+  auto feed = SpaceFeed(*client, kCtx, "club", 0, "");
   ASSERT_TRUE(feed) << feed.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*feed)),
+  EXPECT_EQ(compact(plovrin::toJSON(*feed)),
             R"({"entries":[{"id":"e1","type":"rating","occurredAt":"2025-02-03T04:05:06Z",)"
             R"("message":"Mara rated Heat.","score":8.0},{"id":"e2","type":"joined",)"
             R"("occurredAt":"2025-02-01","message":"Kim joined.","score":null}],"nextCursor":"c2"})");
   feed->NextCursor.clear();
   feed->Entries.clear();
-  EXPECT_EQ(compact(plovrin::toJson(*feed)), R"({"entries":[]})");
+  EXPECT_EQ(compact(plovrin::toJSON(*feed)), R"({"entries":[]})");
 }
 
 TEST_F(ActivityTest, StatsAreReadFromDataElseStats) {
@@ -256,9 +256,9 @@ TEST_F(ActivityTest, StatsAreReadFromDataElseStats) {
                                    std::string(R"({"stats": )") + stats + "}"}) {
     SCOPED_TRACE(reply);
     service.on("GET", "/v1/stats", FakeService::json(200, reply));
-    auto got = GetStats(*client, ctx, "");
+    auto got = GetStats(*client, kCtx, "");
     ASSERT_TRUE(got) << got.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*got)), expected);
+    EXPECT_EQ(compact(plovrin::toJSON(*got)), expected);
   }
 }
 
@@ -300,25 +300,25 @@ TEST_F(ActivityTest, RecapsComeInTwoShapes) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/recap/2025", FakeService::json(200, c.reply));
     service.on("GET", "/v1/profiles/mara/recap/2025", FakeService::json(200, c.reply));
-    auto own = GetRecap(*client, ctx, 2025);
+    auto own = GetRecap(*client, kCtx, 2025);
     ASSERT_TRUE(own) << own.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*own)), c.json);
-    auto shared = SharedRecap(*client, ctx, "mara", 2025);
+    EXPECT_EQ(compact(plovrin::toJSON(*own)), c.json);
+    auto shared = SharedRecap(*client, kCtx, "mara", 2025);
     ASSERT_TRUE(shared) << shared.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*shared)), c.json);
+    EXPECT_EQ(compact(plovrin::toJSON(*shared)), c.json);
   }
 }
 
 TEST_F(ActivityTest, StoriesAreBytesOfAnyContentType) {
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   service.on("GET", "/v1/stories/recap/2025", FakeService::text(200, png, "image/png"));
-  auto story = Story(*client, ctx, "recap", "2025", "", false);
+  auto story = Story(*client, kCtx, "recap", "2025", "", false);
   ASSERT_TRUE(story) << story.error().message();
   EXPECT_EQ(*story, png);
 
   service.on("GET", "/v1/stories/recap/2025",
              FakeService::json(404, R"({"message": "No recap of 2025 yet."})"));
-  story = Story(*client, ctx, "recap", "2025", "", false);
+  story = Story(*client, kCtx, "recap", "2025", "", false);
   ASSERT_FALSE(story);
   EXPECT_EQ(story.error().message(), "No recap of 2025 yet.");
 }

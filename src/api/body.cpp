@@ -14,9 +14,9 @@ std::string jsonErrorText(const std::exception& error) {
 
 // The program's one parser, with its depth limit: a reply nested 100,000 deep must be refused,
 // not walked until the stack runs out.
-Result<Json> parseBody(std::string_view text) { return parseJson(text); }
+Result<JSON> parseBody(std::string_view text) { return parseJSON(text); }
 
-Result<std::string> encodeBody(const Json& value) {
+Result<std::string> encodeBody(const JSON& value) {
   try {
     return value.dump();
   } catch (const std::exception& error) {

@@ -11,10 +11,10 @@
 
 namespace plovrin::api {
 
-Result<Json> parseBody(std::string_view text);
+Result<JSON> parseBody(std::string_view text);
 
 // The compact encoding of a request body; fails on text that is not valid UTF-8.
-Result<std::string> encodeBody(const Json& value);
+Result<std::string> encodeBody(const JSON& value);
 
 // An exception's text without nlohmann's "[json.exception.x.n] " tag.
 std::string jsonErrorText(const std::exception& error);

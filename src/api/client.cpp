@@ -42,7 +42,7 @@ class ReaderOfReply : public BodyReader {
 };
 
 // Runs a decoder, turning an exception of the JSON library into an error.
-plovrin::Status runDecoder(const Decoder& destination, const Json& value) {
+plovrin::Status runDecoder(const Decoder& destination, const JSON& value) {
   try {
     return destination(value);
   } catch (const std::exception& error) {
@@ -50,7 +50,7 @@ plovrin::Status runDecoder(const Decoder& destination, const Json& value) {
   }
 }
 
-plovrin::Status requireObject(const Json& value) {
+plovrin::Status requireObject(const JSON& value) {
   if (!value.is_object()) return errorf("expected a JSON object, got {}", value.type_name());
   return ok();
 }
@@ -64,7 +64,7 @@ PLOVRIN_RECORD(Tokens, field("access_token", &Tokens::AccessToken),
 PLOVRIN_RECORD(Account, field("name", &Account::Name), field("username", &Account::Username),
                field("email", &Account::Email))
 PLOVRIN_RECORD(Outcome, field("message", &Outcome::Message),
-               field("trashItem", &Outcome::TrashItem, omitEmpty))
+               field("trashItem", &Outcome::TrashItem, kOmitEmpty))
 
 // ---- decoding replies ----
 
@@ -82,18 +82,18 @@ plovrin::Status Response::Decode(const Decoder& destination) const {
   return ok();
 }
 
-Result<std::optional<Json>> pick(const Response& response, const std::vector<std::string>& names) {
-  Json members = Json::object();
-  PLOVRIN_CHECK(response.Decode([&](const Json& value) -> plovrin::Status {
+Result<std::optional<JSON>> pick(const Response& response, const std::vector<std::string>& names) {
+  JSON members = JSON::object();
+  PLOVRIN_CHECK(response.Decode([&](const JSON& value) -> plovrin::Status {
     PLOVRIN_CHECK(requireObject(value));
     members = value;
     return ok();
   }));
   for (const auto& name : names) {
     auto found = members.find(name);
-    if (found != members.end() && !found->is_null()) return std::optional<Json>(*found);
+    if (found != members.end() && !found->is_null()) return std::optional<JSON>(*found);
   }
-  return std::optional<Json>();
+  return std::optional<JSON>();
 }
 
 plovrin::Status pick(const Response& response, const Decoder& destination,
@@ -124,9 +124,9 @@ Result<Outcome> outcomeOf(const Response& response, const Decoder& destination,
 
 // ---- the client ----
 
-JsonBody::JsonBody(const Json& value) : value_(value) {}
-JsonBody::JsonBody(const std::optional<Json>& value) {
-  if (value) value_ = RawJson(*value);
+JSONBody::JSONBody(const JSON& value) : value_(value) {}
+JSONBody::JSONBody(const std::optional<JSON>& value) {
+  if (value) value_ = RawJSON(*value);
 }
 
 Client::Client(ClientOptions options)
@@ -162,7 +162,7 @@ std::string Client::endpoint(std::string_view path, const Query& query) const {
 }
 
 Result<Response> Client::Do(const Context& ctx, std::string_view method, std::string_view path,
-                            const Query& query, const JsonBody& body) {
+                            const Query& query, const JSONBody& body) {
   Outgoing request{std::string(method), endpoint(path, query), "", ""};
   if (!body.empty()) {
     auto encoded = encodeBody(body.value());
@@ -174,7 +174,7 @@ Result<Response> Client::Do(const Context& ctx, std::string_view method, std::st
 }
 
 plovrin::Status Client::Send(const Context& ctx, std::string_view method, std::string_view path,
-                             const JsonBody& body, const Decoder& destination) {
+                             const JSONBody& body, const Decoder& destination) {
   PLOVRIN_TRY(auto response, Do(ctx, method, path, {}, body));
   return response.Decode(destination);
 }
@@ -187,7 +187,7 @@ plovrin::Status Client::get(const Context& ctx, std::string_view path, const Que
 }
 
 Result<Outcome> Client::change(const Context& ctx, std::string_view method, std::string_view path,
-                               const JsonBody& body, const Decoder& destination,
+                               const JSONBody& body, const Decoder& destination,
                                const std::vector<std::string>& names) {
   PLOVRIN_TRY(auto response, Do(ctx, method, path, {}, body));
   return outcomeOf(response, destination, names);
@@ -267,7 +267,7 @@ Result<bool> Client::renew(const Context& ctx, const std::string& usedToken) {
 
 Result<Response> Client::send(const Context& ctx, const Outgoing& outgoing, const std::string& token,
                               bool checkContent, ReplyReader* reader) {
-  HttpRequest request;
+  HTTPRequest request;
   request.method = outgoing.method;
   request.url = outgoing.url;
   request.body = outgoing.body;

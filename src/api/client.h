@@ -36,10 +36,10 @@
 namespace plovrin::api {
 
 // Reads a JSON value into a destination; an error when the value does not fit.
-using Decoder = std::function<plovrin::Status(const Json&)>;
+using Decoder = std::function<plovrin::Status(const JSON&)>;
 
 // A service form description: a map from a key to any JSON value, keys sorted.
-using Form = std::map<std::string, Json>;
+using Form = std::map<std::string, JSON>;
 
 // The access token and refresh token of a sign-in (JSON "access_token", "refresh_token").
 struct Tokens {
@@ -98,27 +98,27 @@ class ReplyReader {
 plovrin::Status pick(const Response& response, const Decoder& destination,
                      const std::vector<std::string>& names);
 // The same member as a value: nullopt when none of the names is present and not null.
-Result<std::optional<Json>> pick(const Response& response, const std::vector<std::string>& names);
+Result<std::optional<JSON>> pick(const Response& response, const std::vector<std::string>& names);
 
 // The outcome of a change reply: "message" (ignored when it cannot be read) and the trash item
 // header; with a destination, also the reply (or the first present of names) decoded into it.
 Result<Outcome> outcomeOf(const Response& response, const Decoder& destination = nullptr,
                           const std::vector<std::string>& names = {});
 
-// A request's JSON body, or none. It is made implicitly from a Json value or an optional one, so
+// A request's JSON body, or none. It is made implicitly from a JSON value or an optional one, so
 // callers pass what they built, and it keeps this header free of the JSON library.
-class JsonBody {
+class JSONBody {
  public:
-  JsonBody() = default;
-  JsonBody(std::nullopt_t) {}                  // NOLINT: implicit by design
-  JsonBody(const Json& value);                 // NOLINT
-  JsonBody(const std::optional<Json>& value);  // NOLINT
+  JSONBody() = default;
+  JSONBody(std::nullopt_t) {}                  // NOLINT: implicit by design
+  JSONBody(const JSON& value);                 // NOLINT
+  JSONBody(const std::optional<JSON>& value);  // NOLINT
 
   bool empty() const { return value_.absent(); }
-  const Json& value() const { return value_.value(); }
+  const JSON& value() const { return value_.value(); }
 
  private:
-  RawJson value_;
+  RawJSON value_;
 };
 
 // What a Client is made from (App.newClient fills it).
@@ -164,16 +164,16 @@ class Client {
 
   // One request with a JSON body (when given), renewal included.
   Result<Response> Do(const Context& ctx, std::string_view method, std::string_view path,
-                      const Query& query = {}, const JsonBody& body = {});
+                      const Query& query = {}, const JSONBody& body = {});
   // Do without query, then the reply decoded into the destination when one is given.
   plovrin::Status Send(const Context& ctx, std::string_view method, std::string_view path,
-                       const JsonBody& body = {}, const Decoder& destination = nullptr);
+                       const JSONBody& body = {}, const Decoder& destination = nullptr);
   // GET; the reply, or with names its first present member, decoded into the destination.
   plovrin::Status get(const Context& ctx, std::string_view path, const Query& query,
                       const Decoder& destination, const std::vector<std::string>& names = {});
   // Do without query, then outcomeOf.
   Result<Outcome> change(const Context& ctx, std::string_view method, std::string_view path,
-                         const JsonBody& body = {}, const Decoder& destination = nullptr,
+                         const JSONBody& body = {}, const Decoder& destination = nullptr,
                          const std::vector<std::string>& names = {});
   // The "form" member of GET path.
   Result<Form> form(const Context& ctx, std::string_view path, const Query& query = {});

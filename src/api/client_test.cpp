@@ -40,7 +40,7 @@ TEST(ClientDefaults, UserAgentAndTimeout) {
 }
 
 class ClientTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
 };
 
@@ -50,12 +50,12 @@ TEST_F(ClientTest, AReplyNestedTooDeepIsRefusedNotWalked) {
   service.on("GET", "/v1/deep", FakeService::json(200, deep));
   service.on("POST", "/v1/deep", FakeService::json(200, deep));
   auto client = clientFor(service, "t");
-  Json topic;
-  auto picked = client->get(ctx, "deep", {}, into(topic), {"topic", "data"});
+  JSON topic;
+  auto picked = client->get(kCtx, "deep", {}, into(topic), {"topic", "data"});
   ASSERT_FALSE(picked);
   EXPECT_NE(picked.error().message().find("nested more than 1000 levels deep"), std::string::npos)
       << picked.error().message();
-  auto changed = client->change(ctx, "POST", "deep");
+  auto changed = client->change(kCtx, "POST", "deep");
   ASSERT_TRUE(changed) << "the outcome of a change does not need the body";
 }
 
@@ -65,7 +65,7 @@ TEST_F(ClientTest, SendsTheHeadersOfAnAuthorizedRequest) {
   options.Locale = "de-DE";
   Client client(options);
 
-  auto reply = client.Do(ctx, "GET", "categories", {{"search", {"past lives"}}, {"page", {"2"}}});
+  auto reply = client.Do(kCtx, "GET", "categories", {{"search", {"past lives"}}, {"page", {"2"}}});
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->StatusCode, 200);
   EXPECT_EQ(reply->Body, R"({"data": []})");
@@ -86,7 +86,7 @@ TEST_F(ClientTest, SendsTheHeadersOfAnAuthorizedRequest) {
 TEST_F(ClientTest, SendsNoAuthorizationWithoutTokenAndNoLanguageWithoutLocale) {
   service.on("GET", "/v1/me", FakeService::json(200, "{}"));
   auto client = clientFor(service);
-  ASSERT_TRUE(client->Do(ctx, "GET", "/me"));
+  ASSERT_TRUE(client->Do(kCtx, "GET", "/me"));
   RecordedRequest got = service.last();
   EXPECT_FALSE(got.hasHeader("Authorization"));
   EXPECT_FALSE(got.hasHeader("Accept-Language"));
@@ -95,8 +95,8 @@ TEST_F(ClientTest, SendsNoAuthorizationWithoutTokenAndNoLanguageWithoutLocale) {
 TEST_F(ClientTest, SendsAJSONBody) {
   service.on("POST", "/v1/categories/films-k7qm2x/topics/past-lives/ratings", FakeService::json(201, "{}"));
   auto client = clientFor(service, "t");
-  Json body = {{"overall_score", 8.5}, {"experienced_at", "2026-12-01"}, {"notes", "Wonderful \"film\""}};
-  ASSERT_TRUE(client->Do(ctx, "POST", "categories/films-k7qm2x/topics/past-lives/ratings", {}, body));
+  JSON body = {{"overall_score", 8.5}, {"experienced_at", "2026-12-01"}, {"notes", "Wonderful \"film\""}};
+  ASSERT_TRUE(client->Do(kCtx, "POST", "categories/films-k7qm2x/topics/past-lives/ratings", {}, body));
   RecordedRequest got = service.last();
   EXPECT_EQ(got.header("Content-Type"), "application/json");
   EXPECT_EQ(got.body, R"({"overall_score":8.5,"experienced_at":"2026-12-01","notes":"Wonderful \"film\""})");
@@ -107,10 +107,10 @@ TEST_F(ClientTest, EveryMethodAndAnEmptyPost) {
     service.on(method, "/v1/x", FakeService::empty(204));
   }
   auto client = clientFor(service, "t");
-  ASSERT_TRUE(client->Do(ctx, "PUT", "x", {}, Json{{"a", 1}}));
-  ASSERT_TRUE(client->Do(ctx, "PATCH", "x", {}, Json{{"a", 2}}));
-  ASSERT_TRUE(client->Do(ctx, "DELETE", "x"));
-  ASSERT_TRUE(client->Do(ctx, "POST", "x"));
+  ASSERT_TRUE(client->Do(kCtx, "PUT", "x", {}, JSON{{"a", 1}}));
+  ASSERT_TRUE(client->Do(kCtx, "PATCH", "x", {}, JSON{{"a", 2}}));
+  ASSERT_TRUE(client->Do(kCtx, "DELETE", "x"));
+  ASSERT_TRUE(client->Do(kCtx, "POST", "x"));
   auto all = service.requests();
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].method, "PUT");
@@ -125,7 +125,7 @@ TEST_F(ClientTest, EveryMethodAndAnEmptyPost) {
 
 TEST_F(ClientTest, ABodyThatCannotBeEncodedIsNotSent) {
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "POST", "x", {}, Json{{"name", "\xff\xfe"}});
+  auto reply = client->Do(kCtx, "POST", "x", {}, JSON{{"name", "\xff\xfe"}});
   ASSERT_FALSE(reply);
   EXPECT_TRUE(reply.error().message().starts_with("encode request: ")) << reply.error().message();
   EXPECT_EQ(service.count(), 0u);
@@ -136,7 +136,7 @@ TEST_F(ClientTest, ErrorReplyWithFieldsPrintsFieldLines) {
                "errors": {"scale_max": ["The scale max must be at least 2."],
                 "name": ["The name has already been taken."]}})"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "POST", "categories", {}, Json::object());
+  auto reply = client->Do(kCtx, "POST", "categories", {}, JSON::object());
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(),
             "The given data was invalid.\n"
@@ -152,7 +152,7 @@ TEST_F(ClientTest, ErrorReplyRepeatingItsOnlyFieldPrintsOneLine) {
   service.on("POST", "/v1/categories", FakeService::json(422, R"({"message": "The name field is required.",
                                         "errors": {"name": ["The name field is required."]}})"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "POST", "categories", {}, Json::object());
+  auto reply = client->Do(kCtx, "POST", "categories", {}, JSON::object());
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "name: The name field is required.");
 }
@@ -161,11 +161,11 @@ TEST_F(ClientTest, EmptyErrorBodyGivesTheReasonPhrase) {
   service.on("GET", "/v1/me", FakeService::empty(503));
   service.on("GET", "/v1/topics/nope", FakeService::text(404, "<h1>404</h1>", "text/html"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "GET", "me");
+  auto reply = client->Do(kCtx, "GET", "me");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Service Unavailable");
   EXPECT_EQ(errorAs<ServiceError>(reply.error())->Status, 503);
-  reply = client->Do(ctx, "GET", "topics/nope");
+  reply = client->Do(kCtx, "GET", "topics/nope");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Not Found");
 }
@@ -174,7 +174,7 @@ TEST_F(ClientTest, HTMLWhereJSONWasDueAsksWhetherHostIsTheAPI) {
   service.on("GET", "/v1/me",
              FakeService::text(200, "<html><body>Welcome</body></html>", "text/html; charset=utf-8"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "GET", "me");
+  auto reply = client->Do(kCtx, "GET", "me");
   ASSERT_FALSE(reply);
   EXPECT_EQ(
       reply.error().message(),
@@ -187,13 +187,13 @@ TEST_F(ClientTest, HTMLWhereJSONWasDueAsksWhetherHostIsTheAPI) {
 TEST_F(ClientTest, EmptyNoContentReplyIsAccepted) {
   service.on("DELETE", "/v1/ratings/r-1", FakeService::empty(204));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "DELETE", "ratings/r-1");
+  auto reply = client->Do(kCtx, "DELETE", "ratings/r-1");
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->StatusCode, 204);
-  Json destination = "untouched";
+  JSON destination = "untouched";
   EXPECT_TRUE(reply->Decode(into(destination)));
   EXPECT_EQ(destination, "untouched");
-  EXPECT_TRUE(client->Send(ctx, "DELETE", "ratings/r-1", std::nullopt, into(destination)));
+  EXPECT_TRUE(client->Send(kCtx, "DELETE", "ratings/r-1", std::nullopt, into(destination)));
 }
 
 TEST_F(ClientTest, SendDecodesTheReply) {
@@ -201,10 +201,10 @@ TEST_F(ClientTest, SendDecodesTheReply) {
              FakeService::json(200, R"({"name": "Mara", "username": "mara", "email": "m@x"})"));
   auto client = clientFor(service, "t");
   Account account;
-  ASSERT_TRUE(client->Send(ctx, "POST", "me/thing", Json{{"a", 1}}, into(account)));
+  ASSERT_TRUE(client->Send(kCtx, "POST", "me/thing", JSON{{"a", 1}}, into(account)));
   EXPECT_EQ(account.Username, "mara");
   EXPECT_EQ(service.last().body, R"({"a":1})");
-  EXPECT_TRUE(client->Send(ctx, "POST", "me/thing"));
+  EXPECT_TRUE(client->Send(kCtx, "POST", "me/thing"));
 }
 
 TEST_F(ClientTest, JSONThatDoesNotFitTheDestination) {
@@ -212,15 +212,15 @@ TEST_F(ClientTest, JSONThatDoesNotFitTheDestination) {
   service.on("GET", "/v1/broken", FakeService::json(200, R"({"data": )"));
   auto client = clientFor(service, "t");
   Account account;
-  auto got = client->get(ctx, "me", {}, into(account), {"data"});
+  auto got = client->get(kCtx, "me", {}, into(account), {"data"});
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().message().starts_with(
       "unexpected response from the API (status 200, not the JSON expected): "))
       << got.error().message();
   EXPECT_NE(got.error().message().find("username"), std::string::npos) << got.error().message();
 
-  Json whole;
-  got = client->get(ctx, "broken", {}, into(whole));
+  JSON whole;
+  got = client->get(kCtx, "broken", {}, into(whole));
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().message().starts_with(
       "unexpected response from the API (status 200, not the JSON expected): "))
@@ -232,12 +232,12 @@ TEST_F(ClientTest, GetWithAndWithoutNames) {
   service.on("GET", "/v1/topics/t-1",
              FakeService::json(200, R"({"topic": {"id": "t-1"}, "data": {"id": "other"}})"));
   auto client = clientFor(service, "t");
-  Json picked;
-  ASSERT_TRUE(client->get(ctx, "topics/t-1", {{"with", {"ratings"}}}, into(picked), {"topic", "data"}));
-  EXPECT_EQ(picked, Json({{"id", "t-1"}}));
+  JSON picked;
+  ASSERT_TRUE(client->get(kCtx, "topics/t-1", {{"with", {"ratings"}}}, into(picked), {"topic", "data"}));
+  EXPECT_EQ(picked, JSON({{"id", "t-1"}}));
   EXPECT_EQ(service.last().rawQuery, "with=ratings");
-  Json whole;
-  ASSERT_TRUE(client->get(ctx, "topics/t-1", {}, into(whole)));
+  JSON whole;
+  ASSERT_TRUE(client->get(kCtx, "topics/t-1", {}, into(whole)));
   EXPECT_EQ(whole["data"]["id"], "other");
 }
 
@@ -249,13 +249,13 @@ Response replyOf(std::string body, int status = 200) {
 }
 
 TEST(Pick, SkipsNullMembers) {
-  Json items;
+  JSON items;
   ASSERT_TRUE(pick(replyOf(R"({"data": null, "items": [1, 2]})"), into(items), {"data", "items"}));
-  EXPECT_EQ(items, Json({1, 2}));
+  EXPECT_EQ(items, JSON({1, 2}));
 }
 
 TEST(Pick, NoNameMatchingLeavesTheDestination) {
-  Json destination = "as it was";
+  JSON destination = "as it was";
   ASSERT_TRUE(pick(replyOf(R"({"other": 1, "data": null})"), into(destination), {"data", "items"}));
   EXPECT_EQ(destination, "as it was");
   ASSERT_TRUE(pick(replyOf(""), into(destination), {"data"}));
@@ -277,7 +277,7 @@ TEST(Pick, ABodyThatIsNotAnObjectIsTheDecodeError) {
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().message().starts_with(
       "unexpected response from the API (status 201, not the JSON expected): "));
-  Json destination;
+  JSON destination;
   EXPECT_FALSE(pick(replyOf("not json"), into(destination), {"data"}));
 }
 
@@ -289,11 +289,11 @@ TEST(OutcomeOf, MessageAndTrashItem) {
   EXPECT_EQ(outcome->Message, "Moved to the trash.");
   EXPECT_EQ(outcome->TrashItem, "trash-42");
 
-  Json data;
+  JSON data;
   outcome = outcomeOf(response, into(data), {"data"});
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(data, Json({{"id", "t-1"}}));
-  Json whole;
+  EXPECT_EQ(data, JSON({{"id", "t-1"}}));
+  JSON whole;
   outcome = outcomeOf(response, into(whole));
   ASSERT_TRUE(outcome);
   EXPECT_EQ(whole["message"], "Moved to the trash.");
@@ -316,10 +316,10 @@ TEST(OutcomeOf, ADestinationThatDoesNotFitIsAnError) {
 }
 
 TEST(OutcomeJSON, TrashItemOmittedWhenEmpty) {
-  EXPECT_EQ(toJson(Outcome{"Done.", ""}).dump(), R"({"message":"Done."})");
-  EXPECT_EQ(toJson(Outcome{"Deleted.", "tr-1"}).dump(), R"({"message":"Deleted.","trashItem":"tr-1"})");
-  EXPECT_EQ(toJson(Tokens{"a", "r"}).dump(), R"({"access_token":"a","refresh_token":"r"})");
-  EXPECT_EQ(toJson(Account{"N", "u", "e"}).dump(), R"({"name":"N","username":"u","email":"e"})");
+  EXPECT_EQ(toJSON(Outcome{"Done.", ""}).dump(), R"({"message":"Done."})");
+  EXPECT_EQ(toJSON(Outcome{"Deleted.", "tr-1"}).dump(), R"({"message":"Deleted.","trashItem":"tr-1"})");
+  EXPECT_EQ(toJSON(Tokens{"a", "r"}).dump(), R"({"access_token":"a","refresh_token":"r"})");
+  EXPECT_EQ(toJSON(Account{"N", "u", "e"}).dump(), R"({"name":"N","username":"u","email":"e"})");
 }
 
 TEST_F(ClientTest, ChangeGivesMessageAndTrashItem) {
@@ -327,8 +327,8 @@ TEST_F(ClientTest, ChangeGivesMessageAndTrashItem) {
              FakeService::json(200, R"({"message": "Topic deleted.", "data": {"id": "t-1"}})",
                                {{"Plovrin-Trash-Item", "tr-9"}}));
   auto client = clientFor(service, "t");
-  Json data;
-  auto outcome = client->change(ctx, "DELETE", "topics/t-1", std::nullopt, into(data), {"data"});
+  JSON data;
+  auto outcome = client->change(kCtx, "DELETE", "topics/t-1", std::nullopt, into(data), {"data"});
   ASSERT_TRUE(outcome) << outcome.error().message();
   EXPECT_EQ(outcome->Message, "Topic deleted.");
   EXPECT_EQ(outcome->TrashItem, "tr-9");
@@ -340,20 +340,20 @@ TEST_F(ClientTest, FormReadsTheFormMember) {
              FakeService::json(200, R"({"form": {"name": "", "scale_max": 10, "dimensions": []}})"));
   service.on("GET", "/v1/categories/none", FakeService::json(200, R"({"other": 1})"));
   auto client = clientFor(service, "t");
-  auto form = client->form(ctx, "categories/create", {{"space", {"s-1"}}});
+  auto form = client->form(kCtx, "categories/create", {{"space", {"s-1"}}});
   ASSERT_TRUE(form) << form.error().message();
   ASSERT_EQ(form->size(), 3u);
   EXPECT_EQ(form->begin()->first, "dimensions");
   EXPECT_EQ(form->at("scale_max"), 10);
   EXPECT_EQ(service.last().rawQuery, "space=s-1");
-  form = client->form(ctx, "categories/none");
+  form = client->form(kCtx, "categories/none");
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->empty());
 
   // A form goes back as a JSON object with its keys in order.
   Form filled = {{"name", "Films"}, {"scale_max", 10}};
   service.on("POST", "/v1/categories", FakeService::json(201, "{}"));
-  ASSERT_TRUE(client->Do(ctx, "POST", "categories", {}, Json(filled)));
+  ASSERT_TRUE(client->Do(kCtx, "POST", "categories", {}, JSON(filled)));
   EXPECT_EQ(service.last().body, R"({"name":"Films","scale_max":10})");
 }
 
@@ -362,7 +362,7 @@ TEST_F(ClientTest, UploadWithPutSendsPostWithMethodFieldAfterTheOthers) {
   auto client = clientFor(service, "t");
   std::string png("\x89PNG\r\n\x1a\n\0\0binary", 16);
   auto reply =
-      client->Upload(ctx, "PUT", "/topics/t-1/cover", {{"note", {"a", "b"}}, {"alt", {"Cover \"art\""}}},
+      client->Upload(kCtx, "PUT", "/topics/t-1/cover", {{"note", {"a", "b"}}, {"alt", {"Cover \"art\""}}},
                      {File{"cover", "poster.png", png}, File{"extra", "b.txt", "hello"}});
   ASSERT_TRUE(reply) << reply.error().message();
   RecordedRequest got = service.last();
@@ -391,8 +391,8 @@ TEST_F(ClientTest, UploadWithPutSendsPostWithMethodFieldAfterTheOthers) {
 TEST_F(ClientTest, UploadWithPostHasNoMethodField) {
   service.on("POST", "/v1/imports", FakeService::json(201, "{}"));
   auto client = clientFor(service, "t");
-  ASSERT_TRUE(
-      client->Upload(ctx, "POST", "imports", {{"source", {"letterboxd"}}}, {File{"file", "a.csv", "x,y\n"}}));
+  ASSERT_TRUE(client->Upload(kCtx, "POST", "imports", {{"source", {"letterboxd"}}},
+                             {File{"file", "a.csv", "x,y\n"}}));
   RecordedRequest got = service.last();
   ASSERT_EQ(got.parts.size(), 2u);
   EXPECT_EQ(got.part("_method"), nullptr);
@@ -402,7 +402,7 @@ TEST_F(ClientTest, UploadWithPostHasNoMethodField) {
 TEST_F(ClientTest, UploadOfHTMLReplyIsCheckedLikeAnyJSONReply) {
   service.on("POST", "/v1/imports", FakeService::text(200, "<html>", "text/html"));
   auto client = clientFor(service, "t");
-  auto reply = client->Upload(ctx, "POST", "imports", {}, {});
+  auto reply = client->Upload(kCtx, "POST", "imports", {}, {});
   ASSERT_FALSE(reply);
   EXPECT_NE(reply.error().message().find("is --host the API"), std::string::npos);
 }
@@ -412,13 +412,13 @@ TEST_F(ClientTest, DownloadTakesAnyContentType) {
   service.on("GET", "/v1/recaps/2026/story", FakeService::text(200, image, "image/png"));
   service.on("GET", "/v1/imports/i-1/report", FakeService::empty(404));
   auto client = clientFor(service, "t");
-  auto reply = client->Download(ctx, "recaps/2026/story", {{"theme", {"dark"}}});
+  auto reply = client->Download(kCtx, "recaps/2026/story", {{"theme", {"dark"}}});
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->Body, image);
   EXPECT_EQ(reply->Header.get("Content-Type"), "image/png");
   EXPECT_EQ(service.last().rawQuery, "theme=dark");
   EXPECT_EQ(service.last().header("Authorization"), "Bearer t");
-  auto missing = client->Download(ctx, "imports/i-1/report");
+  auto missing = client->Download(kCtx, "imports/i-1/report");
   ASSERT_FALSE(missing);
   EXPECT_EQ(errorAs<ServiceError>(missing.error())->Status, 404);
 }
@@ -429,12 +429,12 @@ TEST_F(ClientTest, MeReadsDataOrElseUser) {
       {FakeService::json(200, R"({"data": {"name": "Mara Ilić", "username": "mara", "email": "m@x.org"}})"),
        FakeService::json(200, R"({"data": null, "user": {"username": "only-user"}})")});
   auto client = clientFor(service, "t");
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_TRUE(me) << me.error().message();
   EXPECT_EQ(me->Name, "Mara Ilić");
   EXPECT_EQ(me->Username, "mara");
   EXPECT_EQ(me->Email, "m@x.org");
-  me = client->Me(ctx);
+  me = client->Me(kCtx);
   ASSERT_TRUE(me) << me.error().message();
   EXPECT_EQ(me->Username, "only-user");
 }

@@ -13,7 +13,7 @@ namespace {
 std::string collectionPath(const std::string& collectionID) { return pathOf({"collections", collectionID}); }
 
 // The first of the members that is present and not null, or nullptr.
-const Json* firstMember(const Json& object, std::initializer_list<const char*> names) {
+const JSON* firstMember(const JSON& object, std::initializer_list<const char*> names) {
   for (const char* name : names) {
     auto found = object.find(name);
     if (found != object.end() && !found->is_null()) return &*found;
@@ -23,7 +23,7 @@ const Json* firstMember(const Json& object, std::initializer_list<const char*> n
 
 // Reads a collection's reply as it arrives: its topics beside it go on one by one once the collection
 // is known; anything else is read whole.
-class CollectionTopicsReader : public ReplyReader, public JsonMemberHandler {
+class CollectionTopicsReader : public ReplyReader, public JSONMemberHandler {
  public:
   CollectionTopicsReader(const std::function<Status(const CollectionDetail&)>& head,
                          const EachItem<Topic>& each)
@@ -42,8 +42,8 @@ class CollectionTopicsReader : public ReplyReader, public JsonMemberHandler {
     return name == "topics" && !streaming_ && (collection_ || data_);
   }
 
-  Status member(const std::string& name, Json&& value) override {
-    std::optional<Json>* kept = name == "collection" ? &collection_
+  Status member(const std::string& name, JSON&& value) override {
+    std::optional<JSON>* kept = name == "collection" ? &collection_
                                 : name == "data"     ? &data_
                                 : name == "topics"   ? &topics_
                                                      : nullptr;
@@ -69,12 +69,12 @@ class CollectionTopicsReader : public ReplyReader, public JsonMemberHandler {
     topics_.reset();
     headFrom_ = collection_ ? "collection" : "data";
     CollectionDetail detail;
-    PLOVRIN_CHECK(plovrin::fromJson(collection_ ? *collection_ : *data_, detail));
+    PLOVRIN_CHECK(plovrin::fromJSON(collection_ ? *collection_ : *data_, detail));
     detail.Topics.clear();
     return hand(head_(detail));
   }
 
-  Status item(Json&& value) override {
+  Status item(JSON&& value) override {
     topic_ = Topic{};
     if (auto decoded = json_codec::decodeValue(value, topic_); !decoded) {
       return wrap("topics: ", json_codec::atIndex(decoded.error(), index_));
@@ -89,11 +89,11 @@ class CollectionTopicsReader : public ReplyReader, public JsonMemberHandler {
   // As CollectionTopics reads it: the topics beside the collection win over those inside it.
   Status handWhole() {
     CollectionDetail detail;
-    if (const std::optional<Json>& collection = collection_ ? collection_ : data_) {
-      PLOVRIN_CHECK(plovrin::fromJson(*collection, detail));
+    if (const std::optional<JSON>& collection = collection_ ? collection_ : data_) {
+      PLOVRIN_CHECK(plovrin::fromJSON(*collection, detail));
     }
     if (topics_) {
-      if (auto status = plovrin::fromJson(*topics_, detail.Topics); !status)
+      if (auto status = plovrin::fromJSON(*topics_, detail.Topics); !status)
         return wrap("topics: ", status.error());
     }
     std::vector<Topic> topics = std::move(detail.Topics);
@@ -117,16 +117,16 @@ class CollectionTopicsReader : public ReplyReader, public JsonMemberHandler {
 
   const std::function<Status(const CollectionDetail&)>& head_;
   const EachItem<Topic>& each_;
-  std::optional<Json> collection_;  // the members read whole, when present and not null
-  std::optional<Json> data_;
-  std::optional<Json> topics_;
+  std::optional<JSON> collection_;  // the members read whole, when present and not null
+  std::optional<JSON> data_;
+  std::optional<JSON> topics_;
   bool streaming_ = false;
   std::string headFrom_;  // the member the collection handed on came from
   Topic topic_;
   std::size_t index_ = 0;
   int status_ = 200;
   std::optional<Error> handFailure_;
-  JsonObjectStream stream_;
+  JSONObjectStream stream_;
 };
 
 }  // namespace
@@ -155,13 +155,13 @@ Result<CollectionDetail> CollectionTopics(Client& client, const Context& ctx,
   CollectionDetail detail;
   // The service sends the topics either inside the collection or beside it; the ones beside it
   // win. The body is read once for both.
-  PLOVRIN_CHECK(response.Decode([&detail](const Json& body) -> Status {
+  PLOVRIN_CHECK(response.Decode([&detail](const JSON& body) -> Status {
     if (!body.is_object()) return errorf("expected a JSON object, got {}", body.type_name());
-    if (const Json* collection = firstMember(body, {"collection", "data"})) {
-      PLOVRIN_CHECK(plovrin::fromJson(*collection, detail));
+    if (const JSON* collection = firstMember(body, {"collection", "data"})) {
+      PLOVRIN_CHECK(plovrin::fromJSON(*collection, detail));
     }
-    if (const Json* topics = firstMember(body, {"topics"})) {
-      if (auto status = plovrin::fromJson(*topics, detail.Topics); !status)
+    if (const JSON* topics = firstMember(body, {"topics"})) {
+      if (auto status = plovrin::fromJSON(*topics, detail.Topics); !status)
         return wrap("topics: ", status.error());
     }
     return ok();
@@ -188,7 +188,7 @@ Result<Changed<CollectionDetail>> SaveCollection(Client& client, const Context& 
   } else if (!spaceID.empty()) {
     path = pathOf({"spaces", spaceID, "collections"});
   }
-  return changeInto<CollectionDetail>(client, ctx, method, path, plovrin::toJson(form),
+  return changeInto<CollectionDetail>(client, ctx, method, path, plovrin::toJSON(form),
                                       {"data", "collection"});
 }
 
@@ -199,7 +199,7 @@ Result<Outcome> DeleteCollection(Client& client, const Context& ctx, const std::
 Result<std::string> AddToCollection(Client& client, const Context& ctx, const std::string& collectionID,
                                     const std::string& topicID) {
   PLOVRIN_TRY(auto outcome, client.change(ctx, "POST", pathOf({"collections", collectionID, "topics"}),
-                                          Json{{"topic_id", topicID}}));
+                                          JSON{{"topic_id", topicID}}));
   return std::move(outcome.Message);
 }
 
@@ -211,19 +211,19 @@ Result<Outcome> RemoveFromCollection(Client& client, const Context& ctx, const s
 Result<Outcome> ReorderCollection(Client& client, const Context& ctx, const std::string& collectionID,
                                   const std::vector<std::string>& topicIDs) {
   return client.change(ctx, "PUT", collectionPath(collectionID) + "/topics/order",
-                       Json{{"topic_ids", topicIDs}});
+                       JSON{{"topic_ids", topicIDs}});
 }
 
 Result<Outcome> SetTiers(Client& client, const Context& ctx, const std::string& collectionID,
                          const std::vector<Tier>& tiers) {
   return client.change(ctx, "PUT", pathOf({"collections", collectionID, "tiers"}),
-                       Json{{"tiers", plovrin::toJson(tiers)}});
+                       JSON{{"tiers", plovrin::toJSON(tiers)}});
 }
 
 Result<Outcome> AssignTiers(Client& client, const Context& ctx, const std::string& collectionID,
                             const std::vector<TierAssignment>& assignments) {
   return client.change(ctx, "PUT", collectionPath(collectionID) + "/tiers/assignments",
-                       Json{{"assignments", plovrin::toJson(assignments)}});
+                       JSON{{"assignments", plovrin::toJSON(assignments)}});
 }
 
 Result<Outcome> SeedTiers(Client& client, const Context& ctx, const std::string& collectionID) {

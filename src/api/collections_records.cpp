@@ -17,10 +17,10 @@ PLOVRIN_RECORD(Collection, PLOVRIN_COLLECTION_FIELDS(Collection))
 PLOVRIN_RECORD(Tier, field("key", &Tier::Key), field("label", &Tier::Label), field("color", &Tier::Color))
 
 PLOVRIN_RECORD(CollectionDetail, PLOVRIN_COLLECTION_FIELDS(CollectionDetail),
-               field("description", &CollectionDetail::Description, omitEmpty),
-               field("sortModeValue", &CollectionDetail::SortMode, omitEmpty),
-               field("defaultView", &CollectionDetail::DefaultView, omitEmpty),
-               field("tiers", &CollectionDetail::Tiers, omitEmpty),
+               field("description", &CollectionDetail::Description, kOmitEmpty),
+               field("sortModeValue", &CollectionDetail::SortMode, kOmitEmpty),
+               field("defaultView", &CollectionDetail::DefaultView, kOmitEmpty),
+               field("tiers", &CollectionDetail::Tiers, kOmitEmpty),
                field("topics", &CollectionDetail::Topics))
 
 #undef PLOVRIN_COLLECTION_FIELDS

@@ -15,51 +15,51 @@ namespace plovrin::api {
 namespace {
 
 class CollectionsTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
 
 TEST_F(CollectionsTest, RoutesAndBodies) {
   const std::vector<RouteCase> cases = {
-      {"own list", [](Client& c) { return done(Collections(c, ctx, {.Search = "best", .Page = 3})); }, "GET",
+      {"own list", [](Client& c) { return done(Collections(c, kCtx, {.Search = "best", .Page = 3})); }, "GET",
        "/v1/collections", "page=3&search=best", ""},
-      {"a space's list", [](Client& c) { return done(SpaceCollections(c, ctx, "s/1", {})); }, "GET",
+      {"a space's list", [](Client& c) { return done(SpaceCollections(c, kCtx, "s/1", {})); }, "GET",
        "/v1/spaces/s%2F1/collections", "", ""},
-      {"one collection", [](Client& c) { return done(CollectionTopics(c, ctx, "best of/2024")); }, "GET",
+      {"one collection", [](Client& c) { return done(CollectionTopics(c, kCtx, "best of/2024")); }, "GET",
        "/v1/collections/best%20of%2F2024", "", ""},
-      {"edit form, the space not used", [](Client& c) { return done(CollectionForm(c, ctx, "best", "s1")); },
+      {"edit form, the space not used", [](Client& c) { return done(CollectionForm(c, kCtx, "best", "s1")); },
        "GET", "/v1/collections/best/edit", "", ""},
-      {"create form", [](Client& c) { return done(CollectionForm(c, ctx, "", "")); }, "GET",
+      {"create form", [](Client& c) { return done(CollectionForm(c, kCtx, "", "")); }, "GET",
        "/v1/collections/create", "", ""},
-      {"create form in a space", [](Client& c) { return done(CollectionForm(c, ctx, "", "our space&co")); },
+      {"create form in a space", [](Client& c) { return done(CollectionForm(c, kCtx, "", "our space&co")); },
        "GET", "/v1/collections/create", "space=our+space%26co", ""},
-      {"delete", [](Client& c) { return done(DeleteCollection(c, ctx, "best")); }, "DELETE",
+      {"delete", [](Client& c) { return done(DeleteCollection(c, kCtx, "best")); }, "DELETE",
        "/v1/collections/best", "", ""},
-      {"add a topic", [](Client& c) { return done(AddToCollection(c, ctx, "best", "t/1")); }, "POST",
+      {"add a topic", [](Client& c) { return done(AddToCollection(c, kCtx, "best", "t/1")); }, "POST",
        "/v1/collections/best/topics", "", R"({"topic_id":"t/1"})"},
-      {"remove a topic", [](Client& c) { return done(RemoveFromCollection(c, ctx, "best", "t/1")); },
+      {"remove a topic", [](Client& c) { return done(RemoveFromCollection(c, kCtx, "best", "t/1")); },
        "DELETE", "/v1/collections/best/topics/t%2F1", "", ""},
       {"reorder",
        [](Client& c) {
-         return done(ReorderCollection(c, ctx, "best", {"t2", "t1"}));
+         return done(ReorderCollection(c, kCtx, "best", {"t2", "t1"}));
        },
        "PUT", "/v1/collections/best/topics/order", "", R"({"topic_ids":["t2","t1"]})"},
       {"set tiers",
        [](Client& c) {
-         return done(SetTiers(c, ctx, "best", {{"S", "Superb", "#f00"}, {"a", "Good", "#0f0"}}));
+         return done(SetTiers(c, kCtx, "best", {{"S", "Superb", "#f00"}, {"a", "Good", "#0f0"}}));
        },
        "PUT", "/v1/collections/best/tiers", "",
        R"({"tiers":[{"key":"S","label":"Superb","color":"#f00"},{"key":"a","label":"Good",)"
        R"("color":"#0f0"}]})"},
       {"assign tiers, one in none",
        [](Client& c) {
-         return done(AssignTiers(c, ctx, "best", {{"t1", "S", 0}, {"t2", std::nullopt, 3}}));
+         return done(AssignTiers(c, kCtx, "best", {{"t1", "S", 0}, {"t2", std::nullopt, 3}}));
        },
        "PUT", "/v1/collections/best/tiers/assignments", "",
        R"({"assignments":[{"topic_id":"t1","tier_key":"S","tier_sorting":0},)"
        R"({"topic_id":"t2","tier_key":null,"tier_sorting":3}]})"},
-      {"seed tiers", [](Client& c) { return done(SeedTiers(c, ctx, "best")); }, "POST",
+      {"seed tiers", [](Client& c) { return done(SeedTiers(c, kCtx, "best")); }, "POST",
        "/v1/collections/best/tiers/seed", "", ""},
   };
   expectRoutes(service, *client, cases);
@@ -94,22 +94,22 @@ TEST_F(CollectionsTest, ACollectionIsReadWithItsTopicsFromEitherShape) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/collections/best", FakeService::json(200, c.reply));
-    auto detail = CollectionTopics(*client, ctx, "best");
+    auto detail = CollectionTopics(*client, kCtx, "best");
     ASSERT_TRUE(detail) << detail.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(*detail)), c.detail);
+    EXPECT_EQ(compact(plovrin::toJSON(*detail)), c.detail);
   }
 }
 
 TEST_F(CollectionsTest, ACollectionThatDoesNotFitIsADecodingError) {
   service.on("GET", "/v1/collections/best", FakeService::json(200, R"({"topics": [{"id": 5}]})"));
-  auto detail = CollectionTopics(*client, ctx, "best");
+  auto detail = CollectionTopics(*client, kCtx, "best");
   ASSERT_FALSE(detail);
   EXPECT_EQ(detail.error().message(),
             "unexpected response from the API (status 200, not the JSON expected): topics: [0].id: "
             "expected a string, got a number");
 
   service.on("GET", "/v1/collections/best", FakeService::json(200, R"([])"));
-  detail = CollectionTopics(*client, ctx, "best");
+  detail = CollectionTopics(*client, kCtx, "best");
   ASSERT_FALSE(detail);
   EXPECT_EQ(detail.error().message(),
             "unexpected response from the API (status 200, not the JSON expected): expected a JSON object, "
@@ -134,10 +134,10 @@ TEST_F(CollectionsTest, SaveCollectionSendsTheWholeFormToTheRouteOfItsIds) {
   Form form{{"name", "Best"}, {"is_smart", true}, {"rules", parsed(R"({"kept": 1, "min_score": 7})")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto saved = SaveCollection(*client, ctx, c.collection, c.space, form);
+    auto saved = SaveCollection(*client, kCtx, c.collection, c.space, form);
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(saved->Value.ID, "best");
-    EXPECT_EQ(compact(plovrin::toJson(saved->Value.Topics)), "[]");
+    EXPECT_EQ(compact(plovrin::toJSON(saved->Value.Topics)), "[]");
     EXPECT_EQ(saved->Outcome.Message, "Saved.");
     EXPECT_EQ(saved->Outcome.TrashItem, "trash-4");
     RecordedRequest got = service.last();
@@ -149,27 +149,27 @@ TEST_F(CollectionsTest, SaveCollectionSendsTheWholeFormToTheRouteOfItsIds) {
 
   // A reply without a detail gives an empty one, which still prints its topics as [].
   service.on("PUT", "/v1/collections/best", FakeService::json(200, R"({"message": "Saved."})"));
-  auto saved = SaveCollection(*client, ctx, "best", "", form);
+  auto saved = SaveCollection(*client, kCtx, "best", "", form);
   ASSERT_TRUE(saved) << saved.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(saved->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(saved->Value)),
             R"({"id":"","name":"","topicsCount":0,"isSmart":false,"visibility":"","topics":[]})");
 }
 
 TEST_F(CollectionsTest, ChangesReadTheMessageAndTrashItemAndTolerateABodyThatIsNotJSON) {
   service.on("DELETE", "/v1/collections/best/topics/t1",
              FakeService::json(200, R"({"message": "Removed."})", {{"Plovrin-Trash-Item", "trash-5"}}));
-  auto removed = RemoveFromCollection(*client, ctx, "best", "t1");
+  auto removed = RemoveFromCollection(*client, kCtx, "best", "t1");
   ASSERT_TRUE(removed) << removed.error().message();
   EXPECT_EQ(removed->Message, "Removed.");
   EXPECT_EQ(removed->TrashItem, "trash-5");
 
   service.on("POST", "/v1/collections/best/topics", FakeService::json(200, R"({"message": "Added Dune."})"));
-  auto added = AddToCollection(*client, ctx, "best", "t1");
+  auto added = AddToCollection(*client, kCtx, "best", "t1");
   ASSERT_TRUE(added) << added.error().message();
   EXPECT_EQ(*added, "Added Dune.");
 
   service.on("POST", "/v1/collections/best/topics", FakeService::json(200, "not json"));
-  added = AddToCollection(*client, ctx, "best", "t1");
+  added = AddToCollection(*client, kCtx, "best", "t1");
   ASSERT_TRUE(added) << added.error().message();
   EXPECT_EQ(*added, "");
 }
@@ -178,10 +178,10 @@ TEST_F(CollectionsTest, ListsPickCollectionsBeforeData) {
   service.on("GET", "/v1/collections",
              FakeService::json(200, R"({"data": [{"id": "x"}], "collections": [{"id": "best", "isSmart": true,
                "topicsCount": "4"}], "meta": {"current_page": 1, "last_page": 1, "total": 1}})"));
-  auto got = Collections(*client, ctx, {});
+  auto got = Collections(*client, kCtx, {});
   ASSERT_TRUE(got) << got.error().message();
   ASSERT_EQ(got->Items.size(), 1u);
-  EXPECT_EQ(compact(plovrin::toJson(got->Items[0])),
+  EXPECT_EQ(compact(plovrin::toJSON(got->Items[0])),
             R"({"id":"best","name":"","topicsCount":4,"isSmart":true,"visibility":""})");
   EXPECT_FALSE(got->Page.HasMore());
 }

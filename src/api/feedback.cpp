@@ -11,15 +11,15 @@ namespace plovrin::api {
 namespace {
 
 // Where a message comes from, as the service's web pages would say it of themselves.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> requestContext{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kRequestContext{{
     {"page", "cli"},
     {"theme", "terminal"},
     {"viewport", "terminal"},
 }};
 
-Json contextObject() {
-  Json context = Json::object();
-  for (const auto& [key, value] : requestContext) context[std::string(key)] = value;
+JSON contextObject() {
+  JSON context = JSON::object();
+  for (const auto& [key, value] : kRequestContext) context[std::string(key)] = value;
   return context;
 }
 
@@ -35,11 +35,11 @@ Result<Outcome> SendFeedback(Client& client, const Context& ctx, const std::stri
                              const std::string& message, std::optional<File> screenshot) {
   if (!screenshot) {
     return client.change(ctx, "POST", "feedback",
-                         Json{{"type", type}, {"message", message}, {"context", contextObject()}});
+                         JSON{{"type", type}, {"message", message}, {"context", contextObject()}});
   }
   // A form has no nested values: the context goes as one field per entry.
   Query fields{{"type", {type}}, {"message", {message}}};
-  for (const auto& [key, value] : requestContext) {
+  for (const auto& [key, value] : kRequestContext) {
     fields["context[" + std::string(key) + "]"] = {std::string(value)};
   }
   screenshot->Field = "screenshot";
@@ -51,7 +51,7 @@ Result<Outcome> SendFeedback(Client& client, const Context& ctx, const std::stri
 
 Result<Outcome> Report(Client& client, const Context& ctx, const std::string& targetType,
                        const std::string& targetID, const std::string& reason, const std::string& details) {
-  Json body{
+  JSON body{
       {"target_type", targetType}, {"target_id", targetID}, {"reason", reason}, {"context", contextObject()}};
   if (!details.empty()) body["details"] = details;
   return client.change(ctx, "POST", "reports", body);

@@ -13,11 +13,11 @@ bool isWebAddress(std::string_view address) {
   return (origin.scheme == "http" || origin.scheme == "https") && !origin.host.empty();
 }
 
-Result<HttpReply> fetch(Transport& transport, const Context& ctx, const std::string& address,
+Result<HTTPReply> fetch(Transport& transport, const Context& ctx, const std::string& address,
                         const FetchLimits& limits) {
   const std::string label = "fetch " + redactURL(address);
   if (!isWebAddress(address)) return Error(label + ": not an http or https address");
-  HttpRequest request;
+  HTTPRequest request;
   request.method = "GET";
   request.url = address;
   request.maxBody = limits.maxBytes;

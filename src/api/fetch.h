@@ -21,7 +21,7 @@ struct FetchLimits {
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
   // Only https addresses, redirects included, except to this machine.
   bool secureOnly = false;
-  // Told the bytes received and the announced size as the body arrives (see HttpRequest).
+  // Told the bytes received and the announced size as the body arrives (see HTTPRequest).
   std::function<void(std::size_t received, std::size_t total)> progress;
 };
 
@@ -29,7 +29,7 @@ struct FetchLimits {
 bool isWebAddress(std::string_view address);
 
 // The body of a successful reply (below 400) to GET address; the reply's header comes along.
-Result<HttpReply> fetch(Transport& transport, const Context& ctx, const std::string& address,
+Result<HTTPReply> fetch(Transport& transport, const Context& ctx, const std::string& address,
                         const FetchLimits& limits);
 
 }  // namespace plovrin::api

@@ -12,7 +12,7 @@ class FirstSendTransport : public Transport {
   FirstSendTransport(std::shared_ptr<Transport> inner, std::function<void()> first)
       : inner_(std::move(inner)), first_(std::move(first)) {}
 
-  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) override {
     std::call_once(once_, first_);
     return inner_->send(ctx, request);
   }

@@ -19,7 +19,7 @@ struct Start {
   ImportDestinations Destinations;  // left out when there is none: the service keeps its own
 };
 PLOVRIN_RECORD(Start, field("reviews", &Start::Reviews), field("email", &Start::Email),
-               field("destinations", &Start::Destinations, omitEmpty))
+               field("destinations", &Start::Destinations, kOmitEmpty))
 
 }  // namespace import_requests
 
@@ -66,7 +66,7 @@ Result<Changed<ImportPage>> StartImport(Client& client, const Context& ctx, cons
                                         const ImportDestinations& destinations, bool reviews, bool email) {
   import_requests::Start body{reviews, email, destinations};
   return orImportsOff(changeInto<ImportPage>(client, ctx, "POST", importPath(importID) + "/start",
-                                             plovrin::toJson(body), {}));
+                                             plovrin::toJSON(body), {}));
 }
 
 Result<std::string> ImportReport(Client& client, const Context& ctx, const std::string& importID) {

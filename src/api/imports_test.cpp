@@ -16,32 +16,32 @@ namespace plovrin::api {
 namespace {
 
 class ImportsTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
 
 TEST_F(ImportsTest, RoutesQueriesAndBodies) {
   const std::vector<RouteCase> cases = {
-      {"list", [](Client& c) { return done(Imports(c, ctx)); }, "GET", "/v1/imports", "", ""},
+      {"list", [](Client& c) { return done(Imports(c, kCtx)); }, "GET", "/v1/imports", "", ""},
       {"view without destinations: no query",
-       [](Client& c) { return done(ImportStatus(c, ctx, "k2/m9", {})); }, "GET", "/v1/imports/k2%2Fm9", "",
+       [](Client& c) { return done(ImportStatus(c, kCtx, "k2/m9", {})); }, "GET", "/v1/imports/k2%2Fm9", "",
        ""},
       {"view with destinations, new sent as it is",
        [](Client& c) {
-         return done(ImportStatus(c, ctx, "k2m9", {{"tv", "new"}, {"movie", "films-k7"}}));
+         return done(ImportStatus(c, kCtx, "k2m9", {{"tv", "new"}, {"movie", "films-k7"}}));
        },
        "GET", "/v1/imports/k2m9", "destinations%5Bmovie%5D=films-k7&destinations%5Btv%5D=new", ""},
       {"start without destinations sends no destinations member",
-       [](Client& c) { return done(StartImport(c, ctx, "k2m9", {}, false, false)); }, "POST",
+       [](Client& c) { return done(StartImport(c, kCtx, "k2m9", {}, false, false)); }, "POST",
        "/v1/imports/k2m9/start", "", R"({"reviews":false,"email":false})"},
       {"start with destinations, reviews and email",
        [](Client& c) {
-         return done(StartImport(c, ctx, "k2m9", {{"movie", "films-k7"}}, true, true));
+         return done(StartImport(c, kCtx, "k2m9", {{"movie", "films-k7"}}, true, true));
        },
        "POST", "/v1/imports/k2m9/start", "",
        R"({"reviews":true,"email":true,"destinations":{"movie":"films-k7"}})"},
-      {"delete", [](Client& c) { return done(DeleteImport(c, ctx, "..")); }, "DELETE", "/v1/imports/%2E%2E",
+      {"delete", [](Client& c) { return done(DeleteImport(c, kCtx, "..")); }, "DELETE", "/v1/imports/%2E%2E",
        "", ""},
   };
   expectRoutes(service, *client, cases);
@@ -53,7 +53,7 @@ TEST_F(ImportsTest, TheUploadSendsTheSourceAndTheFileAsFile) {
                "fileName": "export.zip", "total": "120", "counts": {"rated": 80, "planned": 40}},
                "preview": {"kinds": [{"kind": "movie", "rows": 120}], "note": null}})"));
   const std::string zip("PK\x03\x04\0\xff", 6);
-  auto page = UploadImport(*client, ctx, "letterboxd", File{"export", "export.zip", zip});
+  auto page = UploadImport(*client, kCtx, "letterboxd", File{"export", "export.zip", zip});
   ASSERT_TRUE(page) << page.error().message();
 
   RecordedRequest got = service.last();
@@ -65,7 +65,7 @@ TEST_F(ImportsTest, TheUploadSendsTheSourceAndTheFileAsFile) {
   EXPECT_EQ(got.parts[1].content, zip);
 
   // The preview goes back out as it came; the empty message stays out.
-  EXPECT_EQ(compact(plovrin::toJson(*page)),
+  EXPECT_EQ(compact(plovrin::toJSON(*page)),
             R"({"import":{"id":"k2m9","source":"letterboxd","status":"uploaded","fileName":"export.zip",)"
             R"("total":120,"counts":{"planned":40,"rated":80},"processed":0,"created":0,"updated":0,)"
             R"("skipped":0,"failed":0,"hasReport":false,"createdAt":null,"finishedAt":null},)"
@@ -89,10 +89,10 @@ TEST_F(ImportsTest, ImportsReadCountsLeniently) {
         FakeService::json(200, std::string(R"({"data": [{"id": "k1", "source": "imdb", "status": "done",
                  "hasReport": true, "counts": )") +
                                    c.counts + "}]}"));
-    auto imports = Imports(*client, ctx);
+    auto imports = Imports(*client, kCtx);
     ASSERT_TRUE(imports) << imports.error().message();
     ASSERT_EQ(imports->size(), 1u);
-    Json printed = plovrin::toJson((*imports)[0]);
+    JSON printed = plovrin::toJSON((*imports)[0]);
     if (*c.printed == '\0') {
       EXPECT_TRUE((*imports)[0].Counts.empty());
       EXPECT_FALSE(printed.contains("counts"));
@@ -107,7 +107,7 @@ TEST_F(ImportsTest, StartingTakesThePagesMessageAsTheChanges) {
   service.on("POST", "/v1/imports/k2m9/start",
              FakeService::json(202, R"({"import": {"id": "k2m9", "source": "imdb", "status": "queued"},
                "message": "Import started."})"));
-  auto started = StartImport(*client, ctx, "k2m9", {}, true, false);
+  auto started = StartImport(*client, kCtx, "k2m9", {}, true, false);
   ASSERT_TRUE(started) << started.error().message();
   EXPECT_EQ(started->Outcome.Message, "Import started.");
   EXPECT_EQ(started->Value.Message, "Import started.");
@@ -117,7 +117,7 @@ TEST_F(ImportsTest, StartingTakesThePagesMessageAsTheChanges) {
 TEST_F(ImportsTest, TheReportIsTheRawBytesWhateverTheirType) {
   const std::string csv = "row,title,reason\r\n3,\"Arrival, 2016\",not found\r\n";
   service.on("GET", "/v1/imports/k2m9/report", FakeService::text(200, csv, "text/csv"));
-  auto report = ImportReport(*client, ctx, "k2m9");
+  auto report = ImportReport(*client, kCtx, "k2m9");
   ASSERT_TRUE(report) << report.error().message();
   EXPECT_EQ(*report, csv);
 }
@@ -127,15 +127,15 @@ TEST_F(ImportsTest, ANotFoundSaysImportsMayBeSwitchedOff) {
     const char* name;
     std::function<Status(Client&)> call;
   } cases[] = {
-      {"list", [](Client& c) { return done(Imports(c, ctx)); }},
+      {"list", [](Client& c) { return done(Imports(c, kCtx)); }},
       {"upload",
        [](Client& c) {
-         return done(UploadImport(c, ctx, "imdb", File{"file", "a.csv", "x"}));
+         return done(UploadImport(c, kCtx, "imdb", File{"file", "a.csv", "x"}));
        }},
-      {"view", [](Client& c) { return done(ImportStatus(c, ctx, "k1", {})); }},
-      {"start", [](Client& c) { return done(StartImport(c, ctx, "k1", {}, false, false)); }},
-      {"report", [](Client& c) { return done(ImportReport(c, ctx, "k1")); }},
-      {"delete", [](Client& c) { return done(DeleteImport(c, ctx, "k1")); }},
+      {"view", [](Client& c) { return done(ImportStatus(c, kCtx, "k1", {})); }},
+      {"start", [](Client& c) { return done(StartImport(c, kCtx, "k1", {}, false, false)); }},
+      {"report", [](Client& c) { return done(ImportReport(c, kCtx, "k1")); }},
+      {"delete", [](Client& c) { return done(DeleteImport(c, kCtx, "k1")); }},
   };
   service.onPrefix("*", "/v1/imports", FakeService::json(404, R"({"message": "Not Found"})"));
   for (const auto& c : cases) {
@@ -153,7 +153,7 @@ TEST_F(ImportsTest, ANotFoundSaysImportsMayBeSwitchedOff) {
   service.on("POST", "/v1/imports/k1/start",
              FakeService::json(
                  422, R"({"message": "Pick a destination.", "errors": {"destinations": ["Needed."]}})"));
-  auto refused = StartImport(*client, ctx, "k1", {}, false, false);
+  auto refused = StartImport(*client, kCtx, "k1", {}, false, false);
   ASSERT_FALSE(refused);
   ASSERT_NE(serviceErrorWithStatus(refused.error(), 422), nullptr);
   EXPECT_EQ(errorAs<ExitError>(refused.error()), nullptr);

@@ -19,19 +19,19 @@ std::string topicPath(const std::string& categoryID, const std::string& topicID)
 
 // The text a form field carries for a value: null as "", true/false as "1"/"0", numbers in their
 // shortest form (8.5, 10).
-std::string fieldText(const Json& value) {
+std::string fieldText(const JSON& value) {
   switch (value.type()) {
-    case Json::value_t::null:
+    case JSON::value_t::null:
       return "";
-    case Json::value_t::boolean:
+    case JSON::value_t::boolean:
       return value.get<bool>() ? "1" : "0";
-    case Json::value_t::string:
+    case JSON::value_t::string:
       return value.get<std::string>();
-    case Json::value_t::number_integer:
+    case JSON::value_t::number_integer:
       return fmt::format("{}", value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
+    case JSON::value_t::number_unsigned:
       return fmt::format("{}", value.get<std::uint64_t>());
-    case Json::value_t::number_float:
+    case JSON::value_t::number_float:
       return fmt::format("{}", value.get<double>());
     default:
       return value.dump();
@@ -39,7 +39,7 @@ std::string fieldText(const Json& value) {
 }
 
 // A nested object becomes one field per entry, named "outer[key]", at any depth.
-void addFormField(Query& fields, const std::string& name, const Json& value) {
+void addFormField(Query& fields, const std::string& name, const JSON& value) {
   if (value.is_object()) {
     for (const auto& [key, item] : value.items()) addFormField(fields, name + "[" + key + "]", item);
     return;
@@ -101,7 +101,7 @@ Result<Changed<CategoryDetail>> SaveCategory(Client& client, const Context& ctx,
   } else if (!spaceID.empty()) {
     path = pathOf({"spaces", spaceID, "categories"});
   }
-  return changeInto<CategoryDetail>(client, ctx, method, path, plovrin::toJson(form), {"data", "category"});
+  return changeInto<CategoryDetail>(client, ctx, method, path, plovrin::toJSON(form), {"data", "category"});
 }
 
 Result<Outcome> DeleteCategory(Client& client, const Context& ctx, const std::string& categoryID) {
@@ -174,7 +174,7 @@ Result<Changed<TopicDetail>> SaveTopic(Client& client, const Context& ctx, const
   const std::string method = isNew ? "POST" : "PUT";
   const std::string path =
       isNew ? pathOf({"categories", categoryID, "topics"}) : topicPath(categoryID, topicID);
-  if (!file) return topicChange(client, ctx, method, path, plovrin::toJson(fields));
+  if (!file) return topicChange(client, ctx, method, path, plovrin::toJSON(fields));
 
   std::vector<File> files;
   files.push_back(std::move(*file));
@@ -187,7 +187,7 @@ Result<Changed<TopicDetail>> SaveTopic(Client& client, const Context& ctx, const
 Result<Changed<TopicDetail>> MoveTopic(Client& client, const Context& ctx, const std::string& categoryID,
                                        const std::string& topicID, const std::string& targetCategoryID) {
   auto moved = topicChange(client, ctx, "PUT", pathOf({"categories", categoryID, "topics", topicID, "move"}),
-                           Json{{"category_id", targetCategoryID}});
+                           JSON{{"category_id", targetCategoryID}});
   if (!moved) return moved.error();
   moved->Outcome.TrashItem.clear();
   return moved;
@@ -199,7 +199,7 @@ Result<Outcome> DeleteTopic(Client& client, const Context& ctx, const std::strin
 }
 
 Result<Changed<TopicDetail>> topicChange(Client& client, const Context& ctx, std::string_view method,
-                                         const std::string& path, const JsonBody& body) {
+                                         const std::string& path, const JSONBody& body) {
   wireTopic raw;
   PLOVRIN_TRY(auto outcome, client.change(ctx, method, path, body, into(raw), {"data", "topic"}));
   return Changed<TopicDetail>{std::move(raw).detail(), std::move(outcome)};
@@ -210,7 +210,7 @@ Result<Changed<TopicDetail>> topicChange(Client& client, const Context& ctx, std
 Result<Changed<Rating>> Rate(Client& client, const Context& ctx, const std::string& categoryID,
                              const std::string& topicID, const RatingInput& input) {
   return ratingReply(client.Do(ctx, "POST", pathOf({"categories", categoryID, "topics", topicID, "ratings"}),
-                               {}, plovrin::toJson(input.body())));
+                               {}, plovrin::toJSON(input.body())));
 }
 
 Result<Changed<Rating>> UpdateRating(Client& client, const Context& ctx, const std::string& categoryID,
@@ -218,7 +218,7 @@ Result<Changed<Rating>> UpdateRating(Client& client, const Context& ctx, const s
                                      const RatingInput& input) {
   return ratingReply(client.Do(ctx, "PUT",
                                pathOf({"categories", categoryID, "topics", topicID, "ratings", ratingID}), {},
-                               plovrin::toJson(input.body())));
+                               plovrin::toJSON(input.body())));
 }
 
 Result<Outcome> DeleteRating(Client& client, const Context& ctx, const std::string& categoryID,

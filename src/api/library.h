@@ -80,7 +80,7 @@ Result<Outcome> DeleteTopic(Client& client, const Context& ctx, const std::strin
                             const std::string& topicID);
 // A change whose reply carries a topic (under "data" or "topic"), folded into a TopicDetail.
 Result<Changed<TopicDetail>> topicChange(Client& client, const Context& ctx, std::string_view method,
-                                         const std::string& path, const JsonBody& body);
+                                         const std::string& path, const JSONBody& body);
 
 // ---- ratings ----
 

@@ -12,15 +12,15 @@ PLOVRIN_RECORD(Dimension, field("id", &Dimension::ID), field("name", &Dimension:
 // CategoryDetail repeats these at the same level, so they are described once for both.
 #define PLOVRIN_CATEGORY_FIELDS(R)                                                      \
   field("id", memberOf<R>(&Category::ID)), field("name", memberOf<R>(&Category::Name)), \
-      field("description", memberOf<R>(&Category::Description), omitEmpty),             \
-      field("icon", memberOf<R>(&Category::Icon), omitEmpty),                           \
-      field("color", memberOf<R>(&Category::Color), omitEmpty),                         \
-      field("kind", memberOf<R>(&Category::Kind), omitEmpty),                           \
+      field("description", memberOf<R>(&Category::Description), kOmitEmpty),            \
+      field("icon", memberOf<R>(&Category::Icon), kOmitEmpty),                          \
+      field("color", memberOf<R>(&Category::Color), kOmitEmpty),                        \
+      field("kind", memberOf<R>(&Category::Kind), kOmitEmpty),                          \
       field("topicsCount", memberOf<R>(&Category::TopicsCount)),                        \
       field("scaleMin", memberOf<R>(&Category::ScaleMin)),                              \
       field("scaleMax", memberOf<R>(&Category::ScaleMax)),                              \
       field("visibility", memberOf<R>(&Category::Visibility)),                          \
-      field("spaceId", memberOf<R>(&Category::SpaceID), omitEmpty)
+      field("spaceId", memberOf<R>(&Category::SpaceID), kOmitEmpty)
 
 PLOVRIN_RECORD(Category, PLOVRIN_CATEGORY_FIELDS(Category))
 PLOVRIN_RECORD(CategoryDetail, PLOVRIN_CATEGORY_FIELDS(CategoryDetail),
@@ -31,8 +31,8 @@ PLOVRIN_RECORD(CategoryDetail, PLOVRIN_CATEGORY_FIELDS(CategoryDetail),
 PLOVRIN_RECORD(Topic, field("id", &Topic::ID), field("name", &Topic::Name),
                field("categoryId", &Topic::CategoryID), field("categoryName", &Topic::CategoryName),
                field("rating", &Topic::Rating), field("scaleMin", &Topic::ScaleMin),
-               field("scaleMax", &Topic::ScaleMax), field("status", &Topic::Status, omitEmpty),
-               field("tierKey", &Topic::TierKey, omitEmpty))
+               field("scaleMax", &Topic::ScaleMax), field("status", &Topic::Status, kOmitEmpty),
+               field("tierKey", &Topic::TierKey, kOmitEmpty))
 
 PLOVRIN_RECORD(Work, field("id", &Work::ID), field("kind", &Work::Kind), field("title", &Work::Title),
                field("year", &Work::Year))
@@ -48,18 +48,21 @@ PLOVRIN_RECORD(DimensionScore, field("id", &DimensionScore::ID), field("name", &
 
 PLOVRIN_RECORD(Rating, field("id", &Rating::ID), field("score", &Rating::Score),
                field("experiencedAt", &Rating::ExperiencedAt), field("notes", &Rating::Notes),
-               field("userName", &Rating::UserName, omitEmpty),
-               field("dimensions", &Rating::Dimensions, omitEmpty))
+               field("userName", &Rating::UserName, kOmitEmpty),
+               field("dimensions", &Rating::Dimensions, kOmitEmpty))
 
-PLOVRIN_RECORD(
-    TopicDetail, field("id", &TopicDetail::ID), field("name", &TopicDetail::Name),
-    field("description", &TopicDetail::Description, omitEmpty), field("categoryId", &TopicDetail::CategoryID),
-    field("categoryName", &TopicDetail::CategoryName, omitEmpty), field("scaleMin", &TopicDetail::ScaleMin),
-    field("scaleMax", &TopicDetail::ScaleMax), field("visibility", &TopicDetail::Visibility, omitEmpty),
-    field("coverUrl", &TopicDetail::CoverURL, omitEmpty), field("work", &TopicDetail::Work, omitEmpty),
-    field("tracking", &TopicDetail::Tracking, omitEmpty), field("spaceId", &TopicDetail::SpaceID, omitEmpty),
-    field("dimensions", &TopicDetail::Dimensions, omitEmpty), field("canRate", &TopicDetail::CanRate),
-    field("ratings", &TopicDetail::Ratings))
+PLOVRIN_RECORD(TopicDetail, field("id", &TopicDetail::ID), field("name", &TopicDetail::Name),
+               field("description", &TopicDetail::Description, kOmitEmpty),
+               field("categoryId", &TopicDetail::CategoryID),
+               field("categoryName", &TopicDetail::CategoryName, kOmitEmpty),
+               field("scaleMin", &TopicDetail::ScaleMin), field("scaleMax", &TopicDetail::ScaleMax),
+               field("visibility", &TopicDetail::Visibility, kOmitEmpty),
+               field("coverUrl", &TopicDetail::CoverURL, kOmitEmpty),
+               field("work", &TopicDetail::Work, kOmitEmpty),
+               field("tracking", &TopicDetail::Tracking, kOmitEmpty),
+               field("spaceId", &TopicDetail::SpaceID, kOmitEmpty),
+               field("dimensions", &TopicDetail::Dimensions, kOmitEmpty),
+               field("canRate", &TopicDetail::CanRate), field("ratings", &TopicDetail::Ratings))
 
 PLOVRIN_RECORD(MergeCandidate, field("id", &MergeCandidate::ID), field("name", &MergeCandidate::Name),
                field("ratingsCount", &MergeCandidate::RatingsCount),
@@ -77,7 +80,7 @@ TopicFields RatingInput::body() const {
   if (Dimensions.empty()) {
     body["overall_score"] = Score;
   } else {
-    body["dimension_ratings"] = toJson(Dimensions);
+    body["dimension_ratings"] = toJSON(Dimensions);
   }
   if (ExperiencedAt) body["experienced_at"] = *ExperiencedAt;
   if (!trimSpace(Notes).empty()) body["notes"] = Notes;

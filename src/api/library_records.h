@@ -140,7 +140,7 @@ PLOVRIN_DECLARE_RECORD(DuplicateGroup);
 // The body of a new or changed topic: field name to a text, number, true/false, null or nested
 // object. Keys: "name", "description", "visibility", "status", "rate_now" and the keys of
 // RatingInput::body. Sent as JSON, or as form fields when a cover goes with it.
-using TopicFields = std::map<std::string, Json>;
+using TopicFields = std::map<std::string, JSON>;
 
 // A rating to make or change; never sent as it is (see body).
 struct RatingInput {

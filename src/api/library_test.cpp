@@ -21,34 +21,34 @@ namespace {
 
 TEST(LibraryRecords, EmptyMembersFollowTheirRule) {
   EXPECT_EQ(
-      compact(plovrin::toJson(CategoryDetail{})),
+      compact(plovrin::toJSON(CategoryDetail{})),
       R"({"id":"","name":"","topicsCount":0,"scaleMin":0,"scaleMax":0,"visibility":"","dimensions":[]})");
   EXPECT_EQ(
-      compact(plovrin::toJson(Topic{})),
+      compact(plovrin::toJSON(Topic{})),
       R"({"id":"","name":"","categoryId":"","categoryName":"","rating":null,"scaleMin":0,"scaleMax":0})");
-  EXPECT_EQ(compact(plovrin::toJson(TopicDetail{})),
+  EXPECT_EQ(compact(plovrin::toJSON(TopicDetail{})),
             R"({"id":"","name":"","categoryId":"","scaleMin":0,"scaleMax":0,"canRate":false,"ratings":[]})");
-  EXPECT_EQ(compact(plovrin::toJson(Rating{})), R"({"id":"","score":0.0,"experiencedAt":null,"notes":null})");
+  EXPECT_EQ(compact(plovrin::toJSON(Rating{})), R"({"id":"","score":0.0,"experiencedAt":null,"notes":null})");
   EXPECT_EQ(
-      compact(plovrin::toJson(Tracking{})),
+      compact(plovrin::toJSON(Tracking{})),
       R"({"status":null,"progressCurrent":null,"progressTotal":null,"progressUnit":null,"startedAt":null,)"
       R"("finishedAt":null})");
 }
 
 TEST(LibraryRecords, CategoryDetailKeepsTheCategoryMembersAtTheSameLevel) {
-  auto detail = fromJson<CategoryDetail>(parsed(R"({
+  auto detail = fromJSON<CategoryDetail>(parsed(R"({
     "id": "films-k7qm2x", "name": "Films", "description": "", "icon": "film", "color": null,
     "topicsCount": "12", "scaleMin": 1, "scaleMax": 10, "visibility": "private", "spaceId": "s-1",
     "dimensions": [{"id": "d1", "name": "Story", "weight": "3"}]})"));
   ASSERT_TRUE(detail) << detail.error().message();
   EXPECT_EQ(detail->TopicsCount, 12);
-  EXPECT_EQ(compact(plovrin::toJson(*detail)),
+  EXPECT_EQ(compact(plovrin::toJSON(*detail)),
             R"({"id":"films-k7qm2x","name":"Films","icon":"film","topicsCount":12,"scaleMin":1,)"
             R"("scaleMax":10,"visibility":"private","spaceId":"s-1",)"
             R"("dimensions":[{"id":"d1","name":"Story","description":null,"weight":3}]})");
   // The plain category of a list leaves the dimensions out altogether.
   const Category& plain = *detail;
-  EXPECT_EQ(compact(plovrin::toJson(plain)).find("dimensions"), std::string::npos);
+  EXPECT_EQ(compact(plovrin::toJSON(plain)).find("dimensions"), std::string::npos);
 }
 
 TEST(RatingInputBody, CarriesDateAndNotesAndExactlyOneKindOfScore) {
@@ -72,14 +72,14 @@ TEST(RatingInputBody, CarriesDateAndNotesAndExactlyOneKindOfScore) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(compact(plovrin::toJson(c.input.body())), c.body);
+    EXPECT_EQ(compact(plovrin::toJSON(c.input.body())), c.body);
   }
 }
 
 // ---- folding ----
 
 TopicDetail folded(std::string_view reply) {
-  auto raw = fromJson<topicReply>(parsed(reply));
+  auto raw = fromJSON<topicReply>(parsed(reply));
   EXPECT_TRUE(raw) << raw.error().message();
   return raw ? std::move(*raw).detail() : TopicDetail{};
 }
@@ -117,7 +117,7 @@ TEST(TopicFolding, ScaleAndWrapperRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(compact(plovrin::toJson(folded(c.reply))), c.detail);
+    EXPECT_EQ(compact(plovrin::toJSON(folded(c.reply))), c.detail);
   }
 }
 
@@ -150,16 +150,16 @@ TEST(RatingFolding, NewerKeysWinAndTimeStampsBecomeDates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto raw = fromJson<wireRating>(parsed(c.rating));
+    auto raw = fromJSON<wireRating>(parsed(c.rating));
     ASSERT_TRUE(raw) << raw.error().message();
-    EXPECT_EQ(compact(plovrin::toJson(std::move(*raw).rating())), c.folded);
+    EXPECT_EQ(compact(plovrin::toJSON(std::move(*raw).rating())), c.folded);
   }
 }
 
 // ---- requests ----
 
 class LibraryTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
@@ -169,44 +169,44 @@ TEST_F(LibraryTest, RoutesAndBodiesOfTheSimpleOperations) {
       {"categories with a list query",
        [](Client& c) {
          return done(Categories(
-             c, ctx, {.Search = "films", .Sort = "name", .Page = 2, .Filters = {{"kind", {"movie"}}}}));
+             c, kCtx, {.Search = "films", .Sort = "name", .Page = 2, .Filters = {{"kind", {"movie"}}}}));
        },
        "GET", "/v1/categories", "kind=movie&page=2&search=films&sort=name", ""},
-      {"first page sends no query", [](Client& c) { return done(Categories(c, ctx, {})); }, "GET",
+      {"first page sends no query", [](Client& c) { return done(Categories(c, kCtx, {})); }, "GET",
        "/v1/categories", "", ""},
-      {"a space's categories", [](Client& c) { return done(SpaceCategories(c, ctx, "our space", {})); },
+      {"a space's categories", [](Client& c) { return done(SpaceCategories(c, kCtx, "our space", {})); },
        "GET", "/v1/spaces/our%20space/categories", "", ""},
-      {"one category", [](Client& c) { return done(GetCategory(c, ctx, "a/b")); }, "GET",
+      {"one category", [](Client& c) { return done(GetCategory(c, kCtx, "a/b")); }, "GET",
        "/v1/categories/a%2Fb", "", ""},
-      {"edit form", [](Client& c) { return done(CategoryForm(c, ctx, "films", "space-1")); }, "GET",
+      {"edit form", [](Client& c) { return done(CategoryForm(c, kCtx, "films", "space-1")); }, "GET",
        "/v1/categories/films/edit", "", ""},
-      {"create form in a space", [](Client& c) { return done(CategoryForm(c, ctx, "", "space 1")); }, "GET",
+      {"create form in a space", [](Client& c) { return done(CategoryForm(c, kCtx, "", "space 1")); }, "GET",
        "/v1/categories/create", "space=space+1", ""},
-      {"create form", [](Client& c) { return done(CategoryForm(c, ctx, "", "")); }, "GET",
+      {"create form", [](Client& c) { return done(CategoryForm(c, kCtx, "", "")); }, "GET",
        "/v1/categories/create", "", ""},
-      {"delete category", [](Client& c) { return done(DeleteCategory(c, ctx, "films")); }, "DELETE",
+      {"delete category", [](Client& c) { return done(DeleteCategory(c, kCtx, "films")); }, "DELETE",
        "/v1/categories/films", "", ""},
-      {"duplicates", [](Client& c) { return done(Duplicates(c, ctx, "films")); }, "GET",
+      {"duplicates", [](Client& c) { return done(Duplicates(c, kCtx, "films")); }, "GET",
        "/v1/categories/films/duplicates", "", ""},
-      {"topics", [](Client& c) { return done(Topics(c, ctx, "fi lms", {.Search = "past"})); }, "GET",
+      {"topics", [](Client& c) { return done(Topics(c, kCtx, "fi lms", {.Search = "past"})); }, "GET",
        "/v1/categories/fi%20lms/topics", "search=past", ""},
-      {"move topic", [](Client& c) { return done(MoveTopic(c, ctx, "films", "t/1", "books")); }, "PUT",
+      {"move topic", [](Client& c) { return done(MoveTopic(c, kCtx, "films", "t/1", "books")); }, "PUT",
        "/v1/categories/films/topics/t%2F1/move", "", R"({"category_id":"books"})"},
-      {"delete topic", [](Client& c) { return done(DeleteTopic(c, ctx, "films", "t 1")); }, "DELETE",
+      {"delete topic", [](Client& c) { return done(DeleteTopic(c, kCtx, "films", "t 1")); }, "DELETE",
        "/v1/categories/films/topics/t%201", "", ""},
       {"rate",
        [](Client& c) {
-         return done(Rate(c, ctx, "films", "t1", {8.5, "2024-05-01", "", {}}));
+         return done(Rate(c, kCtx, "films", "t1", {8.5, "2024-05-01", "", {}}));
        },
        "POST", "/v1/categories/films/topics/t1/ratings", "",
        R"({"experienced_at":"2024-05-01","notes":null,"overall_score":8.5})"},
       {"update rating",
        [](Client& c) {
-         return done(UpdateRating(c, ctx, "films", "t1", "r/1", {6, std::nullopt, "meh", {}}));
+         return done(UpdateRating(c, kCtx, "films", "t1", "r/1", {6, std::nullopt, "meh", {}}));
        },
        "PUT", "/v1/categories/films/topics/t1/ratings/r%2F1", "",
        R"({"experienced_at":null,"notes":"meh","overall_score":6.0})"},
-      {"delete rating", [](Client& c) { return done(DeleteRating(c, ctx, "films", "t1", "r1")); }, "DELETE",
+      {"delete rating", [](Client& c) { return done(DeleteRating(c, kCtx, "films", "t1", "r1")); }, "DELETE",
        "/v1/categories/films/topics/t1/ratings/r1", "", ""},
   };
   expectRoutes(service, *client, cases);
@@ -223,14 +223,14 @@ TEST_F(LibraryTest, ListsReadTheirItemKeysAndPages) {
       FakeService::json(200, R"({"data": [{"id": "t1", "name": "Dune", "rating": "8.5", "status": "planned"}],
                "meta": {"current_page": 2, "last_page": 2, "total": 1}})"));
 
-  auto categories = Categories(*client, ctx, {});
+  auto categories = Categories(*client, kCtx, {});
   ASSERT_TRUE(categories) << categories.error().message();
   ASSERT_EQ(categories->Items.size(), 1u);
   EXPECT_EQ(categories->Items[0].ID, "films-k7qm2x");
   EXPECT_EQ(categories->Items[0].TopicsCount, 3);
   EXPECT_TRUE(categories->Page.HasMore());
 
-  auto topics = Topics(*client, ctx, "films", {});
+  auto topics = Topics(*client, kCtx, "films", {});
   ASSERT_TRUE(topics) << topics.error().message();
   ASSERT_EQ(topics->Items.size(), 1u);
   EXPECT_EQ(topics->Items[0].Rating, 8.5);
@@ -246,17 +246,17 @@ TEST_F(LibraryTest, CategoryAndDuplicatesPickTheirMembers) {
                       FakeService::json(200, R"({"data": [{"reason": "same name", "topics": [
                          {"id": "t1", "name": "Dune", "ratingsCount": "2", "likelyDuplicate": true}]}]})")});
 
-  auto category = GetCategory(*client, ctx, "films");
+  auto category = GetCategory(*client, kCtx, "films");
   ASSERT_TRUE(category) << category.error().message();
   EXPECT_EQ(category->Name, "Films");
   EXPECT_TRUE(category->Dimensions.empty());
 
-  auto none = Duplicates(*client, ctx, "films");
+  auto none = Duplicates(*client, kCtx, "films");
   ASSERT_TRUE(none) << none.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*none)), "[]");
-  auto groups = Duplicates(*client, ctx, "films");
+  EXPECT_EQ(compact(plovrin::toJSON(*none)), "[]");
+  auto groups = Duplicates(*client, kCtx, "films");
   ASSERT_TRUE(groups) << groups.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*groups)),
+  EXPECT_EQ(compact(plovrin::toJSON(*groups)),
             R"([{"reason":"same name","topics":[{"id":"t1","name":"Dune","ratingsCount":2,)"
             R"("likelyDuplicate":true}]}])");
 }
@@ -279,10 +279,10 @@ TEST_F(LibraryTest, SaveCategorySendsTheWholeFormToTheRouteOfItsIds) {
   Form form{{"name", "Movies"}, {"scale", 10}, {"dimensions", parsed(R"([{"name": "Story"}])")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto saved = SaveCategory(*client, ctx, c.category, c.space, form);
+    auto saved = SaveCategory(*client, kCtx, c.category, c.space, form);
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(saved->Value.ID, "films");
-    EXPECT_EQ(compact(plovrin::toJson(saved->Value.Dimensions)), "[]");
+    EXPECT_EQ(compact(plovrin::toJSON(saved->Value.Dimensions)), "[]");
     EXPECT_EQ(saved->Outcome.Message, "Saved.");
     EXPECT_EQ(saved->Outcome.TrashItem, "trash-9");
     RecordedRequest got = service.last();
@@ -295,17 +295,17 @@ TEST_F(LibraryTest, SaveCategorySendsTheWholeFormToTheRouteOfItsIds) {
 
 // ---- reading one topic ----
 
-constexpr const char* topicReplyBody = R"({"category": {"id": "films", "name": "Films"},
+constexpr const char* kTopicReplyBody = R"({"category": {"id": "films", "name": "Films"},
   "space": {"id": "space-1"},
   "topic": {"id": "t1", "name": "Past Lives", "categoryId": "films", "scale": 10, "canRate": true,
             "ratings": [{"id": "r2", "overallScoreValue": "8.5", "experiencedAt": "2024-06-01T10:00:00Z"},
                         {"id": "r1", "score": 7}]}})";
 
 TEST_F(LibraryTest, ReadsATopicWithItsRatingsFolded) {
-  service.on("GET", "/v1/categories/films/topics/t1", FakeService::json(200, topicReplyBody));
-  auto topic = GetTopic(*client, ctx, "films", "t1");
+  service.on("GET", "/v1/categories/films/topics/t1", FakeService::json(200, kTopicReplyBody));
+  auto topic = GetTopic(*client, kCtx, "films", "t1");
   ASSERT_TRUE(topic) << topic.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*topic)),
+  EXPECT_EQ(compact(plovrin::toJSON(*topic)),
             R"({"id":"t1","name":"Past Lives","categoryId":"films","categoryName":"Films","scaleMin":1,)"
             R"("scaleMax":10,)"
             R"("spaceId":"space-1","canRate":true,"ratings":[)"
@@ -316,13 +316,13 @@ TEST_F(LibraryTest, ReadsATopicWithItsRatingsFolded) {
 
 TEST_F(LibraryTest, ATopicOfASpacesCategoryIsAskedForAgainWithTheSpace) {
   service.on("GET", "/v1/categories/films/topics/t1", [](const RecordedRequest& request) {
-    if (request.queryValue("space") == "space 1") return FakeService::json(200, topicReplyBody);
+    if (request.queryValue("space") == "space 1") return FakeService::json(200, kTopicReplyBody);
     return FakeService::json(404, R"({"message": "No such topic."})");
   });
   service.on("GET", "/v1/categories/films",
              FakeService::json(200, R"({"data": {"id": "films", "name": "Films", "spaceId": "space 1"}})"));
 
-  auto topic = GetTopic(*client, ctx, "films", "t1");
+  auto topic = GetTopic(*client, kCtx, "films", "t1");
   ASSERT_TRUE(topic) << topic.error().message();
   EXPECT_EQ(topic->Name, "Past Lives");
   auto requests = service.requests();
@@ -352,7 +352,7 @@ TEST_F(LibraryTest, TheFirstNotFoundStandsWhenTheSpaceCannotHelp) {
     service.on("GET", "/v1/categories/films/topics/t1",
                FakeService::json(404, R"({"message": "No such topic."})"));
     service.on("GET", "/v1/categories/films", c.category);
-    auto topic = GetTopic(*client, ctx, "films", "t1");
+    auto topic = GetTopic(*client, kCtx, "films", "t1");
     ASSERT_FALSE(topic);
     EXPECT_EQ(topic.error().message(), c.message);
     EXPECT_NE(serviceErrorWithStatus(topic.error(), c.status), nullptr);
@@ -366,7 +366,7 @@ TEST_F(LibraryTest, TheFirstNotFoundStandsWhenTheSpaceCannotHelp) {
         404, request.rawQuery.empty() ? R"({"message": "first"})" : R"({"message": "second"})");
   });
   service.on("GET", "/v1/categories/films", FakeService::json(200, R"({"data": {"spaceId": "s"}})"));
-  auto topic = GetTopic(*client, ctx, "films", "t1");
+  auto topic = GetTopic(*client, kCtx, "films", "t1");
   ASSERT_FALSE(topic);
   EXPECT_EQ(topic.error().message(), "second");
 
@@ -374,7 +374,7 @@ TEST_F(LibraryTest, TheFirstNotFoundStandsWhenTheSpaceCannotHelp) {
   service.clearRoutes();
   service.clearRequests();
   service.on("GET", "/v1/categories/films/topics/t1", FakeService::json(403, R"({"message": "Private."})"));
-  topic = GetTopic(*client, ctx, "films", "t1");
+  topic = GetTopic(*client, kCtx, "films", "t1");
   ASSERT_FALSE(topic);
   EXPECT_EQ(topic.error().message(), "Private.");
   EXPECT_EQ(service.count(), 1u);
@@ -383,7 +383,7 @@ TEST_F(LibraryTest, TheFirstNotFoundStandsWhenTheSpaceCannotHelp) {
 TEST_F(LibraryTest, AReplyThatDoesNotFitIsADecodingError) {
   service.on("GET", "/v1/categories/films/topics/t1",
              FakeService::json(200, R"({"topic": {"id": "t1", "ratings": [{"id": "r1", "score": true}]}})"));
-  auto topic = GetTopic(*client, ctx, "films", "t1");
+  auto topic = GetTopic(*client, kCtx, "films", "t1");
   ASSERT_FALSE(topic);
   EXPECT_EQ(topic.error().message(),
             "unexpected response from the API (status 200, not the JSON expected): "
@@ -392,16 +392,16 @@ TEST_F(LibraryTest, AReplyThatDoesNotFitIsADecodingError) {
 
 // ---- saving topics ----
 
-constexpr const char* savedTopicBody = R"({"message": "Added Dune.", "topic": {"id": "old"},
+constexpr const char* kSavedTopicBody = R"({"message": "Added Dune.", "topic": {"id": "old"},
   "data": {"id": "dune-a1b2c3", "name": "Dune", "scaleMax": 10,
            "ratings": [{"id": "r1", "overallScoreValue": 9, "experiencedAt": "2024-05-01 10:00"}]}})";
 
 TEST_F(LibraryTest, AddTopicSendsItsFieldsAndTheFirstRating) {
   service.on("POST", "/v1/categories/books/topics",
-             FakeService::json(200, savedTopicBody, {{"Plovrin-Trash-Item", "trash-1"}}));
+             FakeService::json(200, kSavedTopicBody, {{"Plovrin-Trash-Item", "trash-1"}}));
 
   RatingInput rating{0, "2024-05-01", "loved it", {{"story", 9}}};
-  auto added = AddTopic(*client, ctx, "books", "Dune", "", "", "finished", std::nullopt, rating);
+  auto added = AddTopic(*client, kCtx, "books", "Dune", "", "", "finished", std::nullopt, rating);
   ASSERT_TRUE(added) << added.error().message();
   EXPECT_EQ(
       jsonText(service.last().body),
@@ -414,21 +414,21 @@ TEST_F(LibraryTest, AddTopicSendsItsFieldsAndTheFirstRating) {
   EXPECT_EQ(added->Outcome.Message, "Added Dune.");
   EXPECT_EQ(added->Outcome.TrashItem, "");
 
-  added = AddTopic(*client, ctx, "books", "Dune", "A desert.", "friends", "", std::nullopt, std::nullopt);
+  added = AddTopic(*client, kCtx, "books", "Dune", "A desert.", "friends", "", std::nullopt, std::nullopt);
   ASSERT_TRUE(added) << added.error().message();
   EXPECT_EQ(jsonText(service.last().body),
             jsonText(R"({"description":"A desert.","name":"Dune","rate_now":false,"visibility":"friends"})"));
 }
 
 TEST_F(LibraryTest, SaveTopicWithACoverSendsAMultipartForm) {
-  service.on("POST", "/v1/categories/books/topics/dune", FakeService::json(200, savedTopicBody));
+  service.on("POST", "/v1/categories/books/topics/dune", FakeService::json(200, kSavedTopicBody));
 
   TopicFields fields{
       {"name", "Dune"},          {"description", nullptr},
       {"rate_now", true},        {"overall_score", 8.5},
       {"visibility", "friends"}, {"dimension_ratings", parsed(R"({"story": 9, "acting": 7.5})")}};
   File cover{"cover", "dune.jpg", std::string("\xff\xd8\x00jpeg", 7)};
-  auto saved = SaveTopic(*client, ctx, "books", "dune", fields, cover);
+  auto saved = SaveTopic(*client, kCtx, "books", "dune", fields, cover);
   ASSERT_TRUE(saved) << saved.error().message();
   EXPECT_EQ(saved->Value.Name, "Dune");
   EXPECT_EQ(saved->Outcome.Message, "Added Dune.");
@@ -454,8 +454,8 @@ TEST_F(LibraryTest, SaveTopicWithACoverSendsAMultipartForm) {
   EXPECT_EQ(got.part("cover")->content, std::string("\xff\xd8\x00jpeg", 7));
 
   // A new topic posts without "_method"; false is "0".
-  service.on("POST", "/v1/categories/books/topics", FakeService::json(200, savedTopicBody));
-  saved = SaveTopic(*client, ctx, "books", "", {{"rate_now", false}}, cover);
+  service.on("POST", "/v1/categories/books/topics", FakeService::json(200, kSavedTopicBody));
+  saved = SaveTopic(*client, kCtx, "books", "", {{"rate_now", false}}, cover);
   ASSERT_TRUE(saved) << saved.error().message();
   got = service.last();
   ASSERT_EQ(got.parts.size(), 2u);
@@ -466,9 +466,9 @@ TEST_F(LibraryTest, SaveTopicWithACoverSendsAMultipartForm) {
 
 TEST_F(LibraryTest, SaveTopicWithoutAFileSendsJSONAndKeepsTheTrashItem) {
   service.on("PUT", "/v1/categories/books/topics/dune",
-             FakeService::json(200, savedTopicBody, {{"Plovrin-Trash-Item", "trash-2"}}));
+             FakeService::json(200, kSavedTopicBody, {{"Plovrin-Trash-Item", "trash-2"}}));
   auto saved =
-      SaveTopic(*client, ctx, "books", "dune", {{"name", "Dune"}, {"description", nullptr}}, std::nullopt);
+      SaveTopic(*client, kCtx, "books", "dune", {{"name", "Dune"}, {"description", nullptr}}, std::nullopt);
   ASSERT_TRUE(saved) << saved.error().message();
   EXPECT_EQ(jsonText(service.last().body), jsonText(R"({"description":null,"name":"Dune"})"));
   EXPECT_EQ(saved->Value.ID, "dune-a1b2c3");
@@ -484,9 +484,9 @@ TEST_F(LibraryTest, RatingRepliesAreFoldedAndNeverCarryATrashItem) {
                 "experiencedAt": "2024-05-01T20:15:00Z",
                         "dimensionRatings": [{"id": "d1", "name": "Story", "score": "9"}]}})",
                                {{"Plovrin-Trash-Item", "trash-3"}}));
-  auto rated = Rate(*client, ctx, "films", "t1", {0, std::nullopt, "", {{"d1", 9}}});
+  auto rated = Rate(*client, kCtx, "films", "t1", {0, std::nullopt, "", {{"d1", 9}}});
   ASSERT_TRUE(rated) << rated.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(rated->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(rated->Value)),
             R"({"id":"r9","score":8.5,"experiencedAt":"2024-05-01","notes":null,"dimensions":[{"id":"d1",)"
             R"("name":"Story","score":9.0}]})");
   EXPECT_EQ(rated->Outcome.Message, "Rated.");
@@ -495,7 +495,7 @@ TEST_F(LibraryTest, RatingRepliesAreFoldedAndNeverCarryATrashItem) {
   // A message that is not a text is ignored; the rating itself must decode.
   service.on("PUT", "/v1/categories/films/topics/t1/ratings/r9",
              FakeService::json(200, R"({"message": 5, "rating": {"id": "r9", "score": 6}})"));
-  auto updated = UpdateRating(*client, ctx, "films", "t1", "r9", {6, std::nullopt, "", {}});
+  auto updated = UpdateRating(*client, kCtx, "films", "t1", "r9", {6, std::nullopt, "", {}});
   ASSERT_TRUE(updated) << updated.error().message();
   EXPECT_EQ(updated->Value.Score, 6);
   EXPECT_EQ(updated->Outcome.Message, "");
@@ -505,8 +505,8 @@ TEST_F(LibraryTest, DeletionsCarryTheTrashItem) {
   service.onPrefix(
       "DELETE", "/v1/categories/",
       FakeService::json(200, R"({"message": "Moved to the trash."})", {{"Plovrin-Trash-Item", "tr-7"}}));
-  for (auto outcome : {DeleteCategory(*client, ctx, "films"), DeleteTopic(*client, ctx, "films", "t1"),
-                       DeleteRating(*client, ctx, "films", "t1", "r1")}) {
+  for (auto outcome : {DeleteCategory(*client, kCtx, "films"), DeleteTopic(*client, kCtx, "films", "t1"),
+                       DeleteRating(*client, kCtx, "films", "t1", "r1")}) {
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(outcome->Message, "Moved to the trash.");
     EXPECT_EQ(outcome->TrashItem, "tr-7");

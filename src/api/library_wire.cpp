@@ -15,11 +15,11 @@ PLOVRIN_RECORD(wireRating, field("id", &wireRating::id),
                field("dimensions", &wireRating::dimensions))
 
 PLOVRIN_RECORD(wireTopic, field("id", &wireTopic::id), field("name", &wireTopic::name),
-               field("description", &wireTopic::description), field("categoryId", &wireTopic::categoryId),
+               field("description", &wireTopic::description), field("categoryId", &wireTopic::categoryID),
                field("scale", &wireTopic::scale), field("scaleMax", &wireTopic::scaleMax),
                field("scaleMin", &wireTopic::scaleMin), field("canRate", &wireTopic::canRate),
                field("ratings", &wireTopic::ratings), field("visibility", &wireTopic::visibility),
-               field("coverUrl", &wireTopic::coverUrl), field("work", &wireTopic::work),
+               field("coverUrl", &wireTopic::coverURL), field("work", &wireTopic::work),
                field("tracking", &wireTopic::tracking), field("dimensions", &wireTopic::dimensions))
 
 using categoryRef = topicReply::categoryRef;
@@ -32,7 +32,7 @@ PLOVRIN_RECORD(topicReply, field("category", &topicReply::category), field("spac
 
 namespace {
 
-constexpr std::size_t dateLength = 10;  // "YYYY-MM-DD"
+constexpr std::size_t kDateLength = 10;  // "YYYY-MM-DD"
 
 }  // namespace
 
@@ -43,7 +43,7 @@ Rating wireRating::rating() && {
   out.UserName = std::move(userName);
   out.Dimensions = dimensionRatings.empty() ? std::move(dimensions) : std::move(dimensionRatings);
   out.Score = overallScoreValue ? *overallScoreValue : score.value_or(0);
-  if (experiencedAt) out.ExperiencedAt = std::string(firstChars(*experiencedAt, dateLength));
+  if (experiencedAt) out.ExperiencedAt = std::string(firstChars(*experiencedAt, kDateLength));
   return out;
 }
 
@@ -51,9 +51,9 @@ TopicDetail wireTopic::detail() && {
   TopicDetail out;
   out.ID = std::move(id);
   out.Name = std::move(name);
-  out.CategoryID = std::move(categoryId);
+  out.CategoryID = std::move(categoryID);
   out.Visibility = std::move(visibility);
-  out.CoverURL = std::move(coverUrl);
+  out.CoverURL = std::move(coverURL);
   out.Work = std::move(work);
   out.Tracking = std::move(tracking);
   out.Dimensions = std::move(dimensions);

@@ -33,14 +33,14 @@ struct wireTopic {
   std::string id;
   std::string name;
   std::optional<std::string> description;
-  std::string categoryId;
+  std::string categoryID;
   int scale = 0;
   int scaleMax = 0;
   std::optional<int> scaleMin;
   bool canRate = false;
   std::vector<wireRating> ratings;
   std::string visibility;
-  std::optional<std::string> coverUrl;
+  std::optional<std::string> coverURL;
   std::optional<Work> work;
   std::optional<Tracking> tracking;
   std::vector<Dimension> dimensions;
@@ -70,10 +70,10 @@ struct topicReply {
   // the topic has none, the reply's own canRate when given, and the space's id.
   TopicDetail detail() &&;
 };
-void encodeJson(Json& out, const topicReply::categoryRef& value);
-Status decodeJson(const Json& in, topicReply::categoryRef& value);
-void encodeJson(Json& out, const topicReply::spaceRef& value);
-Status decodeJson(const Json& in, topicReply::spaceRef& value);
+void encodeJSON(JSON& out, const topicReply::categoryRef& value);
+Status decodeJSON(const JSON& in, topicReply::categoryRef& value);
+void encodeJSON(JSON& out, const topicReply::spaceRef& value);
+Status decodeJSON(const JSON& in, topicReply::spaceRef& value);
 PLOVRIN_DECLARE_RECORD(topicReply);
 
 }  // namespace plovrin::api

@@ -25,7 +25,7 @@ Status readCursorReply(Client& client, const Context& ctx, std::string_view path
 // the reply's: it is told as a reply that does not fit), hand passes that record on (an error is the
 // caller's, returned as it is).
 struct ItemTaker {
-  std::function<Status(const Json& item)> decode;
+  std::function<Status(const JSON& item)> decode;
   std::function<Status()> hand;
 };
 
@@ -38,7 +38,7 @@ Result<Page> eachItem(Client& client, const Context& ctx, std::string_view path,
                       const std::vector<std::string>& names, const EachItem<T>& each) {
   T item{};
   return readListItems(client, ctx, path, query, names,
-                       ItemTaker{[&item](const Json& value) {
+                       ItemTaker{[&item](const JSON& value) {
                                    // A fresh record each time: decoding leaves absent members as they are.
                                    item = T{};
                                    return json_codec::decodeValue(value, item);
@@ -51,7 +51,7 @@ Result<List<T>> list(Client& client, const Context& ctx, std::string_view path, 
                      const std::vector<std::string>& names) {
   List<T> out;
   PLOVRIN_CHECK(readListReply(
-      client, ctx, path, query, names, [&out](const Json& items) { return fromJson(items, out.Items); },
+      client, ctx, path, query, names, [&out](const JSON& items) { return fromJSON(items, out.Items); },
       out.Page));
   return out;
 }
@@ -61,7 +61,7 @@ Result<CursorPage<T>> cursorList(Client& client, const Context& ctx, std::string
                                  const Query& query) {
   CursorPage<T> out;
   PLOVRIN_CHECK(readCursorReply(
-      client, ctx, path, query, [&out](const Json& items) { return fromJson(items, out.Items); }, out.Next));
+      client, ctx, path, query, [&out](const JSON& items) { return fromJSON(items, out.Items); }, out.Next));
   return out;
 }
 

@@ -19,8 +19,8 @@ struct Entry {
   std::optional<std::string> status;
 };
 PLOVRIN_DECLARE_RECORD(Entry);
-PLOVRIN_RECORD(Entry, field("id", &Entry::id), field("score", &Entry::score, omitEmpty),
-               field("status", &Entry::status, omitEmpty))
+PLOVRIN_RECORD(Entry, field("id", &Entry::id), field("score", &Entry::score, kOmitEmpty),
+               field("status", &Entry::status, kOmitEmpty))
 
 // Answers every request with one reply, handing its body to the request's reader in pieces of the
 // size given (0: whole), or keeping it whole when there is no reader or it does not want it.
@@ -29,9 +29,9 @@ class PiecesTransport : public Transport {
   PiecesTransport(int status, std::string body, std::size_t piece, std::string type = "application/json")
       : status_(status), body_(std::move(body)), piece_(piece), type_(std::move(type)) {}
 
-  Result<HttpReply> send(const Context&, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context&, const HTTPRequest& request) override {
     ++sent;
-    HttpReply reply;
+    HTTPReply reply;
     reply.status = status_;
     reply.header.add("Content-Type", type_);
     if (request.reader && !body_.empty() && request.reader->wants(status_, reply.header)) {
@@ -79,19 +79,19 @@ void expectTheSame(const Result<std::string>& streamed, const Result<std::string
 
 Result<std::string> readWhole(const std::string& body, int status = 200) {
   auto client = clientOver(std::make_shared<PiecesTransport>(status, body, 0));
-  PLOVRIN_TRY(auto got, list<Entry>(*client, ctx, "things", {}, kNames));
-  return jsonForm(toJson(got.Items)) +
+  PLOVRIN_TRY(auto got, list<Entry>(*client, kCtx, "things", {}, kNames));
+  return jsonForm(toJSON(got.Items)) +
          fmt::format("page {}/{} of {}", got.Page.Current, got.Page.Last, got.Page.Total);
 }
 
 Result<std::string> readStreamed(const std::string& body, std::size_t piece, int status = 200) {
   auto client = clientOver(std::make_shared<PiecesTransport>(status, body, piece));
   std::vector<Entry> items;
-  PLOVRIN_TRY(auto page, eachItem<Entry>(*client, ctx, "things", {}, kNames, [&](Entry& entry) -> Status {
+  PLOVRIN_TRY(auto page, eachItem<Entry>(*client, kCtx, "things", {}, kNames, [&](Entry& entry) -> Status {
                 items.push_back(entry);
                 return ok();
               }));
-  return jsonForm(toJson(items)) + fmt::format("page {}/{} of {}", page.Current, page.Last, page.Total);
+  return jsonForm(toJSON(items)) + fmt::format("page {}/{} of {}", page.Current, page.Last, page.Total);
 }
 
 TEST(EachItem, GivesWhatListGivesInAnyPieces) {
@@ -134,7 +134,7 @@ TEST(EachItem, ARefusedReplyIsReadWholeAndTellsWhatTheServiceSaid) {
   }
 }
 
-TEST(EachItem, TextThatIsNotJsonIsRefusedWithItsPlace) {
+TEST(EachItem, TextThatIsNotJSONIsRefusedWithItsPlace) {
   const std::string cut = R"({"data": [{"id": "a"}, {"id": "b"})";
   const std::pair<std::string, std::string> cases[] = {
       {cut, fmt::format("the JSON ends after {} bytes, before its end", cut.size())},
@@ -166,7 +166,7 @@ TEST(EachItem, ItemsGoOnBeforeTheReplyEndsAndAFaultAfterThemStillFails) {
   body += R"({"id": 10}]})";
   auto client = clientOver(std::make_shared<PiecesTransport>(200, body, 4));
   int handed = 0;
-  auto got = eachItem<Entry>(*client, ctx, "things", {}, kNames, [&](Entry&) -> Status {
+  auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [&](Entry&) -> Status {
     ++handed;
     return ok();
   });
@@ -183,7 +183,7 @@ TEST(EachItem, AnErrorOfTheCallerStopsTheReadingAndComesBackAsItIs) {
       std::make_shared<PiecesTransport>(200, R"({"data": [{"id": "a"}, {"id": "b"}, {"id": "c"}]})", 1);
   auto client = clientOver(transport);
   int handed = 0;
-  auto got = eachItem<Entry>(*client, ctx, "things", {}, kNames, [&](Entry&) -> Status {
+  auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [&](Entry&) -> Status {
     if (++handed == 2) return Error("write stdout: No space left on device");
     return ok();
   });
@@ -205,9 +205,9 @@ TEST(EachItem, ItemsGivenTwiceAreRefusedOnceSomeWentOn) {
   }
 }
 
-TEST(EachItem, AReplyThatIsNoJsonIsRefusedAsBefore) {
+TEST(EachItem, AReplyThatIsNoJSONIsRefusedAsBefore) {
   auto client = clientOver(std::make_shared<PiecesTransport>(200, "<html></html>", 1, "text/html"));
-  auto got = eachItem<Entry>(*client, ctx, "things", {}, kNames, [](Entry&) { return ok(); });
+  auto got = eachItem<Entry>(*client, kCtx, "things", {}, kNames, [](Entry&) { return ok(); });
   ASSERT_FALSE(got);
   EXPECT_NE(got.error().message().find("is --host the API"), std::string::npos) << got.error().message();
 }
@@ -217,8 +217,8 @@ TEST(EachItem, AReplyThatIsNoJsonIsRefusedAsBefore) {
 // The collection and its topics, read whole, in one line each.
 Result<std::string> collectionWhole(const std::string& body) {
   auto client = clientOver(std::make_shared<PiecesTransport>(200, body, 0));
-  PLOVRIN_TRY(auto detail, CollectionTopics(*client, ctx, "best"));
-  return compact(toJson(detail));
+  PLOVRIN_TRY(auto detail, CollectionTopics(*client, kCtx, "best"));
+  return compact(toJSON(detail));
 }
 
 Result<std::string> collectionStreamed(const std::string& body, std::size_t piece) {
@@ -226,7 +226,7 @@ Result<std::string> collectionStreamed(const std::string& body, std::size_t piec
   CollectionDetail whole;
   int heads = 0;
   PLOVRIN_CHECK(EachCollectionTopic(
-      *client, ctx, "best",
+      *client, kCtx, "best",
       [&](const CollectionDetail& head) -> Status {
         ++heads;
         EXPECT_TRUE(head.Topics.empty());
@@ -239,7 +239,7 @@ Result<std::string> collectionStreamed(const std::string& body, std::size_t piec
         return ok();
       }));
   EXPECT_EQ(heads, 1);
-  return compact(toJson(whole));
+  return compact(toJSON(whole));
 }
 
 TEST(EachCollectionTopic, GivesWhatCollectionTopicsGivesInAnyPieces) {

@@ -14,39 +14,39 @@ PLOVRIN_RECORD(Page, field("currentPage", &Page::Current), field("lastPage", &Pa
 
 namespace {
 
-const Json* presentMember(const Json& object, std::string_view name) {
+const JSON* presentMember(const JSON& object, std::string_view name) {
   auto found = object.find(name);
   if (found == object.end() || found->is_null()) return nullptr;
   return &*found;
 }
 
-Error notAnObject(const Json& value) {
+Error notAnObject(const JSON& value) {
   return json_codec::problem("expected an object, got " + json_codec::kindOf(value));
 }
 
 // A member of the "meta" object, named by its path in errors.
-Status readWholeNumber(const Json& meta, std::string_view name, int& into) {
-  const Json* member = presentMember(meta, name);
+Status readWholeNumber(const JSON& meta, std::string_view name, int& into) {
+  const JSON* member = presentMember(meta, name);
   if (member == nullptr) return ok();
-  if (auto read = fromJson(*member, into); !read) {
+  if (auto read = fromJSON(*member, into); !read) {
     return json_codec::atMember(json_codec::atMember(read.error(), name), "meta");
   }
   return ok();
 }
 
-Status requireListObject(const Json& body) {
+Status requireListObject(const JSON& body) {
   if (!body.is_object()) return errorf("expected a JSON object, got {}", body.type_name());
   return ok();
 }
 
 // "pagination" wins over "meta"; with neither the page stays all zeros.
-Status readPageInfo(const Json& body, Page& page) {
-  if (const Json* pagination = presentMember(body, "pagination")) {
-    if (auto read = fromJson(*pagination, page); !read)
+Status readPageInfo(const JSON& body, Page& page) {
+  if (const JSON* pagination = presentMember(body, "pagination")) {
+    if (auto read = fromJSON(*pagination, page); !read)
       return json_codec::atMember(read.error(), "pagination");
     return ok();
   }
-  if (const Json* meta = presentMember(body, "meta")) {
+  if (const JSON* meta = presentMember(body, "meta")) {
     // The "meta" form spells the same page information in snake case.
     if (!meta->is_object()) return json_codec::atMember(notAnObject(*meta), "meta");
     Page read;
@@ -81,9 +81,9 @@ bool keptInPathSegment(unsigned char c) {
 
 // ---- Lenient values ----
 
-void encodeJson(Json& out, const Number& value) { out = value.value; }
+void encodeJSON(JSON& out, const Number& value) { out = value.value; }
 
-Status decodeJson(const Json& in, Number& value) {
+Status decodeJSON(const JSON& in, Number& value) {
   // null, and a text "null" as a quoted null, read as 0; the codec's reading of plain numbers
   // does the rest (texts holding a number, "" as 0, "not a number: ..." otherwise).
   if (in.is_null() || (in.is_string() && in.get_ref<const std::string&>() == "null")) {
@@ -94,13 +94,13 @@ Status decodeJson(const Json& in, Number& value) {
   return json_codec::readDouble(in, value.value);
 }
 
-void encodeJson(Json& out, const Tally& value) {
-  out = toJson(static_cast<const std::map<std::string, int>&>(value));
+void encodeJSON(JSON& out, const Tally& value) {
+  out = toJSON(static_cast<const std::map<std::string, int>&>(value));
 }
 
-Status decodeJson(const Json& in, Tally& value) {
+Status decodeJSON(const JSON& in, Tally& value) {
   // The codec of maps already reads [] as an empty map.
-  return fromJson(in, static_cast<std::map<std::string, int>&>(value));
+  return fromJSON(in, static_cast<std::map<std::string, int>&>(value));
 }
 
 // ---- Paths and queries ----
@@ -110,7 +110,7 @@ std::string escapePathSegment(std::string_view segment) {
   // parent, and an id of ".." would turn "notes/.." into the topic itself.
   if (segment == ".") return "%2E";
   if (segment == "..") return "%2E%2E";
-  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(segment.size());
   for (unsigned char c : segment) {
@@ -118,8 +118,8 @@ std::string escapePathSegment(std::string_view segment) {
       escaped += static_cast<char>(c);
     } else {
       escaped += '%';
-      escaped += hex[c >> 4];
-      escaped += hex[c & 0x0F];
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0x0F];
     }
   }
   return escaped;
@@ -162,7 +162,7 @@ namespace {
 
 // Reads a list reply as it arrives: the items of the first present of the names one by one, and the
 // members that hold the page information whole.
-class ListItemsReader : public ReplyReader, public JsonMemberHandler {
+class ListItemsReader : public ReplyReader, public JSONMemberHandler {
  public:
   ListItemsReader(const std::vector<std::string>& names, const ItemTaker& taker)
       : names_(names), taker_(taker), present_(names.size()), stream_(*this) {}
@@ -187,7 +187,7 @@ class ListItemsReader : public ReplyReader, public JsonMemberHandler {
     return true;
   }
 
-  Status member(const std::string& name, Json&& value) override {
+  Status member(const std::string& name, JSON&& value) override {
     if (name == "pagination" || name == "meta") {
       pageInfo_[name] = std::move(value);
       return ok();
@@ -217,7 +217,7 @@ class ListItemsReader : public ReplyReader, public JsonMemberHandler {
     present_[*streamed_].reset();
     return ok();
   }
-  Status item(Json&& value) override { return take(value, names_[*streamed_]); }
+  Status item(JSON&& value) override { return take(value, names_[*streamed_]); }
   Status itemsEnd() override { return ok(); }
 
  private:
@@ -235,7 +235,7 @@ class ListItemsReader : public ReplyReader, public JsonMemberHandler {
     return unexpectedReply(status_, status.error());
   }
 
-  Status take(const Json& value, const std::string& name) {
+  Status take(const JSON& value, const std::string& name) {
     if (auto decoded = taker_.decode(value); !decoded) {
       return json_codec::atMember(json_codec::atIndex(decoded.error(), index_), name);
     }
@@ -252,12 +252,12 @@ class ListItemsReader : public ReplyReader, public JsonMemberHandler {
     if (!streamed_) {
       for (std::size_t rank = 0; rank < names_.size(); ++rank) {
         if (!present_[rank]) continue;
-        const Json& items = *present_[rank];
+        const JSON& items = *present_[rank];
         if (!items.is_array()) {
           return json_codec::atMember(
               json_codec::problem("expected a list, got " + json_codec::kindOf(items)), names_[rank]);
         }
-        for (const Json& value : items.get_ref<const Json::array_t&>())
+        for (const JSON& value : items.get_ref<const JSON::array_t&>())
           PLOVRIN_CHECK(take(value, names_[rank]));
         break;
       }
@@ -267,14 +267,14 @@ class ListItemsReader : public ReplyReader, public JsonMemberHandler {
 
   const std::vector<std::string>& names_;
   const ItemTaker& taker_;
-  std::vector<std::optional<Json>> present_;  // the names' members read whole, by rank
+  std::vector<std::optional<JSON>> present_;  // the names' members read whole, by rank
   std::optional<std::size_t> streamed_;       // the rank of the member read item by item
   std::size_t index_ = 0;
-  Json pageInfo_ = Json::object();
+  JSON pageInfo_ = JSON::object();
   Page page_;
   int status_ = 200;
   std::optional<Error> handFailure_;
-  JsonObjectStream stream_;
+  JSONObjectStream stream_;
 };
 
 }  // namespace
@@ -290,10 +290,10 @@ Status readListReply(Client& client, const Context& ctx, std::string_view path, 
                      const std::vector<std::string>& names, const Decoder& items, Page& page) {
   PLOVRIN_TRY(auto response, client.Do(ctx, "GET", path, query));
   // One parse of the body serves both the items and the page information.
-  return response.Decode([&](const Json& body) -> Status {
+  return response.Decode([&](const JSON& body) -> Status {
     PLOVRIN_CHECK(requireListObject(body));
     for (const auto& name : names) {
-      if (const Json* member = presentMember(body, name)) {
+      if (const JSON* member = presentMember(body, name)) {
         if (auto read = items(*member); !read) return json_codec::atMember(read.error(), name);
         break;
       }
@@ -304,17 +304,17 @@ Status readListReply(Client& client, const Context& ctx, std::string_view path, 
 
 Status readCursorReply(Client& client, const Context& ctx, std::string_view path, const Query& query,
                        const Decoder& items, std::string& next) {
-  return client.get(ctx, path, query, [&](const Json& body) -> Status {
+  return client.get(ctx, path, query, [&](const JSON& body) -> Status {
     PLOVRIN_CHECK(requireListObject(body));
-    if (const Json* data = presentMember(body, "data")) {
+    if (const JSON* data = presentMember(body, "data")) {
       if (auto read = items(*data); !read) return json_codec::atMember(read.error(), "data");
     }
     next.clear();
-    if (const Json* meta = presentMember(body, "meta")) {
+    if (const JSON* meta = presentMember(body, "meta")) {
       std::optional<std::string> cursor;
       if (meta->is_object()) {
-        if (const Json* found = presentMember(*meta, "nextCursor")) {
-          if (auto read = fromJson(*found, cursor); !read) {
+        if (const JSON* found = presentMember(*meta, "nextCursor")) {
+          if (auto read = fromJSON(*found, cursor); !read) {
             return json_codec::atMember(json_codec::atMember(read.error(), "nextCursor"), "meta");
           }
         }

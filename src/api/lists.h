@@ -72,15 +72,15 @@ struct Number {
   bool empty() const { return value == 0; }  // for members left out when empty
   bool operator==(const Number&) const = default;
 };
-void encodeJson(Json& out, const Number& value);
-Status decodeJson(const Json& in, Number& value);
+void encodeJSON(JSON& out, const Number& value);
+Status decodeJSON(const JSON& in, Number& value);
 
 // Counts by kind. The service sends an empty one as [], which reads as an empty map.
 struct Tally : std::map<std::string, int> {
   using std::map<std::string, int>::map;
 };
-void encodeJson(Json& out, const Tally& value);
-Status decodeJson(const Json& in, Tally& value);
+void encodeJSON(JSON& out, const Tally& value);
+Status decodeJSON(const JSON& in, Tally& value);
 
 // The parts joined by "/"; parts at odd places (the second, fourth, ...) are ids and are escaped
 // as one path segment each: pathOf({"categories", id, "topics"}).

@@ -20,8 +20,8 @@ struct Item {
   bool operator==(const Item&) const = default;
 };
 PLOVRIN_DECLARE_RECORD(Item);
-PLOVRIN_RECORD(Item, field("id", &Item::id), field("score", &Item::score, omitEmpty),
-               field("counts", &Item::counts, omitEmpty))
+PLOVRIN_RECORD(Item, field("id", &Item::id), field("score", &Item::score, kOmitEmpty),
+               field("counts", &Item::counts, kOmitEmpty))
 
 TEST(Number, ReadsNumbersAndTextsHoldingThem) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(Number, ReadsNumbersAndTextsHoldingThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     Number number = 3;
-    ASSERT_TRUE(fromJson(parsed(c.json), number));
+    ASSERT_TRUE(fromJSON(parsed(c.json), number));
     EXPECT_EQ(number.value, c.value);
   }
 }
@@ -48,28 +48,28 @@ TEST(Number, RefusesWhatIsNoNumberAndWritesAPlainNumber) {
   };
   for (const auto& [json, message] : cases) {
     Number number;
-    auto read = fromJson(parsed(json), number);
+    auto read = fromJSON(parsed(json), number);
     ASSERT_FALSE(read) << json;
     EXPECT_EQ(read.error().message(), message);
   }
-  auto wrong = fromJson<Item>(parsed(R"({"id": "a", "score": {}})"));
+  auto wrong = fromJSON<Item>(parsed(R"({"id": "a", "score": {}})"));
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().message(), "score: not a number: {}");
 
-  EXPECT_EQ(jsonForm(toJson(Item{"a", 8.5, {}})), "{\n  \"id\": \"a\",\n  \"score\": 8.5\n}\n");
-  EXPECT_EQ(jsonForm(toJson(fromJson<Item>(parsed(R"({"id": "a", "score": "9"})")).value())),
+  EXPECT_EQ(jsonForm(toJSON(Item{"a", 8.5, {}})), "{\n  \"id\": \"a\",\n  \"score\": 8.5\n}\n");
+  EXPECT_EQ(jsonForm(toJSON(fromJSON<Item>(parsed(R"({"id": "a", "score": "9"})")).value())),
             "{\n  \"id\": \"a\",\n  \"score\": 9\n}\n");
 }
 
 TEST(Tally, ReadsAnEmptyArrayAsAnEmptyMap) {
-  EXPECT_EQ(fromJson<Tally>(parsed("[]")).value(), Tally{});
-  EXPECT_EQ(fromJson<Tally>(parsed(" [ ] ")).value(), Tally{});
-  EXPECT_EQ(fromJson<Tally>(parsed(R"({"imdb": 3, "goodreads": 1})")).value(),
+  EXPECT_EQ(fromJSON<Tally>(parsed("[]")).value(), Tally{});
+  EXPECT_EQ(fromJSON<Tally>(parsed(" [ ] ")).value(), Tally{});
+  EXPECT_EQ(fromJSON<Tally>(parsed(R"({"imdb": 3, "goodreads": 1})")).value(),
             (Tally{{"goodreads", 1}, {"imdb", 3}}));
-  EXPECT_FALSE(fromJson<Tally>(parsed(R"(["imdb"])")));
-  EXPECT_FALSE(fromJson<Tally>(parsed(R"({"imdb": "many"})")));
-  EXPECT_EQ(jsonForm(toJson(Tally{{"z", 1}, {"a", 2}})), "{\n  \"a\": 2,\n  \"z\": 1\n}\n");
-  EXPECT_EQ(jsonForm(toJson(Tally{})), "{}\n");
+  EXPECT_FALSE(fromJSON<Tally>(parsed(R"(["imdb"])")));
+  EXPECT_FALSE(fromJSON<Tally>(parsed(R"({"imdb": "many"})")));
+  EXPECT_EQ(jsonForm(toJSON(Tally{{"z", 1}, {"a", 2}})), "{\n  \"a\": 2,\n  \"z\": 1\n}\n");
+  EXPECT_EQ(jsonForm(toJSON(Tally{})), "{}\n");
 }
 
 TEST(PathOf, EscapesIdsAsOneSegmentAndKeepsFixedWords) {
@@ -112,7 +112,7 @@ TEST(CursorQuery, SendsOnlyWhatIsGiven) {
 }
 
 class ListReading : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "t");
 };
@@ -150,7 +150,7 @@ TEST_F(ListReading, ReadsItemsAndEitherFormOfPageInformation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/categories", FakeService::json(200, c.body));
-    auto got = list<Item>(*client, ctx, "categories", {{"page", {"2"}}}, {"categories", "data"});
+    auto got = list<Item>(*client, kCtx, "categories", {{"page", {"2"}}}, {"categories", "data"});
     ASSERT_TRUE(got) << got.error().message();
     std::vector<std::string> ids;
     for (const auto& item : got->Items) ids.push_back(item.id);
@@ -165,9 +165,9 @@ TEST_F(ListReading, ReadsItemsAndEitherFormOfPageInformation) {
 
 TEST_F(ListReading, AbsentItemsPrintAsAnEmptyList) {
   service.on("GET", "/v1/trash", FakeService::json(200, R"({"meta": {"current_page": 1, "last_page": 1}})"));
-  auto got = list<Item>(*client, ctx, "trash", {}, {"data"});
+  auto got = list<Item>(*client, kCtx, "trash", {}, {"data"});
   ASSERT_TRUE(got);
-  EXPECT_EQ(jsonForm(toJson(got->Items)), "[]\n");
+  EXPECT_EQ(jsonForm(toJSON(got->Items)), "[]\n");
 }
 
 TEST_F(ListReading, ReportsRepliesThatDoNotFit) {
@@ -175,20 +175,20 @@ TEST_F(ListReading, ReportsRepliesThatDoNotFit) {
   service.on("GET", "/v1/b", FakeService::json(200, R"(["not", "an", "object"])"));
   service.on("GET", "/v1/c", FakeService::json(200, R"({"data": [], "pagination": {"currentPage": "x"}})"));
   service.on("GET", "/v1/d", FakeService::json(404, R"({"message": "No such category."})"));
-  auto a = list<Item>(*client, ctx, "a", {}, {"data"});
+  auto a = list<Item>(*client, kCtx, "a", {}, {"data"});
   ASSERT_FALSE(a);
   EXPECT_EQ(
       a.error().message(),
       "unexpected response from the API (status 200, not the JSON expected): data[1].id: expected a string, "
       "got a number");
-  EXPECT_FALSE(list<Item>(*client, ctx, "b", {}, {"data"}));
-  EXPECT_FALSE(list<Item>(*client, ctx, "c", {}, {"data"}));
+  EXPECT_FALSE(list<Item>(*client, kCtx, "b", {}, {"data"}));
+  EXPECT_FALSE(list<Item>(*client, kCtx, "c", {}, {"data"}));
   service.on("GET", "/v1/e",
              FakeService::json(200, R"({"data": [], "meta": {"current_page": 1, "last_page": "x"}})"));
-  auto e = list<Item>(*client, ctx, "e", {}, {"data"});
+  auto e = list<Item>(*client, kCtx, "e", {}, {"data"});
   ASSERT_FALSE(e);
   EXPECT_NE(e.error().message().find(": meta.last_page: "), std::string::npos) << e.error().message();
-  auto d = list<Item>(*client, ctx, "d", {}, {"data"});
+  auto d = list<Item>(*client, kCtx, "d", {}, {"data"});
   ASSERT_FALSE(d);
   ASSERT_NE(errorAs<ServiceError>(d.error()), nullptr);
   EXPECT_EQ(errorAs<ServiceError>(d.error())->Status, 404);
@@ -209,7 +209,7 @@ TEST_F(ListReading, ReadsCursorPages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/feed", FakeService::json(200, c.body));
-    auto got = cursorList<Item>(*client, ctx, "feed", cursorQuery(50, "c1"));
+    auto got = cursorList<Item>(*client, kCtx, "feed", cursorQuery(50, "c1"));
     ASSERT_TRUE(got) << got.error().message();
     EXPECT_EQ(got->Items.size(), c.items);
     EXPECT_EQ(got->Next, c.next);
@@ -217,7 +217,7 @@ TEST_F(ListReading, ReadsCursorPages) {
     EXPECT_EQ(service.last().queryValue("cursor"), "c1");
   }
   service.on("GET", "/v1/feed", FakeService::json(200, R"({"data": [], "meta": {"nextCursor": 7}})"));
-  auto wrong = cursorList<Item>(*client, ctx, "feed", {});
+  auto wrong = cursorList<Item>(*client, kCtx, "feed", {});
   ASSERT_FALSE(wrong);
   EXPECT_NE(wrong.error().message().find("meta.nextCursor: expected a string"), std::string::npos)
       << wrong.error().message();

@@ -31,14 +31,14 @@ Result<CursorPage<Note>> Replies(Client& client, const Context& ctx, const std::
 
 Result<Changed<Note>> AddNote(Client& client, const Context& ctx, const std::string& categoryID,
                               const std::string& topicID, const NoteInput& input) {
-  return changeInto<Note>(client, ctx, "POST", notesPath(categoryID, topicID), plovrin::toJson(input),
+  return changeInto<Note>(client, ctx, "POST", notesPath(categoryID, topicID), plovrin::toJSON(input),
                           {"data"});
 }
 
 Result<Changed<Note>> EditNote(Client& client, const Context& ctx, const std::string& categoryID,
                                const std::string& topicID, const std::string& noteID,
                                const NoteInput& input) {
-  return changeInto<Note>(client, ctx, "PUT", notePath(categoryID, topicID, noteID), plovrin::toJson(input),
+  return changeInto<Note>(client, ctx, "PUT", notePath(categoryID, topicID, noteID), plovrin::toJSON(input),
                           {"data"});
 }
 

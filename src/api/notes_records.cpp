@@ -6,18 +6,18 @@
 namespace plovrin::api {
 
 PLOVRIN_RECORD(Note, field("type", &Note::Type), field("id", &Note::ID),
-               field("kind", &Note::Kind, omitEmpty), field("parentId", &Note::ParentID, omitEmpty),
-               field("deleted", &Note::Deleted, omitEmpty), field("body", &Note::Body, omitEmpty),
-               field("spoiler", &Note::Spoiler, omitEmpty), field("visibility", &Note::Visibility, omitEmpty),
-               field("event", &Note::Event, omitEmpty), field("score", &Note::Score, omitEmpty),
-               field("notes", &Note::Notes, omitEmpty),
-               field("experiencedAt", &Note::ExperiencedAt, omitEmpty),
-               field("occurredAt", &Note::OccurredAt), field("editedAt", &Note::EditedAt, omitEmpty),
-               field("author", &Note::Author), field("repliesCount", &Note::RepliesCount, omitEmpty))
+               field("kind", &Note::Kind, kOmitEmpty), field("parentId", &Note::ParentID, kOmitEmpty),
+               field("deleted", &Note::Deleted, kOmitEmpty), field("body", &Note::Body, kOmitEmpty),
+               field("spoiler", &Note::Spoiler, kOmitEmpty),
+               field("visibility", &Note::Visibility, kOmitEmpty), field("event", &Note::Event, kOmitEmpty),
+               field("score", &Note::Score, kOmitEmpty), field("notes", &Note::Notes, kOmitEmpty),
+               field("experiencedAt", &Note::ExperiencedAt, kOmitEmpty),
+               field("occurredAt", &Note::OccurredAt), field("editedAt", &Note::EditedAt, kOmitEmpty),
+               field("author", &Note::Author), field("repliesCount", &Note::RepliesCount, kOmitEmpty))
 
-PLOVRIN_RECORD(NoteInput, field("body", &NoteInput::Body, omitAbsent),
-               field("visibility", &NoteInput::Visibility, omitAbsent),
-               field("spoiler", &NoteInput::Spoiler, omitAbsent),
-               field("parent_id", &NoteInput::ParentID, omitAbsent))
+PLOVRIN_RECORD(NoteInput, field("body", &NoteInput::Body, kOmitAbsent),
+               field("visibility", &NoteInput::Visibility, kOmitAbsent),
+               field("spoiler", &NoteInput::Spoiler, kOmitAbsent),
+               field("parent_id", &NoteInput::ParentID, kOmitAbsent))
 
 }  // namespace plovrin::api

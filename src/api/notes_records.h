@@ -24,7 +24,7 @@ struct Note {
   std::optional<std::string> Body;           // "body": Markdown, may mention @username
   bool Spoiler = false;                      // "spoiler"
   std::string Visibility;                    // "visibility": "private" for a private note
-  plovrin::RawJson Event;                    // "event": an event's details ("to", "total", "unit"...)
+  plovrin::RawJSON Event;                    // "event": an event's details ("to", "total", "unit"...)
   std::optional<double> Score;               // "score": a rating entry's score
   std::optional<std::string> Notes;          // "notes": a rating entry's notes
   std::optional<std::string> ExperiencedAt;  // "experiencedAt": a rating entry's date

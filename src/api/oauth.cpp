@@ -65,7 +65,7 @@ Status requireAccessToken(const Tokens& tokens) {
 plovrin::Status Client::oauth(const Context& ctx, std::string_view path, const Query& form,
                               const Decoder& destination) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  HttpRequest request;
+  HTTPRequest request;
   request.method = "POST";
   request.url = BaseURL + "/oauth/" + std::string(path);
   request.body = encodeQuery(form);

@@ -53,7 +53,7 @@ TEST(OAuthErrors, OtherCodesBecomeServiceErrorsWithTheBestText) {
 }
 
 class OAuthTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
 };
 
@@ -62,9 +62,9 @@ TEST_F(OAuthTest, PostsTheFormOutsideV1WithoutTokenOrLanguage) {
   ClientOptions options = optionsFor(service, "access", "refresh");
   options.Locale = "fr";
   Client client(options);
-  Json reply;
-  ASSERT_TRUE(client.oauth(ctx, "device/code", {{"client_id", {build::kClientID}}, {"scope", {"read write"}}},
-                           into(reply)));
+  JSON reply;
+  ASSERT_TRUE(client.oauth(kCtx, "device/code",
+                           {{"client_id", {build::kClientID}}, {"scope", {"read write"}}}, into(reply)));
   EXPECT_EQ(reply["device_code"], "d");
   RecordedRequest got = service.last();
   EXPECT_EQ(got.path, "/oauth/device/code");
@@ -79,8 +79,8 @@ TEST_F(OAuthTest, PostsTheFormOutsideV1WithoutTokenOrLanguage) {
 TEST_F(OAuthTest, ErrorRepliesAreNotRenewed) {
   service.on("POST", "/oauth/token", FakeService::json(400, R"({"error": "slow_down"})"));
   auto client = clientFor(service, "access", "refresh");
-  Json reply;
-  auto got = client->oauth(ctx, "token", {{"grant_type", {"x"}}}, into(reply));
+  JSON reply;
+  auto got = client->oauth(kCtx, "token", {{"grant_type", {"x"}}}, into(reply));
   ASSERT_FALSE(got);
   EXPECT_TRUE(isOAuthError(got.error(), kSlowDown));
   EXPECT_EQ(service.count(), 1u);
@@ -90,7 +90,7 @@ TEST_F(OAuthTest, AReplyThatIsNotJSONAsksWhetherHostIsTheAPI) {
   service.on("POST", "/oauth/token", FakeService::text(200, "<html>sign in</html>", "text/html"));
   auto client = clientFor(service);
   Tokens tokens;
-  auto got = client->oauth(ctx, "token", {}, into(tokens));
+  auto got = client->oauth(kCtx, "token", {}, into(tokens));
   ASSERT_FALSE(got);
   EXPECT_EQ(
       got.error().message(),
@@ -104,7 +104,7 @@ TEST_F(OAuthTest, RenewSendsTheRefreshGrant) {
              FakeService::json(200, R"({"access_token": "new-a", "refresh_token": "new-r",
                                                               "token_type": "Bearer", "expires_in": 3600})"));
   auto client = clientFor(service, "old-a", "old-r");
-  auto tokens = client->Renew(ctx, "old-r");
+  auto tokens = client->Renew(kCtx, "old-r");
   ASSERT_TRUE(tokens) << tokens.error().message();
   EXPECT_EQ(tokens->AccessToken, "new-a");
   EXPECT_EQ(tokens->RefreshToken, "new-r");

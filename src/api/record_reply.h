@@ -16,17 +16,17 @@
 namespace plovrin::api {
 
 // A decoder into anything the record codec reads (support/record_codec.h): records, lists, maps
-// such as Form, plain values and Json itself.
+// such as Form, plain values and JSON itself.
 template <class T>
 Decoder into(T& destination) {
-  return [&destination](const Json& value) { return plovrin::fromJson(value, destination); };
+  return [&destination](const JSON& value) { return plovrin::fromJSON(value, destination); };
 }
 
 // A change (Client::change) whose reply carries a record under the first present of names; a
 // reply without one gives a fresh record.
 template <class T>
 Result<Changed<T>> changeInto(Client& client, const Context& ctx, std::string_view method,
-                              std::string_view path, const JsonBody& body,
+                              std::string_view path, const JSONBody& body,
                               const std::vector<std::string>& names) {
   Changed<T> changed{};
   PLOVRIN_TRY(auto outcome, client.change(ctx, method, path, body, into(changed.Value), names));

@@ -41,15 +41,15 @@ TYPED_TEST_SUITE(PrintedRecord, PrintedRecords);
 TYPED_TEST(PrintedRecord, MembersLeftOutWhenEmptyStayOutWhenSentEmpty) {
   // What a record with nothing in it prints: the members missing here are the ones left out
   // when empty.
-  const Json bare = toJson(TypeParam{});
+  const JSON bare = toJSON(TypeParam{});
   for (std::string_view name : jsonMemberNames(static_cast<const TypeParam*>(nullptr))) {
     if (bare.contains(name)) continue;
-    for (const Json& empty : {Json(""), Json::array()}) {
+    for (const JSON& empty : {JSON(""), JSON::array()}) {
       TypeParam record{};
       // A member of another kind refuses the value; nothing to check then.
-      if (!fromJson(Json{{std::string(name), empty}}, record)) continue;
+      if (!fromJSON(JSON{{std::string(name), empty}}, record)) continue;
       // A number member reads "" as 0, which is a value; only the empty value itself matters.
-      Json printed = toJson(record);
+      JSON printed = toJSON(record);
       auto member = printed.find(name);
       EXPECT_FALSE(member != printed.end() && *member == empty)
           << "\"" << name << "\" printed as " << member->dump();

@@ -31,7 +31,7 @@ std::string methodWord(std::string_view method) {
   return out;
 }
 
-Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
+Result<HTTPReply> exchange(Transport& transport, const Context& ctx, HTTPRequest request,
                            const ExchangeOptions& options) {
   const auto timeout = options.timeout;
   if (timeout.count() > 0) request.deadline = std::chrono::steady_clock::now() + timeout;

@@ -30,9 +30,9 @@ struct ExchangeOptions {
   bool secureOnly = false;
 };
 
-Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
+Result<HTTPReply> exchange(Transport& transport, const Context& ctx, HTTPRequest request,
                            const ExchangeOptions& options);
-inline Result<HttpReply> exchange(Transport& transport, const Context& ctx, HttpRequest request,
+inline Result<HTTPReply> exchange(Transport& transport, const Context& ctx, HTTPRequest request,
                                   std::chrono::milliseconds timeout) {
   return exchange(transport, ctx, std::move(request), ExchangeOptions{.timeout = timeout});
 }

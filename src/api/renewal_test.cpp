@@ -30,7 +30,7 @@ FakeReply tokensReply(const std::string& access, const std::string& refresh) {
 }
 
 class RenewalTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
 };
 
@@ -41,7 +41,7 @@ TEST_F(RenewalTest, A401IsRenewedOnceAndRetriedWithTheNewToken) {
   std::vector<Tokens> renewed;
   client->Renewed = [&](const Tokens& tokens) { renewed.push_back(tokens); };
 
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_TRUE(me) << me.error().message();
   EXPECT_EQ(me->Username, "mara");
   EXPECT_EQ(client->token(), "new-a");
@@ -62,7 +62,7 @@ TEST_F(RenewalTest, BothTokensAreReplacedEvenWithAnEmptyRefreshToken) {
   service.on("GET", "/v1/me", acceptOnly("new-a"));
   service.on("POST", "/oauth/token", FakeService::json(200, R"({"access_token": "new-a"})"));
   auto client = clientFor(service, "old-a", "old-r");
-  ASSERT_TRUE(client->Me(ctx));
+  ASSERT_TRUE(client->Me(kCtx));
   EXPECT_EQ(client->token(), "new-a");
   EXPECT_EQ(client->refreshToken(), "");
 }
@@ -73,7 +73,7 @@ TEST_F(RenewalTest, TheRetryIsReturnedWhateverItIs) {
                       FakeService::json(403, R"({"message": "Forbidden for you."})")});
   service.on("POST", "/oauth/token", tokensReply("new-a", "new-r"));
   auto client = clientFor(service, "old-a", "old-r");
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_FALSE(me);
   EXPECT_EQ(me.error().message(), "Forbidden for you.");
   EXPECT_EQ(service.count("GET", "/v1/me"), 2u);
@@ -82,7 +82,7 @@ TEST_F(RenewalTest, TheRetryIsReturnedWhateverItIs) {
 TEST_F(RenewalTest, WithoutRefreshTokenThe401IsReturnedAtOnce) {
   service.on("GET", "/v1/me", acceptOnly("never"));
   auto client = clientFor(service, "stateless-token");
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_FALSE(me);
   auto* detail = errorAs<ServiceError>(me.error());
   ASSERT_NE(detail, nullptr);
@@ -99,7 +99,7 @@ TEST_F(RenewalTest, AFailedRenewalReturnsTheFirst401) {
   auto client = clientFor(service, "old-a", "old-r");
   bool called = false;
   client->Renewed = [&](const Tokens&) { called = true; };
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_FALSE(me);
   EXPECT_EQ(me.error().message(), "Unauthenticated.");
   EXPECT_EQ(errorAs<ServiceError>(me.error())->Status, 401);
@@ -120,7 +120,7 @@ TEST_F(RenewalTest, ATokenReplyWithoutAnAccessTokenIsNoRenewal) {
     auto client = clientFor(server, "old-a", "old-r");
     bool called = false;
     client->Renewed = [&](const Tokens&) { called = true; };
-    auto me = client->Me(ctx);
+    auto me = client->Me(kCtx);
     ASSERT_FALSE(me);
     EXPECT_EQ(errorAs<ServiceError>(me.error())->Status, 401);
     EXPECT_FALSE(called);
@@ -145,7 +145,7 @@ TEST_F(RenewalTest, AUsedUpRefreshTokenTakesThePairAnotherRunKept) {
     ++reloads;
     return Tokens{"other-a", "other-r"};
   };
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_TRUE(me) << me.error().message();
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(client->token(), "other-a");
@@ -158,7 +158,7 @@ TEST_F(RenewalTest, AUsedUpRefreshTokenTakesThePairAnotherRunKept) {
   alone.on("POST", "/oauth/token", FakeService::json(400, R"({"error": "invalid_grant"})"));
   auto stale = clientFor(alone, "old-a", "old-r");
   stale->Reload = [] { return std::optional<Tokens>(Tokens{"old-a", "old-r"}); };
-  auto refused = stale->Me(ctx);
+  auto refused = stale->Me(kCtx);
   ASSERT_FALSE(refused);
   EXPECT_EQ(errorAs<ServiceError>(refused.error())->Status, 401);
   EXPECT_EQ(alone.count("GET", "/v1/me"), 1u);
@@ -189,7 +189,7 @@ TEST_F(RenewalTest, TheTokenRequestNeverFollowsARedirectToAnotherHost) {
   service.on("GET", "/v1/me", acceptOnly("never"));
   service.on("POST", "/oauth/token", FakeService::redirect(307, elsewhere.url() + "/oauth/token"));
   auto client = clientFor(service, "old-a", "old-r");
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_FALSE(me);
   EXPECT_EQ(elsewhere.count(), 0u) << "the refresh token went to another host";
   EXPECT_EQ(client->refreshToken(), "old-r");
@@ -198,7 +198,7 @@ TEST_F(RenewalTest, TheTokenRequestNeverFollowsARedirectToAnotherHost) {
 TEST_F(RenewalTest, OtherErrorsAreNotRenewed) {
   service.on("GET", "/v1/me", FakeService::json(403, R"({"message": "No."})"));
   auto client = clientFor(service, "a", "r");
-  EXPECT_FALSE(client->Me(ctx));
+  EXPECT_FALSE(client->Me(kCtx));
   EXPECT_EQ(service.count(), 1u);
 }
 
@@ -213,13 +213,13 @@ TEST_F(RenewalTest, UploadsAndDownloadsAreRenewedToo) {
   });
   service.on("POST", "/oauth/token", tokensReply("new-a", "new-r"));
   auto client = clientFor(service, "old-a", "old-r");
-  auto uploaded = client->Upload(ctx, "POST", "imports", {}, {File{"file", "a.csv", "x"}});
+  auto uploaded = client->Upload(kCtx, "POST", "imports", {}, {File{"file", "a.csv", "x"}});
   ASSERT_TRUE(uploaded) << uploaded.error().message();
   auto requests = service.requests("POST", "/v1/imports");
   ASSERT_EQ(requests.size(), 2u);
   ASSERT_NE(requests[1].part("file"), nullptr);
   EXPECT_EQ(requests[1].part("file")->content, "x");
-  auto downloaded = client->Download(ctx, "report");
+  auto downloaded = client->Download(kCtx, "report");
   ASSERT_TRUE(downloaded);
   EXPECT_EQ(downloaded->Body, "a,b");
   EXPECT_EQ(service.count("POST", "/oauth/token"), 1u);
@@ -255,7 +255,7 @@ TEST_F(RenewalTest, SixteenConcurrent401sCauseOneRenewal) {
   std::vector<std::string> results(kThreads);
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      auto me = client->Me(ctx);
+      auto me = client->Me(kCtx);
       results[i] = me ? me->Username : "error: " + me.error().message();
     });
   }
@@ -288,7 +288,7 @@ TEST_F(RenewalTest, ARequestThatFailedWithATokenAlreadyReplacedRetriesWithoutRen
     return request.header("Authorization") == "Bearer fresh" ? FakeService::json(200, "{}")
                                                              : FakeService::json(401, "{}");
   });
-  auto reply = client->Do(ctx, "GET", "slow-me");
+  auto reply = client->Do(kCtx, "GET", "slow-me");
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(service.count("POST", "/oauth/token"), 0u);
   auto calls = service.requests("GET", "/v1/slow-me");

@@ -86,12 +86,12 @@ class TracingTransport : public Transport {
   TracingTransport(std::shared_ptr<Transport> inner, TraceSink sink, TraceOptions options)
       : inner_(std::move(inner)), sink_(std::move(sink)), options_(options) {}
 
-  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) override {
     const auto started = std::chrono::steady_clock::now();
     // A body that is to be shown is kept whole (the Client then reads it in one piece); otherwise
     // its bytes are counted on their way to the reader.
     std::optional<CountingReader> counting;
-    HttpRequest sent = request;
+    HTTPRequest sent = request;
     if (request.reader) {
       if (options_.bodies) {
         sent.reader = nullptr;

@@ -5,11 +5,11 @@
 namespace plovrin::api {
 
 PLOVRIN_RECORD(SearchResult, field("type", &SearchResult::Type), field("id", &SearchResult::ID),
-               field("categoryId", &SearchResult::CategoryID, omitEmpty), field("name", &SearchResult::Name),
-               field("detail", &SearchResult::Detail, omitEmpty),
-               field("context", &SearchResult::Context, omitEmpty),
-               field("score", &SearchResult::Score, omitEmpty),
-               field("scaleMax", &SearchResult::ScaleMax, omitEmpty))
+               field("categoryId", &SearchResult::CategoryID, kOmitEmpty), field("name", &SearchResult::Name),
+               field("detail", &SearchResult::Detail, kOmitEmpty),
+               field("context", &SearchResult::Context, kOmitEmpty),
+               field("score", &SearchResult::Score, kOmitEmpty),
+               field("scaleMax", &SearchResult::ScaleMax, kOmitEmpty))
 
 PLOVRIN_RECORD(CoverSuggestion, field("provider", &CoverSuggestion::Provider),
                field("kind", &CoverSuggestion::Kind), field("title", &CoverSuggestion::Title),

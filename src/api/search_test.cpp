@@ -13,7 +13,7 @@ namespace plovrin::api {
 namespace {
 
 class SearchTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
@@ -36,8 +36,8 @@ TEST_F(SearchTest, QueriesCarryTheTextAndTheKindOnlyWhenGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.clearRequests();
-    Status status = c.covers ? done(SearchCovers(*client, ctx, c.text, c.kind))
-                             : done(Search(*client, ctx, c.text, c.kind));
+    Status status = c.covers ? done(SearchCovers(*client, kCtx, c.text, c.kind))
+                             : done(Search(*client, kCtx, c.text, c.kind));
     ASSERT_TRUE(status) << status.error().message();
     expectOneRequest(service, "GET", c.path, c.query, "");
   }
@@ -72,11 +72,11 @@ TEST_F(SearchTest, HitsAreFoldedIntoOneShape) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/search", FakeService::json(200, std::string(R"({"data": [)") + c.hit + "]}"));
-    auto hits = Search(*client, ctx, "x", "");
+    auto hits = Search(*client, kCtx, "x", "");
     ASSERT_TRUE(hits) << hits.error().message();
     ASSERT_EQ(hits->size(), 1u);
     // In the program's JSON form, where a score of 0 is written 0, in member order.
-    EXPECT_EQ(jsonForm(plovrin::toJson((*hits)[0])), jsonForm(parsed(c.printed)));
+    EXPECT_EQ(jsonForm(plovrin::toJSON((*hits)[0])), jsonForm(parsed(c.printed)));
   }
 }
 
@@ -93,10 +93,10 @@ TEST_F(SearchTest, HitsComeFromDataElseResultsAndNothingIsAnEmptyList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/search", FakeService::json(200, c.reply));
-    auto hits = Search(*client, ctx, "x", "");
+    auto hits = Search(*client, kCtx, "x", "");
     ASSERT_TRUE(hits) << hits.error().message();
     EXPECT_EQ(hits->size(), c.count);
-    EXPECT_EQ(compact(plovrin::toJson(*hits)).front(), '[');
+    EXPECT_EQ(compact(plovrin::toJSON(*hits)).front(), '[');
   }
 }
 
@@ -107,9 +107,9 @@ TEST_F(SearchTest, CoverSuggestionsKeepTheirMembersAndAbsentOnesAreNull) {
                "sourceUrl": "https://www.themoviedb.org/movie/329865", "popularity": 9.1},
                {"provider": "openlibrary", "kind": "book", "title": "Dune", "subtitle": "Book 1",
                "imageUrl": "https://covers.example/d.jpg"}]})"));
-  auto suggestions = SearchCovers(*client, ctx, "x", "");
+  auto suggestions = SearchCovers(*client, kCtx, "x", "");
   ASSERT_TRUE(suggestions) << suggestions.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*suggestions)),
+  EXPECT_EQ(compact(plovrin::toJSON(*suggestions)),
             R"([{"provider":"tmdb","kind":"movie","title":"Arrival","subtitle":null,"year":2016,)"
             R"("externalId":"329865","imageUrl":"https://img.example/a.jpg",)"
             R"("sourceUrl":"https://www.themoviedb.org/movie/329865"},)"
@@ -117,7 +117,7 @@ TEST_F(SearchTest, CoverSuggestionsKeepTheirMembersAndAbsentOnesAreNull) {
             R"("externalId":null,"imageUrl":"https://covers.example/d.jpg","sourceUrl":null}])");
 
   service.on("GET", "/v1/covers/search", FakeService::json(200, R"({"data": null})"));
-  suggestions = SearchCovers(*client, ctx, "x", "");
+  suggestions = SearchCovers(*client, kCtx, "x", "");
   ASSERT_TRUE(suggestions) << suggestions.error().message();
   EXPECT_TRUE(suggestions->empty());
 }

@@ -13,7 +13,7 @@ namespace {
 template <class T>
 std::function<Status(const ListQuery&)> asked(Searcher<T> searcher) {
   return [searcher = std::move(searcher)](const ListQuery& query) -> Status {
-    auto got = searcher(ctx, query);
+    auto got = searcher(kCtx, query);
     if (!got) return got.error();
     if (got->Items.size() != 1 || got->Items[0].ID != "x-abcdef") return Error("not the item sent");
     return ok();

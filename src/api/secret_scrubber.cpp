@@ -101,8 +101,8 @@ std::string SecretScrubber::headerValue(std::string_view name, std::string_view 
 
 std::string SecretScrubber::formBody(std::string_view body) { return text(encodedPairs(body)); }
 
-void SecretScrubber::hideSecretMembers(Json& value) {
-  // Values from parseJson nest at most maxJsonDepth deep, so this walk cannot run out of stack.
+void SecretScrubber::hideSecretMembers(JSON& value) {
+  // Values from parseJSON nest at most kMaxJSONDepth deep, so this walk cannot run out of stack.
   if (value.is_object()) {
     for (auto member = value.begin(); member != value.end(); ++member) {
       if (isSecretName(member.key()) && !member->is_null()) {
@@ -118,10 +118,10 @@ void SecretScrubber::hideSecretMembers(Json& value) {
 }
 
 std::string SecretScrubber::jsonBody(std::string_view body) {
-  auto parsed = parseJson(body);
+  auto parsed = parseJSON(body);
   if (!parsed) return text(body);
   hideSecretMembers(*parsed);
-  return text(parsed->dump(-1, ' ', false, Json::error_handler_t::replace));
+  return text(parsed->dump(-1, ' ', false, JSON::error_handler_t::replace));
 }
 
 }  // namespace plovrin::api

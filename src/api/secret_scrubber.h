@@ -40,7 +40,7 @@ class SecretScrubber {
   // "k=v&k=w" pairs with secret values hidden (form bodies and queries share the encoding).
   std::string encodedPairs(std::string_view pairs);
   // Replaces the value of every secret member, at any depth, by "[redacted]".
-  void hideSecretMembers(Json& value);
+  void hideSecretMembers(JSON& value);
 
   std::vector<std::string> known_;
 };

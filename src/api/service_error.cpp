@@ -48,7 +48,7 @@ Error newError(int status, std::string_view body) {
   std::string message;
   std::map<std::string, std::vector<std::string>> fields;
   if (auto parsed = parseBody(body); parsed && parsed->is_object()) {
-    const Json& reply = *parsed;
+    const JSON& reply = *parsed;
     if (auto found = reply.find("message"); found != reply.end() && found->is_string()) {
       message = found->get<std::string>();
     }

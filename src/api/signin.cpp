@@ -35,7 +35,7 @@ std::string DeviceCode::Display() const {
 Result<DeviceCode> StartSignIn(Client& client, const Context& ctx) {
   DeviceCode code;
   PLOVRIN_CHECK(client.oauth(ctx, "device/code", {{"client_id", {build::kClientID}}, {"scope", {kScope}}},
-                             [&code](const Json& reply) { return fromJson(reply, code); }));
+                             [&code](const JSON& reply) { return fromJSON(reply, code); }));
   return code;
 }
 

@@ -34,10 +34,10 @@ FakeReply oauthCode(const char* code) {
   return FakeService::json(400, std::string(R"({"error": ")") + code + "\"}");
 }
 
-const FakeReply approved = FakeService::json(200, R"({"access_token": "acc", "refresh_token": "ref"})");
+const FakeReply kApproved = FakeService::json(200, R"({"access_token": "acc", "refresh_token": "ref"})");
 
 class SignIn : public ::testing::Test {
- protected:
+ public:
   // Records each pause instead of waiting.
   WaitFunc recorder() {
     return [this](const Context&, milliseconds pause) -> Status {
@@ -64,7 +64,7 @@ TEST_F(SignIn, StartsWithTheClientAndScope) {
                "verification_uri": "https://plovrin.example/device",
                "verification_uri_complete": "https://plovrin.example/device?code=WDJB7X2K", "interval": 5,
                "expires_in": 900})"));
-  auto started = StartSignIn(*client, ctx);
+  auto started = StartSignIn(*client, kCtx);
   ASSERT_TRUE(started) << started.error().message();
   EXPECT_EQ(started->DeviceCode, "dev");
   EXPECT_EQ(started->UserCode, "wdjb7x2k");
@@ -76,8 +76,8 @@ TEST_F(SignIn, StartsWithTheClientAndScope) {
 }
 
 TEST_F(SignIn, FinishesWithTheDeviceGrant) {
-  service.on("POST", "/oauth/token", approved);
-  auto tokens = FinishSignIn(*client, ctx, code(5));
+  service.on("POST", "/oauth/token", kApproved);
+  auto tokens = FinishSignIn(*client, kCtx, code(5));
   ASSERT_TRUE(tokens);
   EXPECT_EQ(tokens->AccessToken, "acc");
   EXPECT_EQ(tokens->RefreshToken, "ref");
@@ -93,23 +93,23 @@ TEST_F(SignIn, SlowDownLengthensEveryLaterPause) {
     std::vector<FakeReply> replies;
     std::vector<milliseconds> pauses;
   } cases[] = {
-      {"approved at once", 5, {approved}, {seconds(5)}},
+      {"approved at once", 5, {kApproved}, {seconds(5)}},
       {"pending",
        5,
-       {oauthCode("authorization_pending"), oauthCode("authorization_pending"), approved},
+       {oauthCode("authorization_pending"), oauthCode("authorization_pending"), kApproved},
        {seconds(5), seconds(5), seconds(5)}},
       {"slow down once",
        5,
        {oauthCode("authorization_pending"), oauthCode("slow_down"), oauthCode("authorization_pending"),
-        oauthCode("authorization_pending"), approved},
+        oauthCode("authorization_pending"), kApproved},
        {seconds(5), seconds(5), seconds(10), seconds(10), seconds(10)}},
       {"slow down twice",
        3,
-       {oauthCode("slow_down"), oauthCode("slow_down"), approved},
+       {oauthCode("slow_down"), oauthCode("slow_down"), kApproved},
        {seconds(3), seconds(8), seconds(13)}},
       {"no interval",
        0,
-       {oauthCode("authorization_pending"), oauthCode("authorization_pending"), approved},
+       {oauthCode("authorization_pending"), oauthCode("authorization_pending"), kApproved},
        {seconds(0), seconds(0), seconds(0)}},
   };
   for (auto& c : cases) {
@@ -117,7 +117,7 @@ TEST_F(SignIn, SlowDownLengthensEveryLaterPause) {
     pauses.clear();
     service.clearRequests();
     service.onSequence("POST", "/oauth/token", c.replies);
-    auto tokens = WaitForSignIn(*client, ctx, code(c.interval), recorder());
+    auto tokens = WaitForSignIn(*client, kCtx, code(c.interval), recorder());
     ASSERT_TRUE(tokens) << tokens.error().message();
     EXPECT_EQ(tokens->AccessToken, "acc");
     EXPECT_EQ(pauses, c.pauses);
@@ -142,11 +142,11 @@ TEST_F(SignIn, OtherAnswersEndTheWait) {
     pauses.clear();
     service.clearRequests();
     service.onSequence("POST", "/oauth/token", {oauthCode("authorization_pending"), c.reply});
-    auto tokens = WaitForSignIn(*client, ctx, code(5), recorder());
+    auto tokens = WaitForSignIn(*client, kCtx, code(5), recorder());
     ASSERT_FALSE(tokens);
     EXPECT_EQ(tokens.error().message(), c.message);
-    auto* service_error = errorAs<ServiceError>(tokens.error());
-    EXPECT_EQ(service_error ? service_error->Status : 0, c.status);
+    auto* serviceError = errorAs<ServiceError>(tokens.error());
+    EXPECT_EQ(serviceError ? serviceError->Status : 0, c.status);
     EXPECT_EQ(pauses.size(), 2u);
     EXPECT_EQ(service.count("POST", "/oauth/token"), 2u);
   }
@@ -183,12 +183,12 @@ TEST_F(SignIn, TheRealWaitEndsAtOnceWhenTheContextIsCancelled) {
 TEST_F(SignIn, LogoutDeletesTheSession) {
   service.on("DELETE", "/v1/session", FakeService::empty(204));
   auto signedIn = clientFor(service, "acc");
-  ASSERT_TRUE(Logout(*signedIn, ctx));
+  ASSERT_TRUE(Logout(*signedIn, kCtx));
   EXPECT_EQ(service.last().header("Authorization"), "Bearer acc");
   EXPECT_EQ(service.last().body, "");
 
   service.on("DELETE", "/v1/session", FakeService::json(401, R"({"message": "Unauthenticated."})"));
-  auto refused = Logout(*signedIn, ctx);
+  auto refused = Logout(*signedIn, kCtx);
   ASSERT_FALSE(refused);
   EXPECT_EQ(errorAs<ServiceError>(refused.error())->Status, 401);
 }

@@ -40,7 +40,7 @@ struct FriendRoute {
   std::string_view tail;  // after friends/{username}; empty for the friendship itself
 };
 
-constexpr std::array<FriendRoute, 5> friendRoutes{{
+constexpr std::array<FriendRoute, 5> kFriendRoutes{{
     {"request", "POST", "request"},
     {"accept", "POST", "accept"},
     {"decline", "POST", "decline"},
@@ -58,7 +58,7 @@ std::string profilePath(const std::string& username) { return pathOf({"profiles"
 // A change whose reply carries the record under "data"; the reply's message is not wanted.
 template <class T>
 Result<T> dataOfChange(Client& client, const Context& ctx, std::string_view method, const std::string& path,
-                       const JsonBody& body) {
+                       const JSONBody& body) {
   T record{};
   PLOVRIN_TRY(auto response, client.Do(ctx, method, path, {}, body));
   PLOVRIN_CHECK(pick(response, into(record), {"data"}));
@@ -85,7 +85,7 @@ Result<std::vector<FriendSuggestion>> FriendSuggestions(Client& client, const Co
 
 Result<Outcome> Befriend(Client& client, const Context& ctx, const std::string& username,
                          const std::string& action) {
-  for (const auto& route : friendRoutes) {
+  for (const auto& route : kFriendRoutes) {
     if (route.action != action) continue;
     std::string path = pathOf({"friends", username});
     if (!route.tail.empty()) path += "/" + std::string(route.tail);
@@ -119,7 +119,7 @@ Result<Changed<Topic>> AcceptRecommendation(Client& client, const Context& ctx,
                                             const std::string& categoryID) {
   PLOVRIN_TRY(auto accepted, changeInto<AcceptedRecommendation>(
                                  client, ctx, "POST", pathOf({"recommendations", recommendationID, "accept"}),
-                                 Json{{"category", categoryID}}, {"data"}));
+                                 JSON{{"category", categoryID}}, {"data"}));
   return Changed<Topic>{std::move(accepted.Value.Topic), std::move(accepted.Outcome)};
 }
 
@@ -130,7 +130,7 @@ Result<Outcome> DismissRecommendation(Client& client, const Context& ctx,
 
 Result<Outcome> Recommend(Client& client, const Context& ctx, const std::string& topicID,
                           const std::vector<std::string>& usernames, const std::string& note) {
-  Json body{{"recipients", usernames}};
+  JSON body{{"recipients", usernames}};
   if (!note.empty()) body["note"] = note;
   return client.change(ctx, "POST", pathOf({"topics", topicID, "recommendations"}), body);
 }
@@ -147,7 +147,7 @@ Result<Reactions> GetReactions(Client& client, const Context& ctx, const std::st
 Result<ReactionSummary> React(Client& client, const Context& ctx, const std::string& kind,
                               const std::string& subjectID, const std::string& reaction) {
   return dataOfChange<ReactionSummary>(client, ctx, "PUT", reactionPath(kind, subjectID),
-                                       Json{{"reaction", reaction}});
+                                       JSON{{"reaction", reaction}});
 }
 
 Result<ReactionSummary> Unreact(Client& client, const Context& ctx, const std::string& kind,
@@ -158,7 +158,7 @@ Result<ReactionSummary> Unreact(Client& client, const Context& ctx, const std::s
 Result<Changed<PlannedTopic>> PlanFromRating(Client& client, const Context& ctx, const std::string& ratingID,
                                              const std::string& categoryID) {
   // Without a category the body is still an object, so that the service picks one.
-  Json body = Json::object();
+  JSON body = JSON::object();
   if (!categoryID.empty()) body["category"] = categoryID;
   PLOVRIN_TRY(auto planned,
               changeInto<PlannedFromRating>(client, ctx, "POST", reactionPath("ratings", ratingID) + "/plan",

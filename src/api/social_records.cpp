@@ -63,7 +63,7 @@ PLOVRIN_RECORD(RecommendedTopic, field("id", &RecommendedTopic::ID), field("name
 PLOVRIN_RECORD(Recommendation, field("id", &Recommendation::ID), field("status", &Recommendation::Status),
                field("note", &Recommendation::Note), field("createdAt", &Recommendation::CreatedAt),
                field("sender", &Recommendation::Sender), field("topic", &Recommendation::Topic),
-               field("suggestedCategoryId", &Recommendation::SuggestedCategoryID, omitEmpty))
+               field("suggestedCategoryId", &Recommendation::SuggestedCategoryID, kOmitEmpty))
 
 PLOVRIN_RECORD(SentTopic, field("id", &SentTopic::ID), field("name", &SentTopic::Name))
 

@@ -127,10 +127,10 @@ struct TasteMatch {
   int Overlap = 0;                              // "overlap"
   std::optional<double> Agreement;              // "agreement": percent
   bool Reliable = false;                        // "reliable": enough in common to be sure
-  std::vector<plovrin::RawJson> Agreements;     // "agreements"
-  std::vector<plovrin::RawJson> Disagreements;  // "disagreements"
-  std::vector<plovrin::RawJson> TheyLoved;      // "theyLoved"
-  std::vector<plovrin::RawJson> Kinds;          // "kinds"
+  std::vector<plovrin::RawJSON> Agreements;     // "agreements"
+  std::vector<plovrin::RawJSON> Disagreements;  // "disagreements"
+  std::vector<plovrin::RawJSON> TheyLoved;      // "theyLoved"
+  std::vector<plovrin::RawJSON> Kinds;          // "kinds"
 };
 PLOVRIN_DECLARE_RECORD(TasteMatch);
 

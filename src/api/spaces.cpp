@@ -12,11 +12,11 @@ namespace {
 std::string spacePath(const std::string& spaceID) { return pathOf({"spaces", spaceID}); }
 
 // A limit of an invite link: the number when above 0, else null (no limit).
-Json limitOrNull(int value) { return value > 0 ? Json(value) : Json(nullptr); }
+JSON limitOrNull(int value) { return value > 0 ? JSON(value) : JSON(nullptr); }
 
 // POST of a JSON body whose reply carries a record under "data".
 template <class T>
-Result<T> postForData(Client& client, const Context& ctx, const std::string& path, const Json& body) {
+Result<T> postForData(Client& client, const Context& ctx, const std::string& path, const JSON& body) {
   T record{};
   PLOVRIN_TRY(auto response, client.Do(ctx, "POST", path, {}, body));
   PLOVRIN_CHECK(pick(response, into(record), {"data"}));
@@ -43,10 +43,10 @@ Result<Form> SpaceForm(Client& client, const Context& ctx, const std::string& sp
 Result<Changed<Space>> SaveSpace(Client& client, const Context& ctx, const std::string& spaceID,
                                  const Form& form) {
   if (!spaceID.empty()) {
-    return changeInto<Space>(client, ctx, "PUT", spacePath(spaceID), plovrin::toJson(form),
+    return changeInto<Space>(client, ctx, "PUT", spacePath(spaceID), plovrin::toJSON(form),
                              {"data", "space"});
   }
-  return changeInto<Space>(client, ctx, "POST", "spaces", plovrin::toJson(form), {"data", "space"});
+  return changeInto<Space>(client, ctx, "POST", "spaces", plovrin::toJSON(form), {"data", "space"});
 }
 
 Result<Outcome> DeleteSpace(Client& client, const Context& ctx, const std::string& spaceID) {
@@ -77,7 +77,7 @@ Result<Members> GetMembers(Client& client, const Context& ctx, const std::string
 
 Result<Outcome> SetRole(Client& client, const Context& ctx, const std::string& spaceID,
                         const std::string& username, const std::string& role) {
-  return client.change(ctx, "PUT", pathOf({"spaces", spaceID, "members", username}), Json{{"role", role}});
+  return client.change(ctx, "PUT", pathOf({"spaces", spaceID, "members", username}), JSON{{"role", role}});
 }
 
 Result<Outcome> RemoveMember(Client& client, const Context& ctx, const std::string& spaceID,
@@ -88,7 +88,7 @@ Result<Outcome> RemoveMember(Client& client, const Context& ctx, const std::stri
 Result<Changed<Invitation>> Invite(Client& client, const Context& ctx, const std::string& spaceID,
                                    const std::string& username) {
   return changeInto<Invitation>(client, ctx, "POST", spacePath(spaceID) + "/invitations",
-                                Json{{"username", username}}, {"data"});
+                                JSON{{"username", username}}, {"data"});
 }
 
 Result<Outcome> CancelInvitation(Client& client, const Context& ctx, const std::string& spaceID,
@@ -112,7 +112,7 @@ Result<InviteLink> CreateInviteLink(Client& client, const Context& ctx, const st
                                     int uses) {
   return postForData<InviteLink>(
       client, ctx, spacePath(spaceID) + "/invite-links",
-      Json{{"expires_in_days", limitOrNull(days)}, {"max_uses", limitOrNull(uses)}});
+      JSON{{"expires_in_days", limitOrNull(days)}, {"max_uses", limitOrNull(uses)}});
 }
 
 Result<Outcome> RevokeInviteLink(Client& client, const Context& ctx, const std::string& spaceID,
@@ -121,11 +121,11 @@ Result<Outcome> RevokeInviteLink(Client& client, const Context& ctx, const std::
 }
 
 Result<InvitePreview> PreviewInvite(Client& client, const Context& ctx, const std::string& token) {
-  return postForData<InvitePreview>(client, ctx, "space-invite-links/preview", Json{{"token", token}});
+  return postForData<InvitePreview>(client, ctx, "space-invite-links/preview", JSON{{"token", token}});
 }
 
 Result<Changed<Space>> AcceptInvite(Client& client, const Context& ctx, const std::string& token) {
-  return changeInto<Space>(client, ctx, "POST", "space-invite-links/accept", Json{{"token", token}},
+  return changeInto<Space>(client, ctx, "POST", "space-invite-links/accept", JSON{{"token", token}},
                            {"data"});
 }
 

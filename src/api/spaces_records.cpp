@@ -5,8 +5,8 @@
 namespace plovrin::api {
 
 PLOVRIN_RECORD(Space, field("id", &Space::ID), field("name", &Space::Name),
-               field("description", &Space::Description, omitEmpty),
-               field("visibility", &Space::Visibility, omitEmpty), field("role", &Space::Role),
+               field("description", &Space::Description, kOmitEmpty),
+               field("visibility", &Space::Visibility, kOmitEmpty), field("role", &Space::Role),
                field("membersCount", &Space::MembersCount), field("categoriesCount", &Space::CategoriesCount),
                field("topicsCount", &Space::TopicsCount), field("collectionsCount", &Space::CollectionsCount))
 
@@ -27,7 +27,7 @@ PLOVRIN_RECORD(InviteLink, field("id", &InviteLink::ID),
                field("creatorUsername", &InviteLink::CreatorUsername),
                field("createdAt", &InviteLink::CreatedAt), field("expiresAt", &InviteLink::ExpiresAt),
                field("maxUses", &InviteLink::MaxUses), field("usesCount", &InviteLink::UsesCount),
-               field("url", &InviteLink::URL, omitEmpty))
+               field("url", &InviteLink::URL, kOmitEmpty))
 
 PLOVRIN_RECORD(InvitePreview, field("id", &InvitePreview::ID), field("name", &InvitePreview::Name),
                field("description", &InvitePreview::Description),

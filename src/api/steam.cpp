@@ -28,7 +28,7 @@ Result<SteamLink> SteamStatus(Client& client, const Context& ctx) {
 
 Result<Changed<SteamLink>> LinkSteam(Client& client, const Context& ctx, const std::string& profile) {
   return orSteamOff(
-      changeInto<SteamLink>(client, ctx, "POST", "steam", Json{{"profile", profile}}, {"data"}));
+      changeInto<SteamLink>(client, ctx, "POST", "steam", JSON{{"profile", profile}}, {"data"}));
 }
 
 Result<Outcome> UnlinkSteam(Client& client, const Context& ctx) {
@@ -46,7 +46,7 @@ Result<Changed<SteamImport>> ImportSteamGames(Client& client, const Context& ctx
                                               const std::string& destination) {
   PLOVRIN_TRY(auto imported, orSteamOff(changeInto<SteamImport>(
                                  client, ctx, "POST", "steam/imports",
-                                 Json{{"appids", appIDs}, {"destination", destination}}, {"data"})));
+                                 JSON{{"appids", appIDs}, {"destination", destination}}, {"data"})));
   if (imported.Outcome.Message.empty()) imported.Outcome.Message = imported.Value.Message;
   return imported;
 }
@@ -73,7 +73,7 @@ Result<Outcome> CompleteStarter(Client& client, const Context& ctx, const std::v
                                 const StarterDimensions& dimensions) {
   // An empty map still goes as {}: the service reads "dimensions" as an object.
   return client.change(ctx, "POST", "starter",
-                       Json{{"types", kinds}, {"dimensions", plovrin::toJson(dimensions)}});
+                       JSON{{"types", kinds}, {"dimensions", plovrin::toJSON(dimensions)}});
 }
 
 Status DismissStarter(Client& client, const Context& ctx) {

@@ -34,7 +34,7 @@ std::string topicRoute(const std::string& categoryID, const std::string& topicID
 
 Result<Changed<TopicDetail>> LinkWork(Client& client, const Context& ctx, const std::string& categoryID,
                                       const std::string& topicID, const WorkInput& work) {
-  return topicChange(client, ctx, "POST", topicRoute(categoryID, topicID, "work"), plovrin::toJson(work));
+  return topicChange(client, ctx, "POST", topicRoute(categoryID, topicID, "work"), plovrin::toJSON(work));
 }
 
 Result<Changed<TopicDetail>> UnlinkWork(Client& client, const Context& ctx, const std::string& categoryID,
@@ -44,12 +44,12 @@ Result<Changed<TopicDetail>> UnlinkWork(Client& client, const Context& ctx, cons
 
 Result<Changed<TopicDetail>> CopyTopic(Client& client, const Context& ctx, const std::string& categoryID,
                                        const std::string& topicID, const CopyInput& copy) {
-  return topicChange(client, ctx, "POST", topicRoute(categoryID, topicID, "copy"), plovrin::toJson(copy));
+  return topicChange(client, ctx, "POST", topicRoute(categoryID, topicID, "copy"), plovrin::toJSON(copy));
 }
 
 Result<Outcome> MergeTopic(Client& client, const Context& ctx, const std::string& topicID,
                            const std::string& duplicateID, const MergeParts& parts) {
-  Json body{{"duplicate_id", duplicateID}};
+  JSON body{{"duplicate_id", duplicateID}};
   // The duplicate is named by its own member; a part cannot rename it.
   for (const auto& [part, from] : parts) {
     if (part != "duplicate_id") body[part] = from;
@@ -65,7 +65,7 @@ Result<BulkOutcome> Bulk(Client& client, const Context& ctx, const std::string& 
                          const BulkInput& change) {
   topic_upkeep_replies::BulkChanged changed;
   PLOVRIN_TRY(auto outcome, client.change(ctx, "POST", pathOf({"categories", categoryID, "topics"}) + "/bulk",
-                                          plovrin::toJson(change), into(changed)));
+                                          plovrin::toJSON(change), into(changed)));
   return BulkOutcome{std::move(outcome.Message), std::move(outcome.TrashItem), std::move(changed.Error)};
 }
 

@@ -16,7 +16,7 @@ std::string topicPart(const std::string& categoryID, const std::string& topicID,
 Result<Tracking> SetStatus(Client& client, const Context& ctx, const std::string& categoryID,
                            const std::string& topicID, const std::string& status) {
   Tracking tracking;
-  PLOVRIN_CHECK(client.change(ctx, "PUT", topicPart(categoryID, topicID, "status"), Json{{"status", status}},
+  PLOVRIN_CHECK(client.change(ctx, "PUT", topicPart(categoryID, topicID, "status"), JSON{{"status", status}},
                               into(tracking), {"data"}));
   return tracking;
 }
@@ -30,7 +30,7 @@ Status ClearStatus(Client& client, const Context& ctx, const std::string& catego
 Result<Tracking> SetProgress(Client& client, const Context& ctx, const std::string& categoryID,
                              const std::string& topicID, const ProgressInput& input) {
   Tracking tracking;
-  PLOVRIN_CHECK(client.change(ctx, "PUT", topicPart(categoryID, topicID, "progress"), plovrin::toJson(input),
+  PLOVRIN_CHECK(client.change(ctx, "PUT", topicPart(categoryID, topicID, "progress"), plovrin::toJSON(input),
                               into(tracking), {"data"}));
   return tracking;
 }

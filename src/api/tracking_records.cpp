@@ -11,8 +11,8 @@ PLOVRIN_RECORD(TrackedTopic, field("id", &TrackedTopic::ID), field("name", &Trac
                field("rating", &TrackedTopic::Rating), field("scaleMax", &TrackedTopic::ScaleMax),
                field("tracking", &TrackedTopic::Tracking), field("updatedAt", &TrackedTopic::UpdatedAt))
 
-PLOVRIN_RECORD(ProgressInput, field("current", &ProgressInput::Current, omitEmpty),
-               field("total", &ProgressInput::Total, omitEmpty),
-               field("unit", &ProgressInput::Unit, omitEmpty))
+PLOVRIN_RECORD(ProgressInput, field("current", &ProgressInput::Current, kOmitEmpty),
+               field("total", &ProgressInput::Total, kOmitEmpty),
+               field("unit", &ProgressInput::Unit, kOmitEmpty))
 
 }  // namespace plovrin::api

@@ -14,7 +14,7 @@ namespace plovrin::api {
 namespace {
 
 class TrackingTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
@@ -23,19 +23,19 @@ TEST_F(TrackingTest, StatusChangesGiveTheTrackingSentBack) {
   service.on("PUT", "/v1/categories/films/topics/t%201/status",
              FakeService::json(200, R"({"message": "Marked.", "data": {"status": "in_progress",
                "startedAt": "2024-05-01"}})"));
-  auto tracking = SetStatus(*client, ctx, "films", "t 1", "in_progress");
+  auto tracking = SetStatus(*client, kCtx, "films", "t 1", "in_progress");
   ASSERT_TRUE(tracking) << tracking.error().message();
   EXPECT_EQ(jsonText(service.last().body), jsonText(R"({"status":"in_progress"})"));
   EXPECT_EQ(tracking->Status, "in_progress");
   EXPECT_EQ(tracking->StartedAt, "2024-05-01");
 
   service.on("DELETE", "/v1/categories/films/topics/t%201/status", FakeService::empty(204));
-  EXPECT_TRUE(ClearStatus(*client, ctx, "films", "t 1"));
+  EXPECT_TRUE(ClearStatus(*client, kCtx, "films", "t 1"));
   EXPECT_EQ(service.last().body, "");
 
   service.on("DELETE", "/v1/categories/films/topics/t%201/status",
              FakeService::json(404, R"({"message": "No such topic."})"));
-  auto cleared = ClearStatus(*client, ctx, "films", "t 1");
+  auto cleared = ClearStatus(*client, kCtx, "films", "t 1");
   ASSERT_FALSE(cleared);
   EXPECT_EQ(cleared.error().message(), "No such topic.");
 }
@@ -53,7 +53,7 @@ TEST_F(TrackingTest, ProgressSendsOnlyTheGivenKeys) {
              FakeService::json(200, R"({"data": {"progressCurrent": "12", "progressUnit": "page"}})"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    auto tracking = SetProgress(*client, ctx, "books", "dune", c.input);
+    auto tracking = SetProgress(*client, kCtx, "books", "dune", c.input);
     ASSERT_TRUE(tracking) << tracking.error().message();
     EXPECT_EQ(jsonText(service.last().body), jsonText(c.body));
     EXPECT_EQ(tracking->ProgressCurrent, 12);
@@ -62,7 +62,7 @@ TEST_F(TrackingTest, ProgressSendsOnlyTheGivenKeys) {
   // A reply without data leaves the tracking empty.
   service.on("PUT", "/v1/categories/books/topics/dune/progress",
              FakeService::json(200, R"({"message": "ok"})"));
-  auto tracking = SetProgress(*client, ctx, "books", "dune", {});
+  auto tracking = SetProgress(*client, kCtx, "books", "dune", {});
   ASSERT_TRUE(tracking) << tracking.error().message();
   EXPECT_FALSE(tracking->ProgressCurrent);
 }
@@ -75,12 +75,12 @@ TEST_F(TrackingTest, TheQueueSendsItsFiltersAndReadsItems) {
                "pagination": {"currentPage": 1, "lastPage": 3, "total": 5}})"));
   ListQuery query{.Page = 2,
                   .Filters = {{"status", {"planned"}}, {"kind", {"book"}}, {"category", {"books"}}}};
-  auto queue = TrackingQueue(*client, ctx, query);
+  auto queue = TrackingQueue(*client, kCtx, query);
   ASSERT_TRUE(queue) << queue.error().message();
   EXPECT_EQ(service.last().rawQuery, "category=books&kind=book&page=2&status=planned");
   ASSERT_EQ(queue->Items.size(), 2u);
   EXPECT_EQ(
-      compact(plovrin::toJson(queue->Items[0])),
+      compact(plovrin::toJSON(queue->Items[0])),
       R"({"id":"t1","name":"Dune","categoryId":"books","categoryName":"Books","kind":"book","spaceId":null,)"
       R"("spaceName":null,"rating":8.0,"scaleMax":10,"tracking":{"status":null,"progressCurrent":null,)"
       R"("progressTotal":null,"progressUnit":null,"startedAt":null,"finishedAt":null},"updatedAt":null})");

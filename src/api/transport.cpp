@@ -45,8 +45,8 @@ bool Header::has(std::string_view name) const {
 }
 
 std::string describeBytes(std::size_t bytes) {
-  constexpr std::size_t mebibyte = 1024 * 1024;
-  if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+  constexpr std::size_t kMebibyte = 1024 * 1024;
+  if (bytes >= kMebibyte && bytes % kMebibyte == 0) return std::to_string(bytes / kMebibyte) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
 

@@ -42,13 +42,13 @@ class Header {
 // for the names people give).
 bool sameHeaderName(std::string_view a, std::string_view b);
 
-// Takes a reply's body as it arrives, in place of HttpReply::body (HttpRequest::reader), so that a
+// Takes a reply's body as it arrives, in place of HTTPReply::body (HTTPRequest::reader), so that a
 // large body is never held whole. Called on the sending thread.
 class BodyReader {
  public:
   virtual ~BodyReader() = default;
   // Called once the status and header of a reply are in, before the first byte of its body:
-  // whether that body goes to read() (true) or is kept in HttpReply::body as usual (false: an
+  // whether that body goes to read() (true) or is kept in HTTPReply::body as usual (false: an
   // error reply, a redirect).
   virtual bool wants(int status, const Header& header) = 0;
   // The next bytes of the body. False stops the exchange, which then fails: the reader knows why.
@@ -58,7 +58,7 @@ class BodyReader {
 // The largest reply body any exchange takes unless it asks for less.
 inline constexpr std::size_t kMaxReplyBytes = 64 * 1024 * 1024;
 
-struct HttpRequest {
+struct HTTPRequest {
   std::string method;  // "GET", "POST", ...
   std::string url;     // absolute http or https address
   Header header;       // sent in this order; the transport adds only what HTTP itself needs
@@ -72,13 +72,13 @@ struct HttpRequest {
   // Told the bytes of the body received so far and the size the reply announced (0 when it did
   // not), as they arrive, on the sending thread; for progress shown to people.
   std::function<void(std::size_t received, std::size_t total)> progress;
-  // Where the body goes as it arrives, when the reader wants it (HttpReply::bodyRead then says so);
+  // Where the body goes as it arrives, when the reader wants it (HTTPReply::bodyRead then says so);
   // maxBody bounds it all the same. A transport that cannot hand it over piece by piece keeps the
   // body whole, as without a reader: libcurl's hands it over, WinHTTP's keeps it.
   BodyReader* reader = nullptr;
 };
 
-struct HttpReply {
+struct HTTPReply {
   int status = 0;
   Header header;
   std::string body;       // whole, decompressed; empty when it went to the request's reader
@@ -109,7 +109,7 @@ class Transport {
   // cancelledError() when ctx is cancelled (within about 50 ms), with a TimeoutError detail past the
   // deadline, and otherwise with a short reason ("couldn't connect to server: ...") that names neither the
   // address nor any header. Safe to call from several threads at once.
-  virtual Result<HttpReply> send(const Context& ctx, const HttpRequest& request) = 0;
+  virtual Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) = 0;
 };
 
 // The transport of this platform: libcurl on Linux (TLS verification always on, proxies from the

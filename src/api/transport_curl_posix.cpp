@@ -27,7 +27,7 @@ struct Handle {
 };
 
 struct Exchange {
-  HttpReply reply;
+  HTTPReply reply;
   size_t maxBody = 0;
   size_t received = 0;    // bytes of the body, kept or handed to the reader
   bool tooLarge = false;  // the body went past maxBody and the transfer was stopped
@@ -119,7 +119,7 @@ class CurlTransport : public Transport {
     for (Handle& handle : idle_) close(*curl_, handle);
   }
 
-  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) override {
     if (ctx.cancelled()) return cancelledError();
     for (const auto& [name, value] : request.header.fields()) {
       if (!safeHeaderText(name) || !safeHeaderText(value) || name.empty()) {
@@ -138,8 +138,8 @@ class CurlTransport : public Transport {
   }
 
  private:
-  Result<HttpReply> perform(const CurlLibrary& curl, const Context& ctx, Handle& handle,
-                            const HttpRequest& request) {
+  Result<HTTPReply> perform(const CurlLibrary& curl, const Context& ctx, Handle& handle,
+                            const HTTPRequest& request) {
     using Clock = std::chrono::steady_clock;
     CURL* easy = handle.easy;
     curl.easyReset(easy);

@@ -21,7 +21,7 @@ void expectNoSecret(const Error& err) {
 }
 
 class CurlTransport : public ::testing::Test {
- protected:
+ public:
   FakeService service;
 };
 
@@ -39,10 +39,10 @@ TEST_F(CurlTransport, ProxiesComeFromTheEnvironment) {
   ClientOptions options;
   options.BaseURL = "http://plovrin-proxied.invalid";
   Client client(options);
-  auto me = client.Me(ctx);
+  auto me = client.Me(kCtx);
   // This machine's own addresses are never proxied.
   service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"username": "direct"}})"));
-  auto direct = clientFor(service)->Me(ctx);
+  auto direct = clientFor(service)->Me(kCtx);
   if (saved) {
     setenv("http_proxy", savedValue.c_str(), 1);
   } else {
@@ -72,7 +72,7 @@ TEST_F(CurlTransport, WithoutLibcurlEveryRequestFailsNamingIt) {
   EXPECT_EQ(opened, 0) << "making the transport must not load libcurl";
   Client client(options);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto reply = client.Do(ctx, "GET", "me");
+    auto reply = client.Do(kCtx, "GET", "me");
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error().message(), "Get \"" + service.url() +
                                            "/v1/me\": load libcurl: libplovrin-absent-curl.so.4: cannot open "

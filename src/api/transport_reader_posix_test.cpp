@@ -1,4 +1,4 @@
-// libcurl's transport hands a body to the request's reader as it arrives (HttpRequest::reader):
+// libcurl's transport hands a body to the request's reader as it arrives (HTTPRequest::reader):
 // only the bodies the reader wants, within maxBody, and it stops when the reader says so.
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ struct Reading : BodyReader {
 };
 
 class TransportReader : public ::testing::Test {
- protected:
-  HttpRequest requestFor(const std::string& path, BodyReader& reader) {
-    HttpRequest request;
+ public:
+  HTTPRequest requestFor(const std::string& path, BodyReader& reader) {
+    HTTPRequest request;
     request.method = "GET";
     request.url = service.url() + path;
     request.reader = &reader;
@@ -46,9 +46,9 @@ TEST_F(TransportReader, TheBodyGoesToTheReaderPieceByPiece) {
   service.on("GET", "/v1/big", FakeService::json(200, body));
   Reading reading;
   std::size_t progressed = 0;
-  HttpRequest request = requestFor("/v1/big", reading);
+  HTTPRequest request = requestFor("/v1/big", reading);
   request.progress = [&](std::size_t received, std::size_t) { progressed = received; };
-  auto reply = transport->send(ctx, request);
+  auto reply = transport->send(kCtx, request);
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_TRUE(reply->bodyRead);
   EXPECT_EQ(reply->body, "");
@@ -63,7 +63,7 @@ TEST_F(TransportReader, ABodyTheReaderDoesNotWantIsKeptWhole) {
   service.on("GET", "/v1/missing", FakeService::json(404, R"({"message": "No such thing."})"));
   Reading reading;
   reading.want = false;
-  auto reply = transport->send(ctx, requestFor("/v1/missing", reading));
+  auto reply = transport->send(kCtx, requestFor("/v1/missing", reading));
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->bodyRead);
   EXPECT_EQ(reply->body, R"({"message": "No such thing."})");
@@ -74,9 +74,9 @@ TEST_F(TransportReader, ABodyTheReaderDoesNotWantIsKeptWhole) {
 TEST_F(TransportReader, MaxBodyBoundsWhatTheReaderGets) {
   service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(200000, ' ') + "]"));
   Reading reading;
-  HttpRequest request = requestFor("/v1/big", reading);
+  HTTPRequest request = requestFor("/v1/big", reading);
   request.maxBody = 50000;
-  auto reply = transport->send(ctx, request);
+  auto reply = transport->send(kCtx, request);
   ASSERT_FALSE(reply);
   EXPECT_NE(errorAs<TooLargeError>(reply.error()), nullptr);
   EXPECT_LE(reading.got.size(), 50000u);
@@ -86,12 +86,12 @@ TEST_F(TransportReader, AReaderThatStopsEndsTheExchange) {
   service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(500000, ' ') + "]"));
   Reading reading;
   reading.stopAfter = 1;
-  auto reply = transport->send(ctx, requestFor("/v1/big", reading));
+  auto reply = transport->send(kCtx, requestFor("/v1/big", reading));
   ASSERT_FALSE(reply);
   EXPECT_EQ(reading.pieces, 1u) << "nothing more once it stopped";
   // The connection is not left in a state that harms the next exchange.
   Reading again;
-  auto next = transport->send(ctx, requestFor("/v1/big", again));
+  auto next = transport->send(kCtx, requestFor("/v1/big", again));
   ASSERT_TRUE(next) << next.error().message();
   EXPECT_EQ(again.got.size(), 500002u);
 }

@@ -31,7 +31,7 @@ void expectNoSecret(const Error& err) {
 }
 
 class TransportTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
 };
 
@@ -40,8 +40,8 @@ TEST_F(TransportTest, SequentialRequestsReuseOneConnection) {
   service.on("POST", "/v1/things", FakeService::json(201, "{}"));
   auto client = clientFor(service, "t");
   for (int i = 0; i < 6; ++i) {
-    ASSERT_TRUE(client->Do(ctx, "GET", "me"));
-    ASSERT_TRUE(client->Do(ctx, "POST", "things", {}, Json{{"i", i}}));
+    ASSERT_TRUE(client->Do(kCtx, "GET", "me"));
+    ASSERT_TRUE(client->Do(kCtx, "POST", "things", {}, JSON{{"i", i}}));
   }
   auto all = service.requests();
   ASSERT_EQ(all.size(), 12u);
@@ -59,7 +59,7 @@ TEST_F(TransportTest, ConcurrentRequestsUseSeparateHandlesSafely) {
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&] {
       for (int j = 0; j < 5; ++j) {
-        auto me = client->Me(ctx);
+        auto me = client->Me(kCtx);
         if (me && me->Username == "mara") ++good;
       }
     });
@@ -68,8 +68,8 @@ TEST_F(TransportTest, ConcurrentRequestsUseSeparateHandlesSafely) {
   EXPECT_EQ(good.load(), 40);
   // Afterwards the pool still serves sequential requests on a kept connection.
   service.clearRequests();
-  ASSERT_TRUE(client->Me(ctx));
-  ASSERT_TRUE(client->Me(ctx));
+  ASSERT_TRUE(client->Me(kCtx));
+  ASSERT_TRUE(client->Me(kCtx));
   auto after = service.requests();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0].remotePort, after[1].remotePort);
@@ -79,8 +79,8 @@ TEST_F(TransportTest, RedirectOnTheSameHostKeepsTheToken) {
   service.on("GET", "/v1/old", FakeService::redirect(302, "/v1/new?x=1"));
   service.on("GET", "/v1/new", FakeService::json(200, R"({"data": "moved"})"));
   auto client = clientFor(service, kToken);
-  Json data;
-  ASSERT_TRUE(client->get(ctx, "old", {}, into(data), {"data"}));
+  JSON data;
+  ASSERT_TRUE(client->get(kCtx, "old", {}, into(data), {"data"}));
   EXPECT_EQ(data, "moved");
   auto moved = service.requests("GET", "/v1/new");
   ASSERT_EQ(moved.size(), 1u);
@@ -94,7 +94,7 @@ TEST_F(TransportTest, RedirectToAnotherHostDropsTheToken) {
   service.on("GET", "/v1/me", FakeService::redirect(301, other.url() + "/v1/elsewhere"));
   other.on("GET", "/v1/elsewhere", FakeService::json(200, R"({"data": {"username": "there"}})"));
   auto client = clientFor(service, kToken);
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_TRUE(me) << me.error().message();
   EXPECT_EQ(me->Username, "there");
   EXPECT_EQ(service.last().header("Authorization"), "Bearer " + kToken);
@@ -109,7 +109,7 @@ TEST_F(TransportTest, RedirectBackToTheFirstHostCarriesTheTokenAgain) {
   other.on("GET", "/b", FakeService::redirect(302, service.url() + "/v1/c"));
   service.on("GET", "/v1/c", FakeService::json(200, "{}"));
   auto client = clientFor(service, kToken);
-  ASSERT_TRUE(client->Do(ctx, "GET", "a"));
+  ASSERT_TRUE(client->Do(kCtx, "GET", "a"));
   EXPECT_FALSE(other.last().hasHeader("Authorization"));
   EXPECT_EQ(service.last().path, "/v1/c");
   EXPECT_EQ(service.last().header("Authorization"), "Bearer " + kToken);
@@ -119,7 +119,7 @@ TEST_F(TransportTest, SeeOtherTurnsAPostIntoAGet) {
   service.on("POST", "/v1/imports", FakeService::redirect(303, "/v1/imports/i-1"));
   service.on("GET", "/v1/imports/i-1", FakeService::json(200, R"({"data": {"id": "i-1"}})"));
   auto client = clientFor(service, "t");
-  auto reply = client->Do(ctx, "POST", "imports", {}, Json{{"source", "x"}});
+  auto reply = client->Do(kCtx, "POST", "imports", {}, JSON{{"source", "x"}});
   ASSERT_TRUE(reply) << reply.error().message();
   RecordedRequest got = service.last();
   EXPECT_EQ(got.method, "GET");
@@ -134,10 +134,10 @@ TEST_F(TransportTest, TemporaryRedirectRepeatsMethodAndBody) {
   service.on("PUT", "/v1/c", FakeService::redirect(302, "/v1/d"));
   service.on("PUT", "/v1/d", FakeService::json(200, "{}"));
   auto client = clientFor(service, "t");
-  ASSERT_TRUE(client->Do(ctx, "PATCH", "a", {}, Json{{"k", 1}}));
+  ASSERT_TRUE(client->Do(kCtx, "PATCH", "a", {}, JSON{{"k", 1}}));
   EXPECT_EQ(service.last().body, R"({"k":1})");
   EXPECT_EQ(service.last().header("Content-Type"), "application/json");
-  ASSERT_TRUE(client->Do(ctx, "PUT", "c", {}, Json{{"k", 2}}));
+  ASSERT_TRUE(client->Do(kCtx, "PUT", "c", {}, JSON{{"k", 2}}));
   EXPECT_EQ(service.last().method, "PUT");
   EXPECT_EQ(service.last().body, R"({"k":2})");
 }
@@ -149,8 +149,8 @@ TEST_F(TransportTest, ABodyIsNeverRepeatedToAnotherHost) {
   service.on("PUT", "/v1/notes/n1", FakeService::redirect(308, elsewhere.url() + "/v1/notes/n1"));
   auto client = clientFor(service, "t");
   for (const char* method : {"POST", "PUT"}) {
-    auto reply = client->Do(ctx, method, std::string(method) == "POST" ? "notes" : "notes/n1", {},
-                            Json{{"body", "private words"}});
+    auto reply = client->Do(kCtx, method, std::string(method) == "POST" ? "notes" : "notes/n1", {},
+                            JSON{{"body", "private words"}});
     ASSERT_FALSE(reply) << method;
     EXPECT_NE(reply.error().message().find("redirected to another host"), std::string::npos)
         << reply.error().message();
@@ -161,8 +161,8 @@ TEST_F(TransportTest, ABodyIsNeverRepeatedToAnotherHost) {
 TEST_F(TransportTest, ThePathIsSentAsGivenWithDotSegmentsEscaped) {
   service.setStrict(false);
   auto client = clientFor(service, "t");
-  (void)client->Do(ctx, "DELETE", "topics/t1/notes/" + escapePathSegment(".."));
-  (void)client->Do(ctx, "GET", "a/../b");
+  (void)client->Do(kCtx, "DELETE", "topics/t1/notes/" + escapePathSegment(".."));
+  (void)client->Do(kCtx, "GET", "a/../b");
   auto sent = service.requests();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].path, "/v1/topics/t1/notes/%2E%2E");
@@ -172,29 +172,29 @@ TEST_F(TransportTest, ThePathIsSentAsGivenWithDotSegmentsEscaped) {
 TEST_F(TransportTest, AReplyOverTheSizeLimitIsAnError) {
   service.on("GET", "/v1/big", FakeService::json(200, "[" + std::string(4000, ' ') + "]"));
   auto transport = newDefaultTransport();
-  HttpRequest request;
+  HTTPRequest request;
   request.method = "GET";
   request.url = service.url() + "/v1/big";
   request.maxBody = 1000;
-  auto reply = transport->send(ctx, request);
+  auto reply = transport->send(kCtx, request);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "the reply is larger than 1000 bytes");
   ASSERT_NE(errorAs<TooLargeError>(reply.error()), nullptr);
   request.maxBody = 4002;
-  EXPECT_TRUE(transport->send(ctx, request)) << "a body of exactly the limit is whole";
-  EXPECT_EQ(HttpRequest{}.maxBody, 64u * 1024 * 1024);
+  EXPECT_TRUE(transport->send(kCtx, request)) << "a body of exactly the limit is whole";
+  EXPECT_EQ(HTTPRequest{}.maxBody, 64u * 1024 * 1024);
   EXPECT_EQ(describeBytes(64u * 1024 * 1024), "64 MiB");
 }
 
-TEST_F(TransportTest, SecureOnlyRefusesPlainHttpAwayFromThisMachine) {
+TEST_F(TransportTest, SecureOnlyRefusesPlainHTTPAwayFromThisMachine) {
   service.on("GET", "/v1/here", FakeService::json(200, "{}"));
   service.on("GET", "/v1/away", FakeService::redirect(302, "http://downloads.example/plovrin.tar.gz"));
   auto transport = newDefaultTransport();
   auto send = [&](const std::string& url) {
-    HttpRequest request;
+    HTTPRequest request;
     request.method = "GET";
     request.url = url;
-    return exchange(*transport, ctx, request, ExchangeOptions{.secureOnly = true});
+    return exchange(*transport, kCtx, request, ExchangeOptions{.secureOnly = true});
   };
   EXPECT_TRUE(send(service.url() + "/v1/here")) << "a loopback address may be plain http";
   auto first = send("http://downloads.example/plovrin.tar.gz");
@@ -220,12 +220,12 @@ TEST_F(TransportTest, SecureOnlyRefusesPlainHttpAwayFromThisMachine) {
 TEST_F(TransportTest, ProgressFollowsTheBodyAsItArrives) {
   const std::string body = "[" + std::string(300000, ' ') + "]";
   service.on("GET", "/v1/big", FakeService::json(200, body));
-  HttpRequest request;
+  HTTPRequest request;
   request.method = "GET";
   request.url = service.url() + "/v1/big";
   std::vector<std::pair<std::size_t, std::size_t>> seen;
   request.progress = [&seen](std::size_t received, std::size_t total) { seen.emplace_back(received, total); };
-  auto reply = newDefaultTransport()->send(ctx, request);
+  auto reply = newDefaultTransport()->send(kCtx, request);
   ASSERT_TRUE(reply) << reply.error().message();
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().first, body.size());
@@ -237,7 +237,7 @@ TEST_F(TransportTest, ProgressFollowsTheBodyAsItArrives) {
 TEST_F(TransportTest, AtMostTenRedirects) {
   service.on("GET", "/v1/loop", FakeService::redirect(302, "/v1/loop"));
   auto client = clientFor(service, kToken);
-  auto reply = client->Do(ctx, "GET", "loop");
+  auto reply = client->Do(kCtx, "GET", "loop");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Get \"" + service.url() + "/v1/loop\": stopped after 10 redirects");
   EXPECT_EQ(service.count(), 11u);
@@ -248,10 +248,10 @@ TEST_F(TransportTest, ARedirectWithoutLocationIsAnErrorReplyOrAResponse) {
   service.on("GET", "/v1/a", FakeService::empty(302));
   service.on("GET", "/v1/b", FakeService::empty(304));
   auto client = clientFor(service, "t");
-  auto a = client->Do(ctx, "GET", "a");
+  auto a = client->Do(kCtx, "GET", "a");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->StatusCode, 302);
-  auto b = client->Do(ctx, "GET", "b");
+  auto b = client->Do(kCtx, "GET", "b");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->StatusCode, 304);
 }
@@ -296,7 +296,7 @@ TEST_F(TransportTest, TheTimeOutBoundsTheWholeExchange) {
   options.Timeout = milliseconds(300);
   Client client(options);
   auto start = Clock::now();
-  auto reply = client.Do(ctx, "GET", "slow");
+  auto reply = client.Do(kCtx, "GET", "slow");
   auto took = Clock::now() - start;
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Get \"" + service.url() + "/v1/slow\": timed out after 300 ms");
@@ -317,7 +317,7 @@ TEST(TransportFailure, NoConnectionNamesTheMethodAndAddressOnly) {
   options.Token = kToken;
   options.RefreshToken = kRefresh;
   Client client(options);
-  auto reply = client.Do(ctx, "POST", "topics", {}, Json{{"name", "x"}});
+  auto reply = client.Do(kCtx, "POST", "topics", {}, JSON{{"name", "x"}});
   ASSERT_FALSE(reply);
   const std::string& message = reply.error().message();
   EXPECT_TRUE(message.starts_with("Post \"" + url + "/v1/topics\": ")) << message;
@@ -335,7 +335,7 @@ TEST(TransportFailure, TheSignInServerUnreachable) {
   ClientOptions options;
   options.BaseURL = url;
   Client client(options);
-  auto tokens = client.Renew(ctx, kRefresh);
+  auto tokens = client.Renew(kCtx, kRefresh);
   ASSERT_FALSE(tokens);
   EXPECT_TRUE(tokens.error().message().starts_with("Post \"" + url + "/oauth/token\": "))
       << tokens.error().message();
@@ -346,7 +346,7 @@ TEST(TransportFailure, APasswordInTheHostIsHidden) {
   ClientOptions options;
   options.BaseURL = "http://user:hunter2@127.0.0.1:1";
   Client client(options);
-  auto reply = client.Do(ctx, "GET", "me");
+  auto reply = client.Do(kCtx, "GET", "me");
   ASSERT_FALSE(reply);
   EXPECT_TRUE(reply.error().message().starts_with("Get \"http://user:xxxxx@127.0.0.1:1/v1/me\": "))
       << reply.error().message();
@@ -354,7 +354,7 @@ TEST(TransportFailure, APasswordInTheHostIsHidden) {
 
 TEST_F(TransportTest, ATokenWithALineBreakIsNeverSent) {
   auto client = clientFor(service, kToken + "\r\nX-Evil: 1");
-  auto reply = client->Do(ctx, "GET", "me");
+  auto reply = client->Do(kCtx, "GET", "me");
   ASSERT_FALSE(reply);
   expectNoSecret(reply.error());
   EXPECT_EQ(service.count(), 0u);
@@ -366,17 +366,17 @@ TEST_F(TransportTest, NoTokenInAnyErrorText) {
   service.on("GET", "/v1/bad-json", FakeService::json(200, "{"));
   service.on("POST", "/oauth/token", FakeService::json(400, R"({"error": "invalid_grant"})"));
   auto client = clientFor(service, kToken, kRefresh);
-  auto me = client->Me(ctx);
+  auto me = client->Me(kCtx);
   ASSERT_FALSE(me);
   expectNoSecret(me.error());
-  auto html = client->Do(ctx, "GET", "html");
+  auto html = client->Do(kCtx, "GET", "html");
   ASSERT_FALSE(html);
   expectNoSecret(html.error());
-  Json data;
-  auto bad = client->get(ctx, "bad-json", {}, into(data));
+  JSON data;
+  auto bad = client->get(kCtx, "bad-json", {}, into(data));
   ASSERT_FALSE(bad);
   expectNoSecret(bad.error());
-  auto renewed = client->Renew(ctx, kRefresh);
+  auto renewed = client->Renew(kCtx, kRefresh);
   ASSERT_FALSE(renewed);
   expectNoSecret(renewed.error());
 }
@@ -385,7 +385,7 @@ TEST_F(TransportTest, NoTokenInAnyErrorText) {
 class CountingTransport : public Transport {
  public:
   explicit CountingTransport(std::shared_ptr<Transport> inner) : inner_(std::move(inner)) {}
-  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) override {
     ++sends;
     if (fail) return Error("the wire is cut");
     return inner_->send(ctx, request);
@@ -404,10 +404,10 @@ TEST_F(TransportTest, ATransportCanBeWrappedToCountOrFail) {
   ClientOptions options = optionsFor(service, kToken);
   options.Transport = counting;
   Client client(options);
-  ASSERT_TRUE(client.Do(ctx, "GET", "a"));
+  ASSERT_TRUE(client.Do(kCtx, "GET", "a"));
   EXPECT_EQ(counting->sends.load(), 2);
   counting->fail = true;
-  auto reply = client.Do(ctx, "DELETE", "a");
+  auto reply = client.Do(kCtx, "DELETE", "a");
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "Delete \"" + service.url() + "/v1/a\": the wire is cut");
 }

@@ -8,6 +8,6 @@
 
 namespace plovrin::api {
 
-std::shared_ptr<Transport> newWinHttpTransport();
+std::shared_ptr<Transport> newWinHTTPTransport();
 
 }  // namespace plovrin::api

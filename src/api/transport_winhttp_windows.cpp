@@ -33,7 +33,7 @@ using platform::wide;
 constexpr auto kWatchInterval = std::chrono::milliseconds(50);
 
 // The functions of WinHTTP, which send() has loaded before anything here calls them.
-const WinHttpLibrary& http() { return **winHttpLibrary(); }
+const WinHTTPLibrary& http() { return **winHTTPLibrary(); }
 
 class InternetHandle {
  public:
@@ -225,12 +225,12 @@ struct Exchange {
   HINTERNET request = nullptr;  // closed by whichever side ends first
   bool abandoned = false;
   bool done = false;
-  Result<HttpReply> result = Error("not sent");
+  Result<HTTPReply> result = Error("not sent");
   std::size_t received = 0;
   std::size_t announced = 0;
 };
 
-Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange& shared, Session& session) {
+Result<HTTPReply> perform(HINTERNET handle, const HTTPRequest& request, Exchange& shared, Session& session) {
   if (request.body.size() > MAXDWORD) return Error("the request body is too large to send");
   const auto size = static_cast<DWORD>(request.body.size());
   void* body = size > 0 ? const_cast<char*>(request.body.data()) : WINHTTP_NO_REQUEST_DATA;
@@ -238,7 +238,7 @@ Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange
       !http().receiveResponse(handle, nullptr)) {
     return failure(GetLastError());
   }
-  HttpReply reply;
+  HTTPReply reply;
   DWORD status = 0, statusSize = sizeof status;
   if (!http().queryHeaders(handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
@@ -281,19 +281,19 @@ Result<HttpReply> perform(HINTERNET handle, const HttpRequest& request, Exchange
   return reply;
 }
 
-class WinHttpTransport : public Transport {
+class WinHTTPTransport : public Transport {
  public:
   // WinHTTP is loaded, and its session opened, by the first exchange.
-  WinHttpTransport() = default;
+  WinHTTPTransport() = default;
 
-  Result<HttpReply> send(const Context& ctx, const HttpRequest& request) override {
+  Result<HTTPReply> send(const Context& ctx, const HTTPRequest& request) override {
     if (ctx.cancelled()) return cancelledError();
     for (const auto& [name, value] : request.header.fields()) {
       if (!safeHeaderText(name) || !safeHeaderText(value) || name.empty()) {
         return Error("a request header holds a line break");
       }
     }
-    PLOVRIN_CHECK(winHttpLibrary());
+    PLOVRIN_CHECK(winHTTPLibrary());
     const std::shared_ptr<Session> session = openSession();
     if (!session->handle()) return failure(session->error());
     if (request.deadline <= Clock::now()) return Error("timed out", std::make_shared<TimeoutError>());
@@ -317,9 +317,9 @@ class WinHttpTransport : public Transport {
     auto shared = std::make_shared<Exchange>();
     shared->request = handle;
     // The worker keeps what it uses: the caller may have gone when it ends.
-    auto copy = std::make_shared<HttpRequest>(request);
+    auto copy = std::make_shared<HTTPRequest>(request);
     copy->progress = nullptr;
-    // The body is kept whole (HttpRequest::reader): the worker may outlive the caller's reader.
+    // The body is kept whole (HTTPRequest::reader): the worker may outlive the caller's reader.
     copy->reader = nullptr;
     std::thread([session, connection, shared, copy] {
       auto result = perform(shared->request, *copy, *shared, *session);
@@ -335,7 +335,7 @@ class WinHttpTransport : public Transport {
  private:
   // Waits on the calling thread, telling progress there, until the exchange ends, the context is
   // cancelled or the deadline passes.
-  static Result<HttpReply> wait(const Context& ctx, const HttpRequest& request, Exchange& shared) {
+  static Result<HTTPReply> wait(const Context& ctx, const HTTPRequest& request, Exchange& shared) {
     std::size_t told = 0;
     std::unique_lock lock(shared.mutex);
     for (;;) {
@@ -359,7 +359,7 @@ class WinHttpTransport : public Transport {
     }
   }
 
-  static Status configure(HINTERNET handle, const HttpRequest& request, const Target& target) {
+  static Status configure(HINTERNET handle, const HTTPRequest& request, const Target& target) {
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     http().setOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
@@ -401,8 +401,8 @@ class WinHttpTransport : public Transport {
 
 }  // namespace
 
-std::shared_ptr<Transport> newWinHttpTransport() { return std::make_shared<WinHttpTransport>(); }
+std::shared_ptr<Transport> newWinHTTPTransport() { return std::make_shared<WinHTTPTransport>(); }
 
-std::shared_ptr<Transport> newDefaultTransport() { return newWinHttpTransport(); }
+std::shared_ptr<Transport> newDefaultTransport() { return newWinHTTPTransport(); }
 
 }  // namespace plovrin::api

@@ -32,7 +32,7 @@ Result<Outcome> Restore(Client& client, const Context& ctx, const std::string& t
 
 Result<Outcome> RestoreMany(Client& client, const Context& ctx,
                             const std::vector<std::string>& trashItemIDs) {
-  return client.change(ctx, "POST", "trash/restore", Json{{"items", trashItemIDs}});
+  return client.change(ctx, "POST", "trash/restore", JSON{{"items", trashItemIDs}});
 }
 
 Result<Outcome> PurgeTrashItem(Client& client, const Context& ctx, const std::string& trashItemID) {

@@ -15,14 +15,14 @@ PLOVRIN_RECORD(FeedbackItem, field("id", &FeedbackItem::ID), field("type", &Feed
 
 PLOVRIN_RECORD(Import, field("id", &Import::ID), field("source", &Import::Source),
                field("status", &Import::Status), field("fileName", &Import::FileName),
-               field("total", &Import::Total), field("counts", &Import::Counts, omitEmpty),
+               field("total", &Import::Total), field("counts", &Import::Counts, kOmitEmpty),
                field("processed", &Import::Processed), field("created", &Import::Created),
                field("updated", &Import::Updated), field("skipped", &Import::Skipped),
                field("failed", &Import::Failed), field("hasReport", &Import::HasReport),
                field("createdAt", &Import::CreatedAt), field("finishedAt", &Import::FinishedAt))
 
 PLOVRIN_RECORD(ImportPage, field("import", &ImportPage::Import), field("preview", &ImportPage::Preview),
-               field("message", &ImportPage::Message, omitEmpty))
+               field("message", &ImportPage::Message, kOmitEmpty))
 
 PLOVRIN_RECORD(SteamLink, field("steamId", &SteamLink::SteamID), field("profileUrl", &SteamLink::ProfileURL),
                field("syncedAt", &SteamLink::SyncedAt))

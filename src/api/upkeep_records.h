@@ -68,7 +68,7 @@ PLOVRIN_DECLARE_RECORD(Import);
 // An import with what the service tells about it at this step.
 struct ImportPage {
   api::Import Import;        // "import"
-  plovrin::RawJson Preview;  // "preview": what importing would do, passed through as sent
+  plovrin::RawJSON Preview;  // "preview": what importing would do, passed through as sent
   std::string Message;       // "message", left out when empty
 };
 PLOVRIN_DECLARE_RECORD(ImportPage);

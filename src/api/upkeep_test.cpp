@@ -17,7 +17,7 @@ namespace plovrin::api {
 namespace {
 
 class UpkeepTest : public ::testing::Test {
- protected:
+ public:
   FakeService service;
   std::unique_ptr<Client> client = clientFor(service, "tok");
 };
@@ -25,61 +25,62 @@ class UpkeepTest : public ::testing::Test {
 TEST_F(UpkeepTest, RoutesQueriesAndBodies) {
   const char* context = R"({"page":"cli","theme":"terminal","viewport":"terminal"})";
   const std::vector<RouteCase> cases = {
-      {"trash, first page: no page key", [](Client& c) { return done(Trash(c, ctx, "", 0)); }, "GET",
+      {"trash, first page: no page key", [](Client& c) { return done(Trash(c, kCtx, "", 0)); }, "GET",
        "/v1/trash", "", ""},
-      {"trash of a kind on a later page", [](Client& c) { return done(Trash(c, ctx, "rating", 2)); }, "GET",
+      {"trash of a kind on a later page", [](Client& c) { return done(Trash(c, kCtx, "rating", 2)); }, "GET",
        "/v1/trash", "page=2&type=rating", ""},
-      {"restore one", [](Client& c) { return done(Restore(c, ctx, "trash/1")); }, "POST",
+      {"restore one", [](Client& c) { return done(Restore(c, kCtx, "trash/1")); }, "POST",
        "/v1/trash/trash%2F1/restore", "", ""},
       {"restore several in one request",
        [](Client& c) {
-         return done(RestoreMany(c, ctx, {"t1", "t2"}));
+         return done(RestoreMany(c, kCtx, {"t1", "t2"}));
        },
        "POST", "/v1/trash/restore", "", R"({"items":["t1","t2"]})"},
-      {"purge one", [](Client& c) { return done(PurgeTrashItem(c, ctx, "..")); }, "DELETE",
+      {"purge one", [](Client& c) { return done(PurgeTrashItem(c, kCtx, "..")); }, "DELETE",
        "/v1/trash/%2E%2E", "", ""},
-      {"empty the trash", [](Client& c) { return done(EmptyTrash(c, ctx)); }, "DELETE", "/v1/trash", "", ""},
-      {"feedback list", [](Client& c) { return done(Feedback(c, ctx)); }, "GET", "/v1/feedback", "", ""},
+      {"empty the trash", [](Client& c) { return done(EmptyTrash(c, kCtx)); }, "DELETE", "/v1/trash", "", ""},
+      {"feedback list", [](Client& c) { return done(Feedback(c, kCtx)); }, "GET", "/v1/feedback", "", ""},
       {"feedback without a screenshot is JSON with the context",
-       [](Client& c) { return done(SendFeedback(c, ctx, "idea", "More dark themes.", std::nullopt)); },
+       [](Client& c) { return done(SendFeedback(c, kCtx, "idea", "More dark themes.", std::nullopt)); },
        "POST", "/v1/feedback", "",
        std::string(R"({"type":"idea","message":"More dark themes.","context":)") + context + "}"},
       {"report with details",
-       [](Client& c) { return done(Report(c, ctx, "note", "n/1", "spam", "Links to a shop.")); }, "POST",
+       [](Client& c) { return done(Report(c, kCtx, "note", "n/1", "spam", "Links to a shop.")); }, "POST",
        "/v1/reports", "",
        std::string(R"({"target_type":"note","target_id":"n/1","reason":"spam","context":)") + context +
            R"(,"details":"Links to a shop."})"},
       {"report without details sends no details member",
-       [](Client& c) { return done(Report(c, ctx, "profile", "mara", "other", "")); }, "POST", "/v1/reports",
+       [](Client& c) { return done(Report(c, kCtx, "profile", "mara", "other", "")); }, "POST", "/v1/reports",
        "",
        std::string(R"({"target_type":"profile","target_id":"mara","reason":"other","context":)") + context +
            "}"},
-      {"steam status", [](Client& c) { return done(SteamStatus(c, ctx)); }, "GET", "/v1/steam", "", ""},
+      {"steam status", [](Client& c) { return done(SteamStatus(c, kCtx)); }, "GET", "/v1/steam", "", ""},
       {"steam link: the profile as given",
-       [](Client& c) { return done(LinkSteam(c, ctx, "https://steamcommunity.com/id/mara/")); }, "POST",
+       [](Client& c) { return done(LinkSteam(c, kCtx, "https://steamcommunity.com/id/mara/")); }, "POST",
        "/v1/steam", "", R"({"profile":"https://steamcommunity.com/id/mara/"})"},
-      {"steam unlink", [](Client& c) { return done(UnlinkSteam(c, ctx)); }, "DELETE", "/v1/steam", "", ""},
-      {"steam library", [](Client& c) { return done(GetSteamLibrary(c, ctx)); }, "GET", "/v1/steam/library",
+      {"steam unlink", [](Client& c) { return done(UnlinkSteam(c, kCtx)); }, "DELETE", "/v1/steam", "", ""},
+      {"steam library", [](Client& c) { return done(GetSteamLibrary(c, kCtx)); }, "GET", "/v1/steam/library",
        "", ""},
       {"steam import into a new list",
        [](Client& c) {
-         return done(ImportSteamGames(c, ctx, {620, 1145360}, "new"));
+         return done(ImportSteamGames(c, kCtx, {620, 1145360}, "new"));
        },
        "POST", "/v1/steam/imports", "", R"({"appids":[620,1145360],"destination":"new"})"},
-      {"steam sync", [](Client& c) { return done(SyncSteam(c, ctx)); }, "POST", "/v1/steam/sync", "", ""},
-      {"starter status", [](Client& c) { return done(GetStarterStatus(c, ctx)); }, "GET",
+      {"steam sync", [](Client& c) { return done(SyncSteam(c, kCtx)); }, "POST", "/v1/steam/sync", "", ""},
+      {"starter status", [](Client& c) { return done(GetStarterStatus(c, kCtx)); }, "GET",
        "/v1/starter/status", "", ""},
-      {"starter kinds", [](Client& c) { return done(StarterPresets(c, ctx)); }, "GET", "/v1/starter", "", ""},
+      {"starter kinds", [](Client& c) { return done(StarterPresets(c, kCtx)); }, "GET", "/v1/starter", "",
+       ""},
       {"complete the setup",
        [](Client& c) {
-         return done(CompleteStarter(c, ctx, {"game", "book"}, {{"game", {"story", "gameplay"}}}));
+         return done(CompleteStarter(c, kCtx, {"game", "book"}, {{"game", {"story", "gameplay"}}}));
        },
        "POST", "/v1/starter", "", R"({"types":["game","book"],"dimensions":{"game":["story","gameplay"]}})"},
       {"complete without dimensions still sends an object",
-       [](Client& c) { return done(CompleteStarter(c, ctx, {"movie"}, {})); }, "POST", "/v1/starter", "",
+       [](Client& c) { return done(CompleteStarter(c, kCtx, {"movie"}, {})); }, "POST", "/v1/starter", "",
        R"({"types":["movie"],"dimensions":{}})"},
-      {"dismiss the reminder", [](Client& c) { return DismissStarter(c, ctx); }, "DELETE", "/v1/starter/card",
-       "", ""},
+      {"dismiss the reminder", [](Client& c) { return DismissStarter(c, kCtx); }, "DELETE",
+       "/v1/starter/card", "", ""},
   };
   expectRoutes(service, *client, cases);
 }
@@ -97,7 +98,7 @@ TEST_F(UpkeepTest, TrashPagesAreReadFromDataElseItems) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("GET", "/v1/trash", FakeService::json(200, c.reply));
-    auto page = Trash(*client, ctx, "", 0);
+    auto page = Trash(*client, kCtx, "", 0);
     ASSERT_TRUE(page) << page.error().message();
     if (*c.firstID == '\0') {
       EXPECT_TRUE(page->Items.empty());
@@ -111,10 +112,10 @@ TEST_F(UpkeepTest, TrashPagesAreReadFromDataElseItems) {
              FakeService::json(200, R"({"data": [{"id": "t1", "type": "topic", "name": "Arrival",
                "deletedAt": "2025-03-04T05:06:07Z", "daysLeft": "29"}],
                "meta": {"current_page": 2, "last_page": 3, "total": 41}})"));
-  auto page = Trash(*client, ctx, "", 2);
+  auto page = Trash(*client, kCtx, "", 2);
   ASSERT_TRUE(page) << page.error().message();
   EXPECT_EQ(
-      compact(plovrin::toJson(page->Items)),
+      compact(plovrin::toJSON(page->Items)),
       R"([{"id":"t1","type":"topic","name":"Arrival","deletedAt":"2025-03-04T05:06:07Z","daysLeft":29}])");
   EXPECT_EQ(page->Page.Current, 2);
   EXPECT_EQ(page->Page.Last, 3);
@@ -130,23 +131,23 @@ TEST_F(UpkeepTest, TrashChangesReadTheirOutcomes) {
              FakeService::json(200, R"({"message": "Restored 2 items."})", {{"Plovrin-Trash-Item", "t8"}}));
   service.on("DELETE", "/v1/trash", FakeService::json(200, R"({"message": "Emptied.", "purged": "12"})"));
 
-  auto restored = Restore(*client, ctx, "t1");
+  auto restored = Restore(*client, kCtx, "t1");
   ASSERT_TRUE(restored) << restored.error().message();
   EXPECT_EQ(restored->Message, "Restored Arrival.");
   EXPECT_EQ(restored->TrashItem, "");
 
-  auto several = RestoreMany(*client, ctx, {"t1", "t2"});
+  auto several = RestoreMany(*client, kCtx, {"t1", "t2"});
   ASSERT_TRUE(several) << several.error().message();
   EXPECT_EQ(several->Message, "Restored 2 items.");
   EXPECT_EQ(several->TrashItem, "t8");
 
-  auto emptied = EmptyTrash(*client, ctx);
+  auto emptied = EmptyTrash(*client, kCtx);
   ASSERT_TRUE(emptied) << emptied.error().message();
   EXPECT_EQ(emptied->Outcome.Message, "Emptied.");
   EXPECT_EQ(emptied->Purged, 12);
 
   service.on("DELETE", "/v1/trash", FakeService::empty(204));
-  emptied = EmptyTrash(*client, ctx);
+  emptied = EmptyTrash(*client, kCtx);
   ASSERT_TRUE(emptied) << emptied.error().message();
   EXPECT_EQ(emptied->Outcome.Message, "");
   EXPECT_EQ(emptied->Purged, 0);
@@ -154,7 +155,7 @@ TEST_F(UpkeepTest, TrashChangesReadTheirOutcomes) {
 
 TEST_F(UpkeepTest, AnIDNotInTheTrashIsTheServicesNotFound) {
   service.on("DELETE", "/v1/trash/gone", FakeService::json(404, R"({"message": "Not in the trash."})"));
-  auto purged = PurgeTrashItem(*client, ctx, "gone");
+  auto purged = PurgeTrashItem(*client, kCtx, "gone");
   ASSERT_FALSE(purged);
   const auto* refused = errorAs<ServiceError>(purged.error());
   ASSERT_NE(refused, nullptr);
@@ -165,7 +166,7 @@ TEST_F(UpkeepTest, FeedbackWithAScreenshotIsAFormWithTheContextAsFields) {
   service.on("POST", "/v1/feedback",
              FakeService::json(201, R"({"message": "Thanks!"})", {{"Plovrin-Trash-Item", "fb-1"}}));
   const std::string png("\x89PNG\r\n\0\x01", 8);
-  auto sent = SendFeedback(*client, ctx, "problem", "The list\njumps.", File{"image", "shot 1.png", png});
+  auto sent = SendFeedback(*client, kCtx, "problem", "The list\njumps.", File{"image", "shot 1.png", png});
   ASSERT_TRUE(sent) << sent.error().message();
   EXPECT_EQ(sent->Message, "Thanks!");
   EXPECT_EQ(sent->TrashItem, "fb-1");
@@ -199,16 +200,16 @@ TEST_F(UpkeepTest, FeedbackItemsKeepTheirRepliesAndAbsentMembersAreNull) {
                "message": "Dark mode?", "reply": "Soon.", "repliedAt": "2025-02-02T10:00:00Z",
                "createdAt": "2025-02-01T09:00:00Z"}, {"id": "r1", "type": "report", "status": "open",
                "reason": "spam", "message": null}]})"));
-  auto items = Feedback(*client, ctx);
+  auto items = Feedback(*client, kCtx);
   ASSERT_TRUE(items) << items.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*items)),
+  EXPECT_EQ(compact(plovrin::toJSON(*items)),
             R"([{"id":"f1","type":"idea","status":"answered","reason":null,"message":"Dark mode?",)"
             R"("reply":"Soon.","repliedAt":"2025-02-02T10:00:00Z","createdAt":"2025-02-01T09:00:00Z"},)"
             R"({"id":"r1","type":"report","status":"open","reason":"spam","message":null,"reply":null,)"
             R"("repliedAt":null,"createdAt":null}])");
 
   service.on("GET", "/v1/feedback", FakeService::json(200, R"({"data": null})"));
-  items = Feedback(*client, ctx);
+  items = Feedback(*client, kCtx);
   ASSERT_TRUE(items) << items.error().message();
   EXPECT_TRUE(items->empty());
 }
@@ -224,33 +225,33 @@ TEST_F(UpkeepTest, SteamRepliesAreReadFromData) {
                  "name": "Games"},
                {"id": "club-games", "name": "Club games", "spaceName": "Club"}]}})"));
 
-  auto link = SteamStatus(*client, ctx);
+  auto link = SteamStatus(*client, kCtx);
   ASSERT_TRUE(link) << link.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*link)),
+  EXPECT_EQ(compact(plovrin::toJSON(*link)),
             R"({"steamId":"76561198000000000","profileUrl":"https://steamcommunity.com/id/mara/",)"
             R"("syncedAt":null})");
 
-  auto linked = LinkSteam(*client, ctx, "mara");
+  auto linked = LinkSteam(*client, kCtx, "mara");
   ASSERT_TRUE(linked) << linked.error().message();
   EXPECT_EQ(linked->Value.SteamID, "76561198000000000");
   EXPECT_EQ(linked->Outcome.Message, "Linked.");
 
-  auto library = GetSteamLibrary(*client, ctx);
+  auto library = GetSteamLibrary(*client, kCtx);
   ASSERT_TRUE(library) << library.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*library)),
+  EXPECT_EQ(compact(plovrin::toJSON(*library)),
             R"({"problem":null,"games":[{"appId":620,"name":"Portal 2","hours":12.5,"playedRecently":true,)"
             R"("imported":false}],"destinations":[{"id":"games-x1","name":"Games","spaceName":null},)"
             R"({"id":"club-games","name":"Club games","spaceName":"Club"}]})");
 
   // No account linked: the service sends no data, and the link has no Steam id.
   service.on("GET", "/v1/steam", FakeService::json(200, R"({"data": null})"));
-  link = SteamStatus(*client, ctx);
+  link = SteamStatus(*client, kCtx);
   ASSERT_TRUE(link) << link.error().message();
   EXPECT_FALSE(link->SteamID.has_value());
 
   service.on("GET", "/v1/steam/library",
              FakeService::json(200, R"({"data": {"problem": "profile_private", "games": null}})"));
-  library = GetSteamLibrary(*client, ctx);
+  library = GetSteamLibrary(*client, kCtx);
   ASSERT_TRUE(library) << library.error().message();
   EXPECT_EQ(library->Problem, "profile_private");
   EXPECT_TRUE(library->Games.empty());
@@ -270,7 +271,7 @@ TEST_F(UpkeepTest, ASteamImportTakesItsMessageFromTheReplyElseFromItsData) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     service.on("POST", "/v1/steam/imports", FakeService::json(202, c.reply));
-    auto imported = ImportSteamGames(*client, ctx, {620}, "games-x1");
+    auto imported = ImportSteamGames(*client, kCtx, {620}, "games-x1");
     ASSERT_TRUE(imported) << imported.error().message();
     EXPECT_EQ(imported->Outcome.Message, c.message);
   }
@@ -278,9 +279,9 @@ TEST_F(UpkeepTest, ASteamImportTakesItsMessageFromTheReplyElseFromItsData) {
   service.on("POST", "/v1/steam/imports",
              FakeService::json(202, R"({"data": {"queued": true, "category": {"id": "steam-games-q1",
                "name": "Steam games"}, "message": "Queued."}})"));
-  auto imported = ImportSteamGames(*client, ctx, {620}, "new");
+  auto imported = ImportSteamGames(*client, kCtx, {620}, "new");
   ASSERT_TRUE(imported) << imported.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(imported->Value)),
+  EXPECT_EQ(compact(plovrin::toJSON(imported->Value)),
             R"({"queued":true,"category":{"id":"steam-games-q1","name":"Steam games","spaceId":null},)"
             R"("message":"Queued."})");
 }
@@ -292,12 +293,12 @@ TEST_F(UpkeepTest, ANotFoundFromSteamSaysItMayBeSwitchedOff) {
     const char* name;
     std::function<Status(Client&)> call;
   } cases[] = {
-      {"status", [](Client& c) { return done(SteamStatus(c, ctx)); }},
-      {"link", [](Client& c) { return done(LinkSteam(c, ctx, "mara")); }},
-      {"unlink", [](Client& c) { return done(UnlinkSteam(c, ctx)); }},
-      {"library", [](Client& c) { return done(GetSteamLibrary(c, ctx)); }},
-      {"import", [](Client& c) { return done(ImportSteamGames(c, ctx, {620}, "new")); }},
-      {"sync", [](Client& c) { return done(SyncSteam(c, ctx)); }},
+      {"status", [](Client& c) { return done(SteamStatus(c, kCtx)); }},
+      {"link", [](Client& c) { return done(LinkSteam(c, kCtx, "mara")); }},
+      {"unlink", [](Client& c) { return done(UnlinkSteam(c, kCtx)); }},
+      {"library", [](Client& c) { return done(GetSteamLibrary(c, kCtx)); }},
+      {"import", [](Client& c) { return done(ImportSteamGames(c, kCtx, {620}, "new")); }},
+      {"sync", [](Client& c) { return done(SyncSteam(c, kCtx)); }},
   };
   service.onPrefix("*", "/v1/steam", FakeService::json(404, R"({"message": "Not Found"})"));
   for (const auto& c : cases) {
@@ -314,11 +315,11 @@ TEST_F(UpkeepTest, ANotFoundFromSteamSaysItMayBeSwitchedOff) {
 
   // Other failures, and the starter's 404, stay the service's.
   service.on("POST", "/v1/steam", FakeService::json(422, R"({"message": "No such Steam profile."})"));
-  auto refused = LinkSteam(*client, ctx, "nobody");
+  auto refused = LinkSteam(*client, kCtx, "nobody");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "No such Steam profile.");
   service.on("GET", "/v1/starter", FakeService::json(404, R"({"message": "Not Found"})"));
-  auto presets = StarterPresets(*client, ctx);
+  auto presets = StarterPresets(*client, kCtx);
   ASSERT_FALSE(presets);
   ASSERT_NE(serviceErrorWithStatus(presets.error(), 404), nullptr);
 }
@@ -333,16 +334,16 @@ TEST_F(UpkeepTest, StarterRepliesKeepEveryPresetAndTheWholeStatus) {
   service.on("GET", "/v1/starter/status",
              FakeService::json(200, R"({"complete": false, "showCard": true, "locale": "de"})"));
 
-  auto presets = StarterPresets(*client, ctx);
+  auto presets = StarterPresets(*client, kCtx);
   ASSERT_TRUE(presets) << presets.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*presets)),
+  EXPECT_EQ(compact(plovrin::toJSON(*presets)),
             R"([{"key":"game","name":"Games","label":"Video games","starter":true,"scale":10,)"
             R"("dimensions":[{"key":"story","name":"Story","weight":2,"core":true}]},)"
             R"({"key":"wine","name":"Wine","label":"Wine","starter":false,"scale":100,"dimensions":[]}])");
 
-  auto status = GetStarterStatus(*client, ctx);
+  auto status = GetStarterStatus(*client, kCtx);
   ASSERT_TRUE(status) << status.error().message();
-  EXPECT_EQ(compact(plovrin::toJson(*status)), R"({"complete":false,"showCard":true,"locale":"de"})");
+  EXPECT_EQ(compact(plovrin::toJSON(*status)), R"({"complete":false,"showCard":true,"locale":"de"})");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace plovrin::api {
 
 // Exactly the functions the transport calls, with the signatures the headers declare.
-struct WinHttpLibrary {
+struct WinHTTPLibrary {
   decltype(&WinHttpOpen) open = nullptr;
   decltype(&WinHttpConnect) connect = nullptr;
   decltype(&WinHttpOpenRequest) openRequest = nullptr;
@@ -33,6 +33,6 @@ struct WinHttpLibrary {
 
 // The library, loaded by the first call; its error ("load WinHTTP: ...") on every call when it
 // cannot be loaded. Safe from several threads at once.
-Result<const WinHttpLibrary*> winHttpLibrary();
+Result<const WinHTTPLibrary*> winHTTPLibrary();
 
 }  // namespace plovrin::api

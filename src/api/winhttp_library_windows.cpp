@@ -3,9 +3,9 @@
 
 namespace plovrin::api {
 
-Result<const WinHttpLibrary*> winHttpLibrary() {
-  static WinHttpLibrary table;
-  return platform::loadOnce([]() -> Result<const WinHttpLibrary*> {
+Result<const WinHTTPLibrary*> winHTTPLibrary() {
+  static WinHTTPLibrary table;
+  return platform::loadOnce([]() -> Result<const WinHTTPLibrary*> {
     PLOVRIN_TRY(platform::SharedLibrary library, platform::SharedLibrary::open("WinHTTP", {"winhttp.dll"}));
     PLOVRIN_CHECK(library.find("WinHttpOpen", table.open));
     PLOVRIN_CHECK(library.find("WinHttpConnect", table.connect));

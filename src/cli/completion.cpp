@@ -33,7 +33,7 @@ std::string identifier(std::string_view program) {
 // (readline completes after the opening quote and closes it, unless the text ends with a quote
 // character, which is then closed here), or else with backslashes; what
 // readline takes for an earlier word (after an unquoted ":" or "=") is left out of it.
-constexpr std::string_view bashScript = R"script(# bash completion for {program}
+constexpr std::string_view kBashScript = R"script(# bash completion for {program}
 # Load it with: source <({program} completion bash)
 __{id}_split_line() {{
     local line=$1 word="" ch quote="" started=0 i
@@ -112,7 +112,7 @@ complete -o default -F __{id}_complete {program}
 
 // zsh's compadd quotes what it inserts for the word under the cursor itself; the words and the
 // prefix it gives the function still hold the quotes typed, so they are unquoted first.
-constexpr std::string_view zshScript = R"script(#compdef {program}
+constexpr std::string_view kZshScript = R"script(#compdef {program}
 # zsh completion for {program}
 # Load it with: source <({program} completion zsh)   (after compinit)
 _{id}() {{
@@ -131,7 +131,7 @@ fi
 // fish unquotes the earlier words (-o) and matches and quotes the candidates itself, quotes
 // typed in the word under the cursor included; so the program is given that word only when it
 // asks for flags, and offers everything otherwise.
-constexpr std::string_view fishScript = R"script(# fish completion for {program}
+constexpr std::string_view kFishScript = R"script(# fish completion for {program}
 # Load it with: {program} completion fish | source
 function __{id}_complete
     set -l tokens (commandline -opc)
@@ -146,7 +146,7 @@ complete -c {program} -f -a '(__{id}_complete)'
 
 // PowerShell gives the words as typed: a quoted one is read by its value, and a candidate that
 // holds a blank or a character PowerShell reads specially is inserted between single quotes.
-constexpr std::string_view powershellScript = R"script(# powershell completion for {program}
+constexpr std::string_view kPowershellScript = R"script(# powershell completion for {program}
 # Load it with: {program} completion powershell | Out-String | Invoke-Expression
 Register-ArgumentCompleter -Native -CommandName '{program}' -ScriptBlock {{
     param($wordToComplete, $commandAst, $cursorPosition)
@@ -193,10 +193,10 @@ std::unique_ptr<Command> newShellCommand(std::string shell, std::string program,
 }  // namespace
 
 std::string completionScript(std::string_view shell, std::string_view program) {
-  std::string_view script = shell == "bash"   ? bashScript
-                            : shell == "zsh"  ? zshScript
-                            : shell == "fish" ? fishScript
-                                              : powershellScript;
+  std::string_view script = shell == "bash"   ? kBashScript
+                            : shell == "zsh"  ? kZshScript
+                            : shell == "fish" ? kFishScript
+                                              : kPowershellScript;
   return fmt::format(fmt::runtime(script), fmt::arg("program", program), fmt::arg("id", identifier(program)));
 }
 

@@ -20,7 +20,7 @@ using testing::TestTree;
 // When started with PLOVRIN_CLI_TEST_PROGRAM set, this test binary is "prog" of the test tree:
 // it executes its command-line arguments and exits before the tests' main runs. The bash test
 // starts it that way through a small wrapper script.
-const bool runAsTestProgram = [] {
+const bool kRunAsTestProgram = [] {
   if (!std::getenv("PLOVRIN_CLI_TEST_PROGRAM")) return false;
   Args argv;
   {

@@ -25,12 +25,13 @@ TEST_P(ParseTest, StoresFlagsAndArguments) {
   EXPECT_EQ(tree.values(), GetParam().values);
 }
 
-const std::string defaults = "host= json=false limit=20 quiet=false min=0 dim=[d] tag=[] yes=false sort=name";
+const std::string kDefaults =
+    "host= json=false limit=20 quiet=false min=0 dim=[d] tag=[] yes=false sort=name";
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseTest,
     ::testing::Values(
-        ParseCase{{"list"}, "args=[] " + defaults}, ParseCase{{"ls", "a", "b"}, "args=[a|b] " + defaults},
+        ParseCase{{"list"}, "args=[] " + kDefaults}, ParseCase{{"ls", "a", "b"}, "args=[a|b] " + kDefaults},
         ParseCase{{"list", "--limit=5"},
                   "args=[] host= json=false limit=5 quiet=false min=0 dim=[d] tag=[] yes=false sort=name"},
         ParseCase{{"list", "--limit", "5"},
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"list", "a", "--limit", "5", "b", "-q"},
                   "args=[a|b] host= json=false limit=5 quiet=true min=0 dim=[d] tag=[] yes=false sort=name"},
         // "--" ends the flags; "-" is an argument.
-        ParseCase{{"list", "--", "-n", "5"}, "args=[-n|5] " + defaults},
+        ParseCase{{"list", "--", "-n", "5"}, "args=[-n|5] " + kDefaults},
         ParseCase{{"list", "-", "--yes"},
                   "args=[-] host= json=false limit=20 quiet=false min=0 dim=[d] tag=[] yes=true sort=name"},
         // Persistent flags of the root, before or after the command word.
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Switches: alone, or with an explicit value.
         ParseCase{{"list", "--yes=false", "--json=true"},
                   "args=[] host= json=true limit=20 quiet=false min=0 dim=[d] tag=[] yes=false sort=name"},
-        ParseCase{{"list", "-q=false"}, "args=[] " + defaults},
+        ParseCase{{"list", "-q=false"}, "args=[] " + kDefaults},
         // Numbers.
         ParseCase{{"list", "--min", "0.5"},
                   "args=[] host= json=false limit=20 quiet=false min=0.5 dim=[d] tag=[] yes=false sort=name"},
@@ -176,7 +177,7 @@ TEST(Changed, EveryExecuteStartsFromTheDefaults) {
   EXPECT_EQ(tree.values(),
             "args=[] host=h json=false limit=3 quiet=true min=0 dim=[x] tag=[a] yes=false sort=date");
   ASSERT_TRUE(tree.execute({"list"}).ok());
-  EXPECT_EQ(tree.values(), "args=[] " + defaults);
+  EXPECT_EQ(tree.values(), "args=[] " + kDefaults);
   EXPECT_FALSE(tree.list->changed("limit"));
   EXPECT_FALSE(tree.list->changed("host"));
   // A repeatable flag starts over, too, instead of adding to the last run's values.

@@ -25,13 +25,13 @@ struct apiOptions {
 constexpr int kMaxPaginatedPages = 1000;
 
 // The list of a reply: "data", else "items", else its only member that is an array.
-Result<const Json*> itemsOf(const Json& body, std::string_view path) {
+Result<const JSON*> itemsOf(const JSON& body, std::string_view path) {
   if (body.is_array()) return &body;
   if (!body.is_object()) return errorf("the reply to GET {} holds no list to follow pages of", path);
   for (const char* name : {"data", "items"}) {
     if (auto found = body.find(name); found != body.end() && found->is_array()) return &*found;
   }
-  const Json* list = nullptr;
+  const JSON* list = nullptr;
   std::vector<std::string> names;
   for (auto member = body.begin(); member != body.end(); ++member) {
     if (!member->is_array()) continue;
@@ -47,7 +47,7 @@ Result<const Json*> itemsOf(const Json& body, std::string_view path) {
 }
 
 // A whole number of the page information, sent as a number or as a text holding one; 0 otherwise.
-int wholeNumber(const Json& object, const char* name) {
+int wholeNumber(const JSON& object, const char* name) {
   auto found = object.find(name);
   if (found == object.end()) return 0;
   // Bounded before the conversion: a number out of an int's range is the service's mistake, not ours.
@@ -71,7 +71,7 @@ struct pageSign {
   std::string nextCursor;
 };
 
-pageSign pageSignOf(const Json& body) {
+pageSign pageSignOf(const JSON& body) {
   pageSign sign;
   if (!body.is_object()) return sign;
   if (auto pagination = body.find("pagination"); pagination != body.end() && pagination->is_object()) {
@@ -90,8 +90,8 @@ pageSign pageSignOf(const Json& body) {
 }
 
 // Follows a list's numbered or cursor pages from the page the query asks for, and gathers every item.
-Result<Json> followPages(App& app, const Context& ctx, const std::string& path, api::Query query) {
-  Json items = Json::array();
+Result<JSON> followPages(App& app, const Context& ctx, const std::string& path, api::Query query) {
+  JSON items = JSON::array();
   std::set<std::string> cursorsAsked;
   int askedPage = 0;  // 0 until a page number is asked by this loop
   for (int fetched = 0;; ++fetched) {
@@ -99,9 +99,9 @@ Result<Json> followPages(App& app, const Context& ctx, const std::string& path, 
       return errorf("--paginate follows at most {} pages; narrow the list with -f", kMaxPaginatedPages);
     }
     PLOVRIN_TRY(auto reply, app.Client->Do(ctx, "GET", path, query));
-    auto body = parseJson(reply.Body);
+    auto body = parseJSON(reply.Body);
     if (!body) return errorf("the reply to GET {} is not JSON: {}", path, body.error().message());
-    PLOVRIN_TRY(const Json* list, itemsOf(*body, path));
+    PLOVRIN_TRY(const JSON* list, itemsOf(*body, path));
     const pageSign sign = pageSignOf(*body);
     // A service that answers every page with the same one would be followed for ever.
     if (askedPage > 0 && sign.current != askedPage)
@@ -176,25 +176,25 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
   }
 
   api::Query query;
-  std::optional<Json> body;
+  std::optional<JSON> body;
   if (method == "GET") {
     for (const auto& [key, value] : fields) query[key] = {value};
   } else if (!fields.empty()) {
-    Json object = Json::object();
+    JSON object = JSON::object();
     for (const auto& [key, value] : fields) object[key] = value;  // values stay texts
     body = std::move(object);
   }
 
   if (options.paginate) {
     PLOVRIN_TRY(auto items, followPages(app, command.context(), path, std::move(query)));
-    return app.Output.writeJSON(items, JsonOrder::sorted);
+    return app.Output.writeJSON(items, JSONOrder::sorted);
   }
   PLOVRIN_TRY(auto reply, app.Client->Do(command.context(), method, path, query, body));
   if (reply.Body.empty()) {
     app.Out << reply.StatusCode << '\n';
     return ok();
   }
-  auto parsed = parseJson(reply.Body);
+  auto parsed = parseJSON(reply.Body);
   if (!parsed && app.Output.jqFilter)
     return errorf("the reply is not JSON, so --jq cannot filter it: {}", parsed.error().message());
   if (!parsed) {
@@ -206,7 +206,7 @@ Status runAPI(App& app, cli::Command& command, const std::string& path, const ap
     return app.Output.flushOut();
   }
   // Read generically, so objects are written with their members in ascending order of name.
-  return app.Output.writeJSON(*parsed, JsonOrder::sorted);
+  return app.Output.writeJSON(*parsed, JSONOrder::sorted);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ Status logout(App& app, const Context& ctx) {
 Status status(App& app, const Context& ctx) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto account, app.Client->Me(ctx));
-  PLOVRIN_TRY(auto printed, app.Output.printJSON(toJson(account)));
+  PLOVRIN_TRY(auto printed, app.Output.printJSON(toJSON(account)));
   if (printed) return ok();
   std::string source =
       app.Flags.stateless ? fmt::format(" with the token from {}", app.Flags.tokenSource) : "";

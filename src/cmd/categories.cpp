@@ -21,12 +21,12 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* categoriesCreateLongHelp =
+constexpr const char* kCategoriesCreateLongHelp =
     "Create a category. Words after create make up its name. It is rated on a scale from 1 to 10\n"
     "unless --scale says otherwise; with dimensions (--dimension name=weight, repeated), a rating\n"
     "scores each dimension and the overall score is their weighted average.";
 
-constexpr const char* categoriesEditLongHelp =
+constexpr const char* kCategoriesEditLongHelp =
     "Change a category. Only what is given changes. --dimension replaces the scale's dimensions with\n"
     "the ones given; a dimension that keeps its name keeps the scores rated so far.";
 
@@ -56,7 +56,7 @@ Status listCategories(App& app, const cli::Command& command, const categoriesLis
 
   std::vector<std::string> ids;
   for (const auto& category : found.Items) ids.push_back(category.ID);
-  return app.Output.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.Output.emit(toJSON(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& category : found.Items) {
       rows.push_back({category.ID, category.Name, std::to_string(category.TopicsCount),
@@ -111,7 +111,7 @@ Status viewCategory(App& app, const cli::Command& command, const std::string& gi
   const Context& ctx = command.context();
   PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, given));
   PLOVRIN_TRY(auto category, api::GetCategory(*app.Client, ctx, id));
-  return app.Output.emit(toJson(category), {category.ID}, [&] { return printCategory(app, category); });
+  return app.Output.emit(toJSON(category), {category.ID}, [&] { return printCategory(app, category); });
 }
 
 std::unique_ptr<cli::Command> newCategoriesViewCommand(App& app) {
@@ -211,15 +211,15 @@ Status categoryFlags::check(const cli::Command& command) const {
 }
 
 // A name's text form for matching dimensions regardless of case.
-std::string dimensionKey(const Json& name) {
+std::string dimensionKey(const JSON& name) {
   return foldCase(name.is_string() ? name.get<std::string>() : name.dump());
 }
 
 // The "dimensions" to send for the --dimension values: each named dimension with its weight,
 // keeping the id, stored name and description of a current dimension of the same name (so its
 // past scores stay); current dimensions not named are left out, which takes them off the scale.
-Result<Json> dimensionSpecs(const std::vector<std::string>& values, const Json* current) {
-  std::map<std::string, const Json*> byName;
+Result<JSON> dimensionSpecs(const std::vector<std::string>& values, const JSON* current) {
+  std::map<std::string, const JSON*> byName;
   if (current && current->is_array()) {
     for (const auto& dimension : *current) {
       if (dimension.is_object() && dimension.contains("name")) {
@@ -227,17 +227,17 @@ Result<Json> dimensionSpecs(const std::vector<std::string>& values, const Json* 
       }
     }
   }
-  Json wantedDimensions = Json::array();
+  JSON wantedDimensions = JSON::array();
   for (const auto& value : values) {
     PLOVRIN_TRY(auto wanted, parseDimension(value));
     // Keys in ascending order, as the service's own forms have them.
-    Json dimension = Json::object();
+    JSON dimension = JSON::object();
     dimension["description"] = "";
-    auto existing = byName.find(dimensionKey(Json(wanted.name)));
+    auto existing = byName.find(dimensionKey(JSON(wanted.name)));
     if (existing != byName.end()) {
-      const Json& kept = *existing->second;
-      dimension["description"] = kept.contains("description") ? kept["description"] : Json(nullptr);
-      dimension["id"] = kept.contains("id") ? kept["id"] : Json(nullptr);
+      const JSON& kept = *existing->second;
+      dimension["description"] = kept.contains("description") ? kept["description"] : JSON(nullptr);
+      dimension["id"] = kept.contains("id") ? kept["id"] : JSON(nullptr);
       dimension["name"] = kept["name"];
     } else {
       dimension["name"] = wanted.name;
@@ -272,7 +272,7 @@ Status fillCategoryForm(App& app, const cli::Command& command, const categoryFla
     form["rating_scale"] = scale.max;
   }
   if (flags.noDimensions) {
-    form["dimensions"] = Json::array();
+    form["dimensions"] = JSON::array();
   } else if (command.changed("dimension")) {
     auto current = form.find("dimensions");
     PLOVRIN_TRY(auto wantedDimensions,
@@ -313,7 +313,7 @@ Status saveCategory(App& app, const cli::Command& command, const categoryFlags& 
   report.text =
       fmt::format("{} category {} ({}).", flags.create ? "Created" : "Saved", category.Name, category.ID);
   report.kind = "category";
-  report.value = RawJson(toJson(category));
+  report.value = RawJSON(toJSON(category));
   report.ids = {category.ID};
   return app.Output.done(report);
 }
@@ -326,7 +326,7 @@ std::unique_ptr<cli::Command> newCategoriesCreateCommand(App& app) {
       "  plovrin categories create Films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1\n"
       "  plovrin categories create Books --space \"Book club\" -q",
       cli::minimumArgs(1));
-  command->longHelp = categoriesCreateLongHelp;
+  command->longHelp = kCategoriesCreateLongHelp;
   auto flags = std::make_shared<categoryFlags>();
   flags->create = true;
   flags->add(app, *command);
@@ -342,7 +342,7 @@ std::unique_ptr<cli::Command> newCategoriesEditCommand(App& app) {
       "  plovrin categories edit films --name Movies --visibility everyone\n"
       "  plovrin categories edit films --dimension Story=3 --dimension Acting=2 --dimension Visuals=1",
       cli::exactArgs(1));
-  command->longHelp = categoriesEditLongHelp;
+  command->longHelp = kCategoriesEditLongHelp;
   auto flags = std::make_shared<categoryFlags>();
   flags->add(app, *command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
@@ -380,7 +380,7 @@ Status listDuplicates(App& app, const cli::Command& command, const std::string& 
   const Context& ctx = command.context();
   PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, given));
   PLOVRIN_TRY(auto groups, api::Duplicates(*app.Client, ctx, id));
-  return app.Output.emit(toJson(groups), {}, [&] {
+  return app.Output.emit(toJSON(groups), {}, [&] {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t group = 0; group < groups.size(); ++group) {
       for (const auto& topic : groups[group].Topics) {

@@ -20,8 +20,8 @@ struct Categories : CommandTest {
                FakeService::json(200, R"({"data": [{"id": "films-k7qm2x", "name": "Films"},
                                                   {"id": "filmsnoir-b3c4d5", "name": "Films noir"}]})"));
   }
-  void form(const std::string& path, const std::string& formJson) {
-    service.on("GET", path, FakeService::json(200, R"({"form": )" + formJson + "}"));
+  void form(const std::string& path, const std::string& formJSON) {
+    service.on("GET", path, FakeService::json(200, R"({"form": )" + formJSON + "}"));
   }
 };
 

@@ -20,13 +20,13 @@ Status checkStatuses(const std::vector<std::string>& statuses) {
 
 // Writes the rules of the flags given into the form's rules, keeping the keys not written.
 Status fillRules(App& app, const cli::Command& command, const ruleFlags& rules, api::Form& form) {
-  Json wanted = Json::object();
+  JSON wanted = JSON::object();
   if (auto current = form.find("rules"); current != form.end() && current->second.is_object()) {
     wanted = current->second;
   }
   const Context& ctx = command.context();
   if (command.changed("category")) {
-    Json ids = Json::array();
+    JSON ids = JSON::array();
     for (const auto& category : rules.categories) {
       PLOVRIN_TRY(auto id, app.Names.categoryID(ctx, category));
       ids.push_back(std::move(id));

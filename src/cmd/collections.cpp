@@ -49,7 +49,7 @@ Status listCollections(App& app, const cli::Command& command, const collectionsL
 
   std::vector<std::string> ids;
   for (const auto& collection : found.Items) ids.push_back(collection.ID);
-  return app.Output.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.Output.emit(toJSON(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& collection : found.Items) {
       rows.push_back({collection.ID, collection.Name, std::to_string(collection.TopicsCount),
@@ -110,12 +110,12 @@ Status viewCollection(App& app, const cli::Command& command, const std::string& 
         collection = head;
         printer.emplace(app.Output, ListOutput{.header = {"CATEGORY", "ID", "NAME", "SCORE", "TIER"},
                                                .above = collectionHeading(collection),
-                                               .container = toJson(collection)});
+                                               .container = toJSON(collection)});
         return ok();
       },
       [&](api::Topic& topic) {
         return printer->add(
-            [&] { return toJson(topic); }, topic.ID,
+            [&] { return toJSON(topic); }, topic.ID,
             [&]() -> std::vector<std::string> {
               return {topic.CategoryID, topic.ID, topic.Name,
                       topic.Rating ? ui::Score(topic.ScaleMin, topic.ScaleMax, *topic.Rating) : "not rated",
@@ -138,12 +138,12 @@ std::unique_ptr<cli::Command> newCollectionsViewCommand(App& app) {
 
 // ---- create and edit -------------------------------------------------------------------------
 
-constexpr const char* collectionsCreateLongHelp =
+constexpr const char* kCollectionsCreateLongHelp =
     "Create a collection. Words after create make up its name. A hand-picked collection holds the\n"
     "topics put in it (plovrin collections add); with --smart it gathers topics on its own from the\n"
     "rules given (--category, --status, --kind, --min-score, ...), and topics can still be added by hand.";
 
-constexpr const char* collectionsEditLongHelp =
+constexpr const char* kCollectionsEditLongHelp =
     "Change a collection. Only what is given changes; rules given replace those parts of a smart "
     "collection's rules.";
 
@@ -175,7 +175,7 @@ Status saveCollection(App& app, const cli::Command& command, const collectionFla
   changeReport report;
   report.Outcome = saved.Outcome;
   report.kind = "collection";
-  report.value = RawJson(toJson(collection));
+  report.value = RawJSON(toJSON(collection));
   report.ids = {collection.ID};
   report.text = fmt::format("{} collection {} ({}).", flags.create ? "Created" : "Saved", collection.Name,
                             collection.ID);
@@ -189,7 +189,7 @@ std::unique_ptr<cli::Command> newCollectionsCreateCommand(App& app) {
       "  plovrin collections create Best of 2026 --smart --min-score 8 --year 2026 --sort-rules score_desc\n"
       "  plovrin collections create Reading list --smart --kind book --status planned -q",
       cli::minimumArgs(1));
-  command->longHelp = collectionsCreateLongHelp;
+  command->longHelp = kCollectionsCreateLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->create = true;
   flags->registerFlags(app, *command);
@@ -205,7 +205,7 @@ std::unique_ptr<cli::Command> newCollectionsEditCommand(App& app) {
                  "  plovrin collections edit Favourites --sort rating_desc --layout tiers\n"
                  "  plovrin collections edit \"Best of 2026\" --min-score 9 --year 2025",
                  cli::exactArgs(1));
-  command->longHelp = collectionsEditLongHelp;
+  command->longHelp = kCollectionsEditLongHelp;
   auto flags = std::make_shared<collectionFlags>();
   flags->registerFlags(app, *command);
   command->run = [&app, flags](cli::Command& self, const cli::Args& args) {
@@ -249,7 +249,7 @@ Status addToCollection(App& app, const cli::Command& command, const cli::Args& a
   changeReport report;
   report.Outcome.Message = message;
   report.kind = "topic";
-  report.value = RawJson(toJson(topic));
+  report.value = RawJSON(toJSON(topic));
   report.text = fmt::format("{} is in {}.", topic.Name, args[0]);
   return app.Output.done(report);
 }
@@ -308,7 +308,7 @@ Status orderCollection(App& app, const cli::Command& command, const cli::Args& a
   report.Outcome = outcome;
   report.fallback = "Order saved.";
   report.kind = "order";
-  report.value = RawJson(Json(order));
+  report.value = RawJSON(JSON(order));
   return app.Output.done(report);
 }
 

@@ -11,10 +11,10 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* favouritesPath = "/v1/collections/favourites-f4v0r1";
+constexpr const char* kFavouritesPath = "/v1/collections/favourites-f4v0r1";
 
 // Favourites: two tiers; a topic in a tier it no longer has; two topics named Dune.
-constexpr const char* favouritesReply = R"({
+constexpr const char* kFavouritesReply = R"({
   "collection": {"id": "favourites-f4v0r1", "name": "Favourites", "topicsCount": 4, "isSmart": false,
     "visibility": "friends", "description": "The best of them", "sortModeValue": "manual",
     "tiers": [{"key": "s", "label": "Superb", "color": "#c2410c"}, {"key": "S", "label": "Big S",
@@ -30,9 +30,9 @@ constexpr const char* favouritesReply = R"({
      "scaleMax": 5, "tierKey": "S"}]})";
 
 struct Collections : CommandTest {
-  void favourites() { service.on("GET", favouritesPath, FakeService::json(200, favouritesReply)); }
-  void form(const std::string& path, const std::string& formJson) {
-    service.on("GET", path, FakeService::json(200, R"({"form": )" + formJson + "}"));
+  void favourites() { service.on("GET", kFavouritesPath, FakeService::json(200, kFavouritesReply)); }
+  void form(const std::string& path, const std::string& formJSON) {
+    service.on("GET", path, FakeService::json(200, R"({"form": )" + formJSON + "}"));
   }
   // Saving answers with the collection as the service stored it.
   void saves(const std::string& method, const std::string& path) {
@@ -111,8 +111,8 @@ TEST_F(Collections, ViewShowsTopicsInOrderWithScoresAndTiers) {
   EXPECT_EQ(ids.out, "arrival-a1a1a1\nhades-h2h2h2\ndune-d3d3d3\ndune-b4b4b4\n");
 }
 
-TEST_F(Collections, ViewInJsonLeavesOutWhatIsEmpty) {
-  service.on("GET", favouritesPath, FakeService::json(200, R"({"data": {"id": "favourites-f4v0r1",
+TEST_F(Collections, ViewInJSONLeavesOutWhatIsEmpty) {
+  service.on("GET", kFavouritesPath, FakeService::json(200, R"({"data": {"id": "favourites-f4v0r1",
     "name": "Favourites", "topicsCount": 1, "isSmart": false, "visibility": "friends", "description": "",
     "tiers": [], "topics": [{"id": "dune-d3d3d3", "name": "Dune", "categoryId": "films-k7qm2x",
     "categoryName": "Films", "rating": null, "scaleMin": 1, "scaleMax": 10, "status": "",
@@ -141,7 +141,7 @@ TEST_F(Collections, ViewInJsonLeavesOutWhatIsEmpty) {
 }
 
 TEST_F(Collections, AnEmptyCollectionSaysSoAfterItsName) {
-  service.on("GET", favouritesPath, FakeService::json(200, R"({"collection": {"id": "favourites-f4v0r1",
+  service.on("GET", kFavouritesPath, FakeService::json(200, R"({"collection": {"id": "favourites-f4v0r1",
     "name": "Favourites"}, "topics": null})"));
   auto plain = run({"collections", "view", "favourites-f4v0r1"});
   EXPECT_EQ(plain.code, 0);
@@ -272,9 +272,9 @@ TEST_F(Collections, EditKeepsTheRulesNotGivenAndRefusesRulesOnAHandPickedOne) {
   EXPECT_EQ(refused.err, "Error: rules are for a smart collection; add --smart\n" + kUsageHint);
   auto handPicked = run({"collections", "edit", "favourites-f4v0r1", "--hand-picked", "--min-score", "8"});
   EXPECT_EQ(handPicked.code, 2);
-  EXPECT_EQ(service.count("PUT", favouritesPath), 0u) << "nothing is saved after a refusal";
+  EXPECT_EQ(service.count("PUT", kFavouritesPath), 0u) << "nothing is saved after a refusal";
 
-  service.on("PUT", favouritesPath, FakeService::json(200, R"({"message": "Collection saved.",
+  service.on("PUT", kFavouritesPath, FakeService::json(200, R"({"message": "Collection saved.",
     "data": {"id": "favourites-f4v0r1", "name": "Favourites", "isSmart": true}})"));
   auto smart =
       run({"collections", "edit", "favourites-f4v0r1", "--smart", "--min-score", "8", "--year", "2025"});
@@ -399,7 +399,7 @@ TEST_F(Collections, OrderWithAnAmbiguousNameSendsNothing) {
 }
 
 TEST_F(Collections, ServiceRefusalsKeepTheirExitCodes) {
-  service.on("GET", favouritesPath, FakeService::json(404, R"({"message": "No such collection."})"));
+  service.on("GET", kFavouritesPath, FakeService::json(404, R"({"message": "No such collection."})"));
   service.on("DELETE", "/v1/collections/up-next-u1u1u1",
              FakeService::json(403, R"({"message": "Not yours."})"));
   auto missing = run({"collections", "view", "favourites-f4v0r1"});

@@ -39,7 +39,7 @@ Status searchCovers(App& app, const cli::Command& command, const cli::Args& args
   std::vector<std::string> ids;
   ids.reserve(found.size());
   for (const auto& title : found) ids.push_back(title.ExternalID.value_or(""));
-  return app.Output.emit(toJson(found), ids, [&] {
+  return app.Output.emit(toJSON(found), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.size());
     for (const auto& title : found) rows.push_back(coverRow(title));

@@ -39,13 +39,13 @@ constexpr const char* kExportLongHelp =
     "--category (repeated) exports those categories only, named as everywhere else; without it,\n"
     "all of your own. The collections are exported whole either way.";
 
-constexpr const char* kJsonFormat = "json";
+constexpr const char* kJSONFormat = "json";
 constexpr const char* kCsvFormat = "csv";
 constexpr const char* kLetterboxdFormat = "letterboxd";
 
 struct exportOptions {
   std::string output;
-  std::string format = kJsonFormat;
+  std::string format = kJSONFormat;
   std::vector<std::string> categories;
 
   bool toStdout() const { return output.empty() || output == "-"; }
@@ -84,7 +84,7 @@ Status checkExportUsage(const App& app, const exportOptions& options) {
   // The file is written as it is read; there is no whole value for an expression to filter.
   if (!app.Output.jq.empty()) return usageErrorf("--jq does not filter an export; pipe the file through jq");
   const std::string& format = options.format;
-  if (format != kJsonFormat && format != kCsvFormat && format != kLetterboxdFormat) {
+  if (format != kJSONFormat && format != kCsvFormat && format != kLetterboxdFormat) {
     return usageErrorf("unknown format {}; give json, csv or letterboxd", cli::goQuote(format));
   }
   for (const auto& category : options.categories) {
@@ -113,14 +113,14 @@ std::unique_ptr<libraryWriter> newExportWriter(const std::string& format, export
                                                const std::string& lineEnd) {
   if (format == kCsvFormat) return newCsvLibraryWriter(sink, lineEnd);
   if (format == kLetterboxdFormat) return newLetterboxdLibraryWriter(sink, lineEnd);
-  return newJsonLibraryWriter(sink);
+  return newJSONLibraryWriter(sink);
 }
 
 Status runExport(App& app, const cli::Command& command, const exportOptions& options) {
   PLOVRIN_CHECK(checkExportUsage(app, options));
   PLOVRIN_CHECK(app.requireSignIn());
   const Context& ctx = command.context();
-  const bool json = options.format == kJsonFormat;
+  const bool json = options.format == kJSONFormat;
   PLOVRIN_TRY(auto start, startExport(app, ctx, options.categories, json));
 
   // On a terminal the rows are read, not saved: a CSV's text from the service goes through the
@@ -159,7 +159,7 @@ std::unique_ptr<cli::Command> newExportCommand(App& app) {
   auto options = std::make_shared<exportOptions>();
   auto& flags = command->flags();
   flags.addString("output", 'o', &options->output, "", "the file to write (default: stdout)");
-  flags.addString("format", 0, &options->format, kJsonFormat, "json, csv or letterboxd");
+  flags.addString("format", 0, &options->format, kJSONFormat, "json, csv or letterboxd");
   flags.addStringArray("category", 0, &options->categories, {},
                        "export this category only (its id, name or slug); repeat for more");
   command->run = [&app, options](cli::Command& self, const cli::Args&) {

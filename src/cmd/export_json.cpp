@@ -18,7 +18,7 @@ std::string jsonIndent(int depth) { return std::string(static_cast<std::size_t>(
 // The value's JSON form as it reads nested `depth` levels deep: every line after the first
 // indented that much more, and no line end after it. Texts in the form hold no raw line break
 // (the form escapes them), so every line break is one between lines.
-std::string formAtDepth(const Json& value, int depth) {
+std::string formAtDepth(const JSON& value, int depth) {
   const std::string text = jsonForm(value);
   const std::string indent = jsonIndent(depth);
   std::string nested;
@@ -33,7 +33,7 @@ std::string formAtDepth(const Json& value, int depth) {
 // The object's form at that depth up to the value of one more member, `name`, which the caller
 // writes next. The member is added as null and the form cut before that null: every other member
 // is then written exactly as jsonForm writes it.
-Result<std::string> formBeforeLastMember(Json object, const std::string& name, int depth) {
+Result<std::string> formBeforeLastMember(JSON object, const std::string& name, int depth) {
   if (object.contains(name)) return errorf("the service's record already has a member {}", name);
   object[name] = nullptr;
   std::string text = formAtDepth(object, depth);
@@ -70,25 +70,25 @@ class jsonLibraryWriter : public libraryWriter {
   bool keepsCollections() const override { return true; }
 
   Status begin(std::string_view exportedAt, const api::Account& account) override {
-    Json head = Json::object();
+    JSON head = JSON::object();
     head["version"] = 1;
     head["exportedAt"] = std::string(exportedAt);
-    head["user"] = Json{{"username", account.Username}, {"name", account.Name}};
+    head["user"] = JSON{{"username", account.Username}, {"name", account.Name}};
     PLOVRIN_TRY(auto text, formBeforeLastMember(std::move(head), "categories", 0));
     return sink_.write(text);
   }
 
   Status beginCategory(const api::CategoryDetail& category) override {
-    PLOVRIN_TRY(auto text, formBeforeLastMember(toJson(category), "topics", kCategoryDepth));
+    PLOVRIN_TRY(auto text, formBeforeLastMember(toJSON(category), "topics", kCategoryDepth));
     topics_ = streamedArray(kTopicsDepth);
     return sink_.write(categories_.beforeItem() + text);
   }
 
   Status topic(const api::CategoryDetail&, const api::TopicDetail& topic,
                const std::vector<api::Note>& notes) override {
-    Json value = toJson(topic);
+    JSON value = toJSON(topic);
     if (value.contains("notes")) return errorf("the service's topic already has a member notes");
-    value["notes"] = toJson(notes);
+    value["notes"] = toJSON(notes);
     return sink_.write(topics_.beforeItem() + formAtDepth(value, kTopicDepth));
   }
 
@@ -98,7 +98,7 @@ class jsonLibraryWriter : public libraryWriter {
 
   Status collection(const api::CollectionDetail& collection) override {
     if (!collectionsOpened_) PLOVRIN_CHECK(openCollections());
-    return sink_.write(collections_.beforeItem() + formAtDepth(toJson(collection), kCollectionDepth));
+    return sink_.write(collections_.beforeItem() + formAtDepth(toJSON(collection), kCollectionDepth));
   }
 
   Status end() override {
@@ -121,7 +121,7 @@ class jsonLibraryWriter : public libraryWriter {
 
 }  // namespace
 
-std::unique_ptr<libraryWriter> newJsonLibraryWriter(exportSink& sink) {
+std::unique_ptr<libraryWriter> newJSONLibraryWriter(exportSink& sink) {
   return std::make_unique<jsonLibraryWriter>(sink);
 }
 

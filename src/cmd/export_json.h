@@ -14,6 +14,6 @@
 
 namespace plovrin {
 
-std::unique_ptr<libraryWriter> newJsonLibraryWriter(exportSink& sink);
+std::unique_ptr<libraryWriter> newJSONLibraryWriter(exportSink& sink);
 
 }  // namespace plovrin

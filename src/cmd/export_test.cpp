@@ -25,16 +25,16 @@ std::vector<std::string> exportFolderEntries(const std::string& folder) {
   return names;
 }
 
-TEST_F(ExportTest, JsonHoldsEachPieceAsItsOwnCommandPrintsIt) {
+TEST_F(ExportTest, JSONHoldsEachPieceAsItsOwnCommandPrintsIt) {
   library();
   auto result = run({"export"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.err, "");
 
   // Written a piece at a time, the whole reads as the program's one JSON form of it.
-  auto parsed = parseJson(result.out);
+  auto parsed = parseJSON(result.out);
   ASSERT_TRUE(parsed.ok()) << result.out;
-  Json exported = *parsed;
+  JSON exported = *parsed;
   EXPECT_EQ(jsonForm(exported), result.out);
 
   EXPECT_EQ(exported["version"], 1);
@@ -48,10 +48,10 @@ TEST_F(ExportTest, JsonHoldsEachPieceAsItsOwnCommandPrintsIt) {
   // Each category is what `categories view --json` prints, with its topics last; each topic what
   // `topics view --json` prints, with its notes (every page) last.
   ASSERT_EQ(exported["categories"].size(), 2u);
-  Json films = exported["categories"][0];
-  Json books = exported["categories"][1];
-  EXPECT_EQ(books["topics"], Json::array());
-  Json topics = films["topics"];
+  JSON films = exported["categories"][0];
+  JSON books = exported["categories"][1];
+  EXPECT_EQ(books["topics"], JSON::array());
+  JSON topics = films["topics"];
   films.erase("topics");
   books.erase("topics");
   EXPECT_EQ(jsonForm(films), run({"--json", "categories", "view", "films-k7qm2x"}).out);
@@ -61,8 +61,8 @@ TEST_F(ExportTest, JsonHoldsEachPieceAsItsOwnCommandPrintsIt) {
   const std::vector<std::string> ids = {"past-lives-a8b2c9", "arrival-a1a1a1", "tar-c1d2e3"};
   for (std::size_t i = 0; i < ids.size(); ++i) {
     SCOPED_TRACE(ids[i]);
-    Json topic = topics[i];
-    Json notes = topic["notes"];
+    JSON topic = topics[i];
+    JSON notes = topic["notes"];
     topic.erase("notes");
     EXPECT_EQ(jsonForm(topic), run({"--json", "topics", "view", "films-k7qm2x", ids[i]}).out);
     EXPECT_EQ(jsonForm(notes), run({"--json", "notes", "list", "films-k7qm2x", ids[i], "--all"}).out);

@@ -18,7 +18,7 @@ Status printFeed(Output& out, const Context& ctx, const paging& flags, const fee
             return api::CursorPage<api::FeedEntry>{std::move(feed.Entries), std::move(feed.NextCursor)};
           }));
   api::Feed feed{std::move(got.Items), std::move(got.Next)};
-  return out.emit(toJson(feed), {}, [&]() -> Status {
+  return out.emit(toJSON(feed), {}, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(feed.Entries.size());
     for (const auto& entry : feed.Entries) {

@@ -30,7 +30,7 @@ Status listFeedback(App& app, const cli::Command& command) {
     rows.push_back({item.ID, item.Type, item.Status, std::string(firstChars(item.CreatedAt.value_or(""), 10)),
                     ui::firstLine(item.Message), ui::firstLine(item.Reply)});
   }
-  return app.Output.emit(toJson(items), ids, [&] {
+  return app.Output.emit(toJSON(items), ids, [&] {
     return app.Output.table({"ID", "TYPE", "STATUS", "SENT", "MESSAGE", "REPLY"}, rows, 0, 0, 0);
   });
 }

@@ -47,7 +47,7 @@ std::vector<std::string> usernamesOf(const std::vector<Person>& people) {
 Status listFriends(App& app, const cli::Command& command) {
   PLOVRIN_TRY(auto page, friendsPage(app, command, ""));
   const auto& friends = page.FriendList;
-  return app.Output.emit(toJson(friends), usernamesOf(friends), [&] {
+  return app.Output.emit(toJSON(friends), usernamesOf(friends), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : friends) {
       rows.push_back({person.Username, person.Name, dateOf(person.FriendsSince),
@@ -59,9 +59,9 @@ Status listFriends(App& app, const cli::Command& command) {
 
 Status listRequests(App& app, const cli::Command& command) {
   PLOVRIN_TRY(auto page, friendsPage(app, command, ""));
-  Json both = Json::object();
-  both["received"] = toJson(page.PendingRequests);
-  both["sent"] = toJson(page.SentRequests);
+  JSON both = JSON::object();
+  both["received"] = toJSON(page.PendingRequests);
+  both["sent"] = toJSON(page.SentRequests);
   // Only the requests waiting for the user's answer: those are what a script goes on to accept.
   return app.Output.emit(both, usernamesOf(page.PendingRequests), [&] {
     std::vector<std::vector<std::string>> rows;
@@ -83,7 +83,7 @@ Status findPeople(App& app, const cli::Command& command, const cli::Args& words)
   }
   PLOVRIN_TRY(auto page, friendsPage(app, command, search));
   const auto& found = page.SearchResults;
-  return app.Output.emit(toJson(found), usernamesOf(found), [&] {
+  return app.Output.emit(toJSON(found), usernamesOf(found), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : found) {
       std::string state = person.Relationship.State;
@@ -97,7 +97,7 @@ Status findPeople(App& app, const cli::Command& command, const cli::Args& words)
 Status listSuggestions(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto suggestions, api::FriendSuggestions(*app.Client, command.context()));
-  return app.Output.emit(toJson(suggestions), usernamesOf(suggestions), [&] {
+  return app.Output.emit(toJSON(suggestions), usernamesOf(suggestions), [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : suggestions) {
       rows.push_back({person.Username, person.Name, tasteMatch(person.Agreement, person.Overlap),

@@ -11,7 +11,7 @@ namespace {
 struct FriendsCommand : CommandTest {
   // The JSON form of the text with its members in the order written: --json keeps the order of
   // a record's members.
-  static std::string inOrder(std::string_view text) { return jsonForm(*parseJson(text)); }
+  static std::string inOrder(std::string_view text) { return jsonForm(*parseJSON(text)); }
 };
 
 const char* const kFriendsPage = R"({"friendsPage": {
@@ -67,7 +67,7 @@ TEST_F(FriendsCommand, RequestsListThoseReceivedBeforeThoseSent) {
                {"name": "Cy", "username": "cy", "createdAt": "2026-12-01"}]})"));
 }
 
-TEST_F(FriendsCommand, EmptyListsSayNothingHereAndPrintEmptyJsonLists) {
+TEST_F(FriendsCommand, EmptyListsSayNothingHereAndPrintEmptyJSONLists) {
   // The service leaves every list out.
   service.on("GET", "/v1/friends", FakeService::json(200, R"({"friendsPage": {}})"));
   service.on("GET", "/v1/friends/suggestions", FakeService::json(200, R"({"data": []})"));

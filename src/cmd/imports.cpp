@@ -107,7 +107,7 @@ Status listImports(App& app, const cli::Command& command) {
     ids.push_back(import.ID);
     rows.push_back(importRow(import));
   }
-  return app.Output.emit(toJson(imports), ids,
+  return app.Output.emit(toJSON(imports), ids,
                          [&] { return app.Output.table(importHeader(), rows, 0, 0, 0); });
 }
 
@@ -130,7 +130,7 @@ Status uploadImport(App& app, const cli::Command& command, const cli::Args& args
   changeReport report;
   report.fallback = "Uploaded.";
   report.kind = "import";
-  report.value = RawJson(toJson(page));
+  report.value = RawJSON(toJSON(page));
   report.ids = {page.Import.ID};
   report.after = [&app, &page]() -> Status {
     PLOVRIN_CHECK(printImport(app, page));
@@ -157,7 +157,7 @@ Status viewImport(App& app, const cli::Command& command, const std::string& impo
                   const std::vector<std::string>& pairs) {
   PLOVRIN_TRY(auto destinations, importDestinations(app, command, pairs));
   PLOVRIN_TRY(auto page, api::ImportStatus(*app.Client, command.context(), importID, destinations));
-  return app.Output.emit(toJson(page), {importID}, [&] { return printImport(app, page); });
+  return app.Output.emit(toJSON(page), {importID}, [&] { return printImport(app, page); });
 }
 
 std::unique_ptr<cli::Command> newImportsViewCommand(App& app) {
@@ -189,7 +189,7 @@ Status startImport(App& app, const cli::Command& command, const std::string& imp
   report.Outcome = started.Outcome;
   report.fallback = "Started.";
   report.kind = "import";
-  report.value = RawJson(toJson(started.Value.Import));
+  report.value = RawJSON(toJSON(started.Value.Import));
   const std::string startedID = started.Value.Import.ID;
   report.after = [&app, startedID]() -> Status {
     PLOVRIN_CHECK(app.Output.flushOut());

@@ -27,7 +27,7 @@ constexpr const char* kAddLongHelp =
 // ---- The table ------------------------------------------------------------------------------
 
 // A JSON value as a plain text: texts as they are, numbers in their shortest plain form.
-std::string textOf(const Json& value) {
+std::string textOf(const JSON& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_integer()) return value.dump();
   if (value.is_number_float()) return plainNumber(value.get<double>());
@@ -36,7 +36,7 @@ std::string textOf(const Json& value) {
 
 // "→ in progress", "→ 120/412 page"; the raw event on one line when it is not of that shape.
 std::string eventText(const api::Note& note) {
-  const Json& event = note.Event.value();
+  const JSON& event = note.Event.value();
   const std::string raw = note.Event.absent() ? "" : event.dump();
   auto asRaw = [&raw] { return ui::oneLine({raw}); };
   if (!event.is_object()) return asRaw();
@@ -107,7 +107,7 @@ Status listNotes(App& app, cli::Command& command, const cli::Args& args, const p
     noteIDs.push_back(note.ID);
     rows.push_back(noteRow(note));
   }
-  return app.Output.emit(toJson(got.Items), noteIDs, [&]() -> Status {
+  return app.Output.emit(toJSON(got.Items), noteIDs, [&]() -> Status {
     PLOVRIN_CHECK(app.Output.table({"ID", "DATE", "BY", "KIND", "NOTE"}, rows, 0, 0, 0));
     app.Output.printCursorHint(got.Next);
     return ok();
@@ -208,7 +208,7 @@ Status addNote(App& app, cli::Command& command, const cli::Args& args, const not
   report.Outcome = added.Outcome;
   report.fallback = "Note saved.";
   report.kind = "note";
-  report.value = RawJson(toJson(added.Value));
+  report.value = RawJSON(toJSON(added.Value));
   report.ids = {added.Value.ID};
   return app.Output.done(report);
 }
@@ -230,7 +230,7 @@ Status editNote(App& app, cli::Command& command, const cli::Args& args, const no
   report.Outcome = saved.Outcome;
   report.fallback = "Note saved.";
   report.kind = "note";
-  report.value = RawJson(toJson(saved.Value));
+  report.value = RawJSON(toJSON(saved.Value));
   return app.Output.done(report);
 }
 

@@ -43,7 +43,7 @@ Status listNotifications(App& app, const cli::Command& command, const notificati
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& notification : found.Items) ids.push_back(notification.ID);
-  return app.Output.emit(toJson(found.Items), ids, [&]() -> Status {
+  return app.Output.emit(toJSON(found.Items), ids, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& notification : found.Items) {
@@ -129,7 +129,7 @@ Status openNotification(App& app, const cli::Command& command, const std::string
   changeReport report;
   report.fallback = address;
   report.kind = "url";
-  report.value = RawJson(Json(address));
+  report.value = RawJSON(JSON(address));
   return app.Output.done(report);
 }
 

@@ -10,7 +10,7 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* firstNotification = "9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23";
+constexpr const char* kFirstNotification = "9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23";
 
 struct Notifications : CommandTest {};
 
@@ -23,7 +23,7 @@ TEST_F(Notifications, ListShowsStateDateAndOneLineThenTheUnreadCount) {
                                         {"message", ""},
                                         {"createdAt", "2026-12-01T08:00:00Z"},
                                         {"read", true}}
-               : nlohmann::ordered_json{{"id", firstNotification},
+               : nlohmann::ordered_json{{"id", kFirstNotification},
                                         {"title", "Friend request"},
                                         {"message", "Robin   wants to\nbe friends\x1b[2J"},
                                         {"createdAt", "2026-12-02T10:30:00Z"},
@@ -45,7 +45,7 @@ TEST_F(Notifications, ListShowsStateDateAndOneLineThenTheUnreadCount) {
   EXPECT_EQ(service.requests()[0].queryValue("unread"), "1");
 
   auto ids = run({"notifications", "list", "-q"});
-  EXPECT_EQ(ids.out, std::string(firstNotification) + "\n");
+  EXPECT_EQ(ids.out, std::string(kFirstNotification) + "\n");
   EXPECT_EQ(ids.err, "");
   auto json = run({"--json", "notifications", "list"});
   EXPECT_EQ(jsonText(json.out), jsonText(R"([{"id": "9b2f7c1e-4d3a-4f6b-8e21-5a7c9d0e1f23",

@@ -62,7 +62,7 @@ Status viewProfile(App& app, const cli::Command& command, const std::string& giv
   PLOVRIN_TRY(auto username, usernameArg(given));
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto profile, api::GetProfile(*app.Client, command.context(), username));
-  return app.Output.emit(toJson(profile), {}, [&] { return printProfile(app, profile); });
+  return app.Output.emit(toJSON(profile), {}, [&] { return printProfile(app, profile); });
 }
 
 Status printComparison(App& app, const api::Comparison& comparison) {
@@ -82,7 +82,7 @@ Status compareTaste(App& app, const cli::Command& command, const std::string& gi
   PLOVRIN_TRY(auto username, usernameArg(given));
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto comparison, api::Compare(*app.Client, command.context(), username));
-  return app.Output.emit(toJson(comparison), {}, [&] { return printComparison(app, comparison); });
+  return app.Output.emit(toJSON(comparison), {}, [&] { return printComparison(app, comparison); });
 }
 
 using personStep = Status (*)(App&, const cli::Command&, const std::string&);

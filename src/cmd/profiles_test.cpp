@@ -12,7 +12,7 @@ namespace {
 struct ProfilesCommand : CommandTest {
   // The JSON form of the text with its members in the order written: --json keeps the order of
   // a record's members.
-  static std::string inOrder(std::string_view text) { return jsonForm(*parseJson(text)); }
+  static std::string inOrder(std::string_view text) { return jsonForm(*parseJSON(text)); }
 };
 
 const char* const kMaraProfile = R"({"profile": {
@@ -87,7 +87,7 @@ TEST_F(ProfilesCommand, ViewShowsControlCharactersOfTheProfileInsteadOfObeyingTh
   EXPECT_EQ(result.out.find("\xe2\x80\xae"), std::string::npos) << result.out;
 }
 
-TEST_F(ProfilesCommand, ViewJsonIsTheWholeProfile) {
+TEST_F(ProfilesCommand, ViewJSONIsTheWholeProfile) {
   service.on("GET", "/v1/profiles/mara", FakeService::json(200, kMaraProfile));
   auto result = run({"--json", "profiles", "view", "mara"});
   EXPECT_EQ(result.code, 0) << result.err;
@@ -139,7 +139,7 @@ TEST_F(ProfilesCommand, CompareSaysHowOftenYouAgreeAndHowSureThatIs) {
   }
 }
 
-TEST_F(ProfilesCommand, CompareJsonPassesTheListsOnAsSent) {
+TEST_F(ProfilesCommand, CompareJSONPassesTheListsOnAsSent) {
   service.on("GET", "/v1/profiles/mara/compare", FakeService::json(200, R"({
       "person": {"name": "Mara Lind", "username": "mara"},
       "comparison": {"overlap": 2, "agreement": 50, "reliable": false,

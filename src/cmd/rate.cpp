@@ -37,7 +37,7 @@ Status rate(App& app, cli::Command& command, const cli::Args& args, ratingFlags&
   changeReport report;
   report.Outcome = rated.Outcome;
   report.kind = "rating";
-  report.value = RawJson(toJson(rating));
+  report.value = RawJSON(toJSON(rating));
   report.text = fmt::format("Rated {} {} (rating {}).", topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score), rating.ID);
   return app.Output.done(report);

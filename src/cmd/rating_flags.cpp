@@ -20,9 +20,9 @@ int digitsValue(std::string_view text) {
 }
 
 int daysInMonth(int year, int month) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
+  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 Error badScore() { return usageErrorf("the score must be a number, like 7.5"); }

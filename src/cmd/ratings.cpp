@@ -26,7 +26,7 @@ Status listRatings(App& app, cli::Command& command, const cli::Args& args) {
   std::vector<std::string> ids;
   ids.reserve(topic.Ratings.size());
   for (const auto& rating : topic.Ratings) ids.push_back(rating.ID);
-  return app.Output.emit(toJson(topic.Ratings), ids, [&]() -> Status {
+  return app.Output.emit(toJSON(topic.Ratings), ids, [&]() -> Status {
     if (topic.Ratings.empty()) {
       app.Err << "Not rated yet.\n";
       return ok();
@@ -52,7 +52,7 @@ Status editRating(App& app, cli::Command& command, const cli::Args& args, rating
   changeReport report;
   report.Outcome = saved.Outcome;
   report.kind = "rating";
-  report.value = RawJson(toJson(rating));
+  report.value = RawJSON(toJSON(rating));
   report.text = fmt::format("Saved rating {} of {}: {}, {}.", current.ID, topic.Name,
                             ui::Score(topic.ScaleMin, topic.ScaleMax, rating.Score),
                             dated ? *rating.ExperiencedAt : "undated");

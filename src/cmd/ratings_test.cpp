@@ -55,7 +55,7 @@ TEST(LocalDate, IsTheLocalCalendarDay) {
   EXPECT_EQ(localDate(localNoon(2024, 12, 31)), "2024-12-31");
 }
 
-TEST(DimensionScores, ScoreEveryDimensionByNameOrId) {
+TEST(DimensionScores, ScoreEveryDimensionByNameOrID) {
   const std::vector<api::Dimension> scale = {
       {"d-story", "Story"}, {"d-acting", "Acting"}, {"d-look", "Look"}};
   struct Case {

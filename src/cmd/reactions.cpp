@@ -52,7 +52,7 @@ Status listReactions(App& app, const cli::Command& command, const cli::Args& arg
   PLOVRIN_TRY(auto reactions, api::GetReactions(*app.Client, command.context(), subject.kind, args[1]));
   std::vector<std::string> usernames;
   for (const auto& person : reactions.People) usernames.push_back(person.Username);
-  return app.Output.emit(toJson(reactions), usernames, [&]() -> Status {
+  return app.Output.emit(toJSON(reactions), usernames, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     for (const auto& person : reactions.People)
       rows.push_back({person.Username, person.Name, person.Reaction});
@@ -80,7 +80,7 @@ Status reportReaction(App& app, const api::ReactionSummary& summary, std::string
   changeReport report;
   report.fallback = std::move(fallback);
   report.kind = "reactions";
-  report.value = RawJson(toJson(summary));
+  report.value = RawJSON(toJSON(summary));
   return app.Output.done(report);
 }
 
@@ -134,7 +134,7 @@ Status planFromRating(App& app, const cli::Command& command, const std::string& 
   report.Outcome = std::move(planned.Outcome);
   report.fallback = "On your planned list.";
   report.kind = "topic";
-  report.value = RawJson(toJson(planned.Value));
+  report.value = RawJSON(toJSON(planned.Value));
   report.ids = {planned.Value.ID};
   return app.Output.done(report);
 }

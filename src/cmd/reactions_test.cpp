@@ -12,7 +12,7 @@ namespace {
 struct ReactionsCommand : CommandTest {
   // The JSON form of the text with its members in the order written: --json keeps the order of
   // a record's members.
-  static std::string inOrder(std::string_view text) { return jsonForm(*parseJson(text)); }
+  static std::string inOrder(std::string_view text) { return jsonForm(*parseJSON(text)); }
 };
 
 const char* const kReactionSummaryReply = R"({"message": "Reaction saved.",
@@ -69,15 +69,15 @@ TEST_F(ReactionsCommand, AddAndRemoveReportTheirOwnSentenceAndTheNewSummary) {
   EXPECT_EQ(added.out, "Reacted.\n");
   EXPECT_EQ(bodyOf(service.last()), jsonText(R"({"reaction": "love"})"));
 
-  auto addedJson = run({"--json", "reactions", "add", "notes", "n1", "love"});
-  EXPECT_EQ(addedJson.out, inOrder(R"({"message": "Reacted.",
+  auto addedJSON = run({"--json", "reactions", "add", "notes", "n1", "love"});
+  EXPECT_EQ(addedJSON.out, inOrder(R"({"message": "Reacted.",
       "reactions": {"counts": {"agree": 1, "love": 2}, "total": 3, "mine": "love"}})"));
 
   auto removed = run({"reactions", "remove", "rating", "r1"});
   EXPECT_EQ(removed.code, 0) << removed.err;
   EXPECT_EQ(removed.out, "Reaction taken back.\n");
-  auto removedJson = run({"--json", "reactions", "remove", "ratings", "r1"});
-  EXPECT_EQ(removedJson.out, inOrder(R"({"message": "Reaction taken back.",
+  auto removedJSON = run({"--json", "reactions", "remove", "ratings", "r1"});
+  EXPECT_EQ(removedJSON.out, inOrder(R"({"message": "Reaction taken back.",
       "reactions": {"counts": {}, "total": 0, "mine": null}})"));
 }
 

@@ -15,12 +15,12 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* recapLongHelp =
+constexpr const char* kRecapLongHelp =
     "Your year in review, private ratings included. plovrin recap share publishes it on your\n"
     "profile; plovrin profiles recap shows someone else's published one.";
 
 Status showRecap(App& app, const api::Recap& recap) {
-  PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(recap)));
+  PLOVRIN_TRY(bool printed, app.Output.printJSON(toJSON(recap)));
   if (printed) return ok();
   return printRecap(app.Out, recap);
 }
@@ -53,7 +53,7 @@ std::unique_ptr<cli::Command> newRecapCommand(App& app) {
                             "  plovrin recap\n"
                             "  plovrin recap 2025 --json",
                             cli::maximumArgs(1));
-  command->longHelp = recapLongHelp;
+  command->longHelp = kRecapLongHelp;
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(int year, yearArg(args, app.Now()));
     PLOVRIN_CHECK(app.requireSignIn());

@@ -12,7 +12,7 @@ namespace plovrin {
 namespace {
 
 // Boxes of a score out of 10, as the tables print them.
-const std::string eightAndAHalf = "\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25e7\u25a1 8.5/10";
+const std::string kEightAndAHalf = "\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25a0\u25e7\u25a1 8.5/10";
 
 struct Stats : CommandTest {};
 
@@ -27,14 +27,14 @@ TEST_F(Stats, HeadlineAndTopCategories) {
             "Ratings         42\n"
             "Finished        7\n"
             "Average score   " +
-                eightAndAHalf +
+                kEightAndAHalf +
                 "\n"
                 "Active days     30\n"
                 "Longest streak  1 day\n"
                 "\n"
                 "TOP CATEGORY  RATINGS  AVERAGE (OF 10)\n"
                 "Films         30       " +
-                eightAndAHalf +
+                kEightAndAHalf +
                 "\n"
                 "Books         12       \n");
   EXPECT_EQ(service.last().queryValue("period"), "whatever") << "the period goes as given";
@@ -55,7 +55,7 @@ TEST_F(Stats, NothingYet) {
 
 struct Recaps : CommandTest {};
 
-constexpr const char* recapReply =
+constexpr const char* kRecapReply =
     R"({"year": 2025, "isShared": true, "shareUrl": "https://plovrin.app/@mara/2025",
   "owner": {"name": "Mara Quinn", "username": "mara"},
   "headline": {"ratings": 3, "finished": 1, "averageScore": 8.5, "activeDays": 3, "longestStreak": 2},
@@ -66,7 +66,7 @@ constexpr const char* recapReply =
   "chapters": [{"month": 1}]})";
 
 TEST_F(Recaps, AYearInReview) {
-  service.on("GET", "/v1/recap/2025", FakeService::json(200, recapReply));
+  service.on("GET", "/v1/recap/2025", FakeService::json(200, kRecapReply));
   auto result = run({"recap", "2025"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out,
@@ -75,14 +75,14 @@ TEST_F(Recaps, AYearInReview) {
             "Ratings         3\n"
             "Finished        1\n"
             "Average score   " +
-                eightAndAHalf +
+                kEightAndAHalf +
                 "\n"
                 "Active days     3\n"
                 "Longest streak  2 days\n"
                 "\n"
                 "CATEGORY      ID              BEST OF THE YEAR  SCORE (OF 10)\n"
                 "films-k7qm2x  arrival-a1a1a1  Arrival           " +
-                eightAndAHalf +
+                kEightAndAHalf +
                 "\n"
                 "\n"
                 "Published at https://plovrin.app/@mara/2025\n");
@@ -122,7 +122,7 @@ TEST_F(Recaps, ShareAndUnshare) {
 }
 
 TEST_F(Recaps, SomeoneElsesPublishedRecap) {
-  service.on("GET", "/v1/profiles/robin/recap/2025", FakeService::json(200, recapReply));
+  service.on("GET", "/v1/profiles/robin/recap/2025", FakeService::json(200, kRecapReply));
   auto result = run({"profiles", "recap", "@robin", "2025"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "2025 in review \u00b7 Mara Quinn");
@@ -159,12 +159,12 @@ TEST_F(Recaps, YearsAreCheckedBeforeTheSignInCheck) {
 struct Stories : CommandTest {};
 
 // Not a real picture: the bytes that matter are the ones a terminal or a text filter would spoil.
-const std::string pictureBytes = std::string("\x89PNG\r\n\x1a\n\0\x1b[2J", 13);
+const std::string kPictureBytes = std::string("\x89PNG\r\n\x1a\n\0\x1b[2J", 13);
 
 TEST_F(Stories, EachKindAsksForItsSubject) {
   service.on("GET", "/v1/collections",
              FakeService::json(200, R"({"data": [{"id": "favourites-f4v0r1", "name": "Favourites"}]})"));
-  service.onPrefix("GET", "/v1/stories/", FakeReply{200, pictureBytes, "image/png"});
+  service.onPrefix("GET", "/v1/stories/", FakeReply{200, kPictureBytes, "image/png"});
   const struct {
     std::vector<std::string> args;
     std::string path;
@@ -180,7 +180,7 @@ TEST_F(Stories, EachKindAsksForItsSubject) {
   for (const auto& c : cases) {
     auto result = run(c.args);
     ASSERT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, pictureBytes) << "the picture goes to stdout exactly";
+    EXPECT_EQ(result.out, kPictureBytes) << "the picture goes to stdout exactly";
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(service.last().path, c.path);
     EXPECT_EQ(service.last().rawQuery, c.query);
@@ -188,7 +188,7 @@ TEST_F(Stories, EachKindAsksForItsSubject) {
 }
 
 TEST_F(Stories, ToAFileWholeOrToATerminalOnlyWhenAsked) {
-  service.on("GET", "/v1/stories/ratings/r1", FakeReply{200, pictureBytes, "image/png"});
+  service.on("GET", "/v1/stories/ratings/r1", FakeReply{200, kPictureBytes, "image/png"});
   std::string path = folder.path("arrival.png");
   auto saved = run({"stories", "rating", "r1", "-o", path});
   ASSERT_EQ(saved.code, 0) << saved.err;
@@ -197,14 +197,14 @@ TEST_F(Stories, ToAFileWholeOrToATerminalOnlyWhenAsked) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream written;
   written << file.rdbuf();
-  EXPECT_EQ(written.str(), pictureBytes);
+  EXPECT_EQ(written.str(), kPictureBytes);
 
   auto terminal = run({"stories", "rating", "r1"}, RunOptions{.stdoutIsTerminal = true});
   EXPECT_EQ(terminal.code, 2);
   EXPECT_EQ(terminal.err, "Error: give --output for the image, or send stdout to a file\n" + kUsageHint);
   auto asked = run({"stories", "rating", "r1", "-o", "-"}, RunOptions{.stdoutIsTerminal = true});
   EXPECT_EQ(asked.code, 0);
-  EXPECT_EQ(asked.out, pictureBytes);
+  EXPECT_EQ(asked.out, kPictureBytes);
   EXPECT_EQ(service.count(), 2u);
 }
 

@@ -24,7 +24,7 @@ std::string recommendedDateOf(const std::optional<std::string>& dateTime) {
 Status printSent(App& app, const std::vector<api::SentRecommendation>& sent) {
   std::vector<std::string> ids;
   for (const auto& recommendation : sent) ids.push_back(recommendation.ID);
-  return app.Output.emit(toJson(sent), ids, [&] {
+  return app.Output.emit(toJSON(sent), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& recommendation : sent) {
       rows.push_back({recommendation.ID, "@" + recommendation.Recipient.Username, recommendation.Topic.Name,
@@ -37,7 +37,7 @@ Status printSent(App& app, const std::vector<api::SentRecommendation>& sent) {
 Status printReceived(App& app, const std::vector<api::Recommendation>& received) {
   std::vector<std::string> ids;
   for (const auto& recommendation : received) ids.push_back(recommendation.ID);
-  return app.Output.emit(toJson(received), ids, [&] {
+  return app.Output.emit(toJSON(received), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     for (const auto& recommendation : received) {
       rows.push_back({recommendation.ID, "@" + recommendation.Sender.Username, recommendation.Topic.Name,
@@ -113,7 +113,7 @@ Status acceptRecommendation(App& app, const cli::Command& command, const std::st
   report.Outcome = std::move(accepted.Outcome);
   report.fallback = "Added.";
   report.kind = "topic";
-  report.value = RawJson(toJson(accepted.Value));
+  report.value = RawJSON(toJSON(accepted.Value));
   report.ids = {accepted.Value.ID};
   return app.Output.done(report);
 }

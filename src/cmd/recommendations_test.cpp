@@ -14,7 +14,7 @@ namespace {
 struct RecommendationsCommand : CommandTest {
   // The JSON form of the text with its members in the order written: --json keeps the order of
   // a record's members.
-  static std::string inOrder(std::string_view text) { return jsonForm(*parseJson(text)); }
+  static std::string inOrder(std::string_view text) { return jsonForm(*parseJSON(text)); }
 };
 
 // Ids with a slug: they resolve without a request.

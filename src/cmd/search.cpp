@@ -38,7 +38,7 @@ Status search(App& app, const cli::Command& command, const cli::Args& args, cons
   std::vector<std::string> ids;
   ids.reserve(hits.size());
   for (const auto& hit : hits) ids.push_back(hit.ID);
-  return app.Output.emit(toJson(hits), ids, [&] {
+  return app.Output.emit(toJSON(hits), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(hits.size());
     for (const auto& hit : hits) {

@@ -26,7 +26,7 @@ const char* const kMara =
 const char* const kUnreachable = "the Secret Service: Cannot autolaunch D-Bus without X11 $DISPLAY";
 
 class SecureStorage : public CommandTest {
- protected:
+ public:
   RunResult auth(std::vector<std::string> args, RunOptions options = {}) {
     args.insert(args.begin(), "auth");
     return kept(std::move(args), std::move(options));

@@ -50,7 +50,7 @@ Status listMembers(App& app, const cli::Command& command, const std::string& spa
   std::vector<std::string> usernames;
   usernames.reserve(members.MemberList.size());
   for (const auto& member : members.MemberList) usernames.push_back(member.Username);
-  return app.Output.emit(toJson(members), usernames, [&]() -> Status {
+  return app.Output.emit(toJSON(members), usernames, [&]() -> Status {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(members.MemberList.size());
     for (const auto& member : members.MemberList) {
@@ -105,7 +105,7 @@ Status invite(App& app, const cli::Command& command, const cli::Args& args) {
   report.Outcome = sent.Outcome;
   report.fallback = "Invitation sent.";
   report.kind = "invitation";
-  report.value = RawJson(toJson(sent.Value));
+  report.value = RawJSON(toJSON(sent.Value));
   report.ids = {sent.Value.ID};
   return app.Output.done(report);
 }
@@ -118,7 +118,7 @@ Status listInvitations(App& app, const cli::Command& command) {
   std::vector<std::string> ids;
   ids.reserve(invitations.size());
   for (const auto& invitation : invitations) ids.push_back(invitation.ID);
-  return app.Output.emit(toJson(invitations), ids, [&] { return invitationsTable(app, invitations); });
+  return app.Output.emit(toJSON(invitations), ids, [&] { return invitationsTable(app, invitations); });
 }
 
 Status answerInvitation(App& app, const cli::Command& command, const std::string& invitationID, bool accept) {
@@ -172,7 +172,7 @@ Status listLinks(App& app, const cli::Command& command, const std::string& space
   std::vector<std::string> ids;
   ids.reserve(links.size());
   for (const auto& link : links) ids.push_back(link.ID);
-  return app.Output.emit(toJson(links), ids, [&] {
+  return app.Output.emit(toJSON(links), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(links.size());
     for (const auto& link : links) {
@@ -199,7 +199,7 @@ Status createLink(App& app, const cli::Command& command, const std::string& spac
   changeReport report;
   report.fallback = address;
   report.kind = "link";
-  report.value = RawJson(toJson(link));
+  report.value = RawJSON(toJSON(link));
   report.ids = {address};
   return app.Output.done(report);
 }
@@ -254,7 +254,7 @@ Status join(App& app, const cli::Command& command, const std::string& link, bool
   const Context& ctx = command.context();
   if (preview) {
     PLOVRIN_TRY(auto space, api::PreviewInvite(*app.Client, ctx, token));
-    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(space)));
+    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJSON(space)));
     if (printed) return ok();
     app.Out << fmt::format("{} ({}): {}, invited by {}.\n", space.Name, space.ID,
                            ui::count(space.MembersCount, "member"), space.InviterName);
@@ -266,7 +266,7 @@ Status join(App& app, const cli::Command& command, const std::string& link, bool
   report.Outcome = joined.Outcome;
   report.fallback = "You joined " + joined.Value.Name + ".";
   report.kind = "space";
-  report.value = RawJson(toJson(joined.Value));
+  report.value = RawJSON(toJSON(joined.Value));
   return app.Output.done(report);
 }
 

@@ -19,7 +19,7 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* spacesLongHelp =
+constexpr const char* kSpacesLongHelp =
     "Spaces are libraries shared by their members. A space's categories, topics and collections are\n"
     "used with the same commands as yours: plovrin categories list --space \"Film club\" lists them,\n"
     "and plovrin rate rates their topics.";
@@ -42,7 +42,7 @@ Status listSpaces(App& app, const cli::Command& command, const spacesListOptions
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& space : found.Items) ids.push_back(space.ID);
-  return app.Output.emit(toJson(found.Items), ids, [&] {
+  return app.Output.emit(toJSON(found.Items), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& space : found.Items) {
@@ -89,7 +89,7 @@ std::unique_ptr<cli::Command> newSpacesViewCommand(App& app) {
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto id, app.Names.resolveSpace(self, args[0]));
     PLOVRIN_TRY(auto space, api::GetSpace(*app.Client, self.context(), id));
-    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(space)));
+    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJSON(space)));
     if (!printed) printSpace(app, space);
     return ok();
   };
@@ -128,7 +128,7 @@ Status saveSpace(App& app, const cli::Command& command, const spaceFlags& flags,
   changeReport report;
   report.Outcome = saved.Outcome;
   report.kind = "space";
-  report.value = RawJson(toJson(saved.Value));
+  report.value = RawJSON(toJSON(saved.Value));
   report.ids = {saved.Value.ID};
   report.text =
       fmt::format("{} space {} ({}).", flags.create ? "Created" : "Saved", saved.Value.Name, saved.Value.ID);
@@ -247,7 +247,7 @@ Error needsYes(std::string_view what) {
 std::unique_ptr<cli::Command> newSpacesCommand(App& app) {
   auto command =
       group("spaces", "Spaces you share with others: their members, invitations and feed", {"space"});
-  command->longHelp = spacesLongHelp;
+  command->longHelp = kSpacesLongHelp;
   command->add(newSpacesListCommand(app));
   command->add(newSpacesViewCommand(app));
   command->add(newSaveCommand(app, true));

@@ -66,7 +66,7 @@ Result<api::StarterDimensions> starterDimensions(const std::vector<std::string>&
 Status showStarterStatus(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto status, api::GetStarterStatus(*app.Client, command.context()));
-  return app.Output.emit(toJson(status), {}, [&] {
+  return app.Output.emit(toJSON(status), {}, [&] {
     app.Out << (status.Complete ? "The setup is done.\n"
                                 : "The setup is not done yet: plovrin starter kinds shows what it offers.\n");
     return app.Output.flushOut();
@@ -99,7 +99,7 @@ Status listStarterKinds(App& app, const cli::Command& command) {
     keys.push_back(preset.Key);
     rows.push_back({preset.Key, preset.Label, dimensionKeys(preset)});
   }
-  return app.Output.emit(toJson(presets), keys, [&] {
+  return app.Output.emit(toJSON(presets), keys, [&] {
     return app.Output.table({"KIND", "NAME", "DIMENSIONS (* chosen by default)"}, rows, 0, 0, 0);
   });
 }

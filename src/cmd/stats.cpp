@@ -38,7 +38,7 @@ std::unique_ptr<cli::Command> newStatsCommand(App& app) {
   command->run = [&app, period](cli::Command& self, const cli::Args&) -> Status {
     PLOVRIN_CHECK(app.requireSignIn());
     PLOVRIN_TRY(auto stats, api::GetStats(*app.Client, self.context(), *period));
-    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJson(stats)));
+    PLOVRIN_TRY(bool printed, app.Output.printJSON(toJSON(stats)));
     if (printed) return ok();
     return printStats(app, stats);
   };

@@ -36,7 +36,7 @@ Status printSteamLink(App& app, const api::SteamLink& link) {
 Status showSteamLink(App& app, const cli::Command& command) {
   PLOVRIN_CHECK(app.requireSignIn());
   PLOVRIN_TRY(auto link, api::SteamStatus(*app.Client, command.context()));
-  return app.Output.emit(toJson(link), {}, [&] { return printSteamLink(app, link); });
+  return app.Output.emit(toJSON(link), {}, [&] { return printSteamLink(app, link); });
 }
 
 std::unique_ptr<cli::Command> newSteamStatusCommand(App& app) {
@@ -53,7 +53,7 @@ Status linkSteam(App& app, const cli::Command& command, const std::string& profi
   report.Outcome = linked.Outcome;
   report.fallback = "Steam account linked: " + ui::orNone(linked.Value.SteamID) + ".";
   report.kind = "steam";
-  report.value = RawJson(toJson(linked.Value));
+  report.value = RawJSON(toJSON(linked.Value));
   return app.Output.done(report);
 }
 
@@ -102,7 +102,7 @@ Status listSteamGames(App& app, const cli::Command& command, bool onlyNew) {
     rows.push_back(
         {std::to_string(game.AppID), game.Name, plainNumber(game.Hours), game.Imported ? "yes" : "no"});
   }
-  return app.Output.emit(toJson(games), ids, [&] {
+  return app.Output.emit(toJSON(games), ids, [&] {
     return app.Output.table({"APP ID", "GAME", "HOURS", "IMPORTED"}, rows, 0, 0, 0);
   });
 }
@@ -159,7 +159,7 @@ Status importSteamGames(App& app, const cli::Command& command, const cli::Args& 
   report.Outcome = imported.Outcome;
   report.fallback = "Imported.";
   report.kind = "import";
-  report.value = RawJson(toJson(imported.Value));
+  report.value = RawJSON(toJSON(imported.Value));
   report.ids = {imported.Value.Category.ID};
   return app.Output.done(report);
 }

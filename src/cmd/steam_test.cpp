@@ -106,7 +106,7 @@ TEST_F(SteamCommand, ALibraryThatCannotBeReadSaysWhy) {
   EXPECT_EQ(result.err, "Error: the Steam library cannot be read: profile is private\n");
 }
 
-TEST_F(SteamCommand, NewGamesPipedInGoToANewListAndItsIdComesOut) {
+TEST_F(SteamCommand, NewGamesPipedInGoToANewListAndItsIDComesOut) {
   service.on("POST", "/v1/steam/imports", FakeService::json(202, kSteamImportReply));
   auto piped = run({"steam", "import", "-", "--to", "new", "-q"}, "1145360\n367520\n");
   EXPECT_EQ(piped.code, 0) << piped.err;

@@ -12,7 +12,7 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* storiesLongHelp =
+constexpr const char* kStoriesLongHelp =
     "Story images to share: a 1080x1920 PNG of one of your ratings, your year in review, a collection\n"
     "you manage, or how your taste compares with someone's. The image goes to --output, or to stdout\n"
     "when it is not a terminal.";
@@ -28,7 +28,7 @@ struct storyKind {
   subjectKind subject;
 };
 
-constexpr storyKind storyKinds[] = {
+constexpr storyKind kStoryKinds[] = {
     {"rating <rating-id>", "A story of one of your ratings (ids from plovrin ratings list)", "ratings",
      "rating r1 -o arrival.png", subjectKind::rating},
     {"recap <year>", "A story of your year in review", "recap", "recap 2025 -o 2025.png --theme ink",
@@ -90,8 +90,8 @@ std::unique_ptr<cli::Command> newStoryCommand(App& app, const storyKind& story) 
 std::unique_ptr<cli::Command> newStoriesCommand(App& app) {
   auto command = group(
       "stories", "Story images (1080x1920 PNG) of your ratings, recap, collections and taste", {"story"});
-  command->longHelp = storiesLongHelp;
-  for (const auto& story : storyKinds) command->add(newStoryCommand(app, story));
+  command->longHelp = kStoriesLongHelp;
+  for (const auto& story : kStoryKinds) command->add(newStoryCommand(app, story));
   return command;
 }
 

@@ -80,8 +80,8 @@ class DroppingServer {
   std::thread thread_;
 };
 
-Json manyTopics(int count) {
-  Json topics = Json::array();
+JSON manyTopics(int count) {
+  JSON topics = JSON::array();
   for (int i = 0; i < count; ++i) {
     topics.push_back({{"id", fmt::format("topic-t{:05d}", i)},
                       {"name", fmt::format("Silent Harbour {}", i)},
@@ -94,7 +94,7 @@ Json manyTopics(int count) {
 }
 
 TEST(StreamedListsDropped, AConnectionThatDropsHalfWayFailsTheRunAndLeavesTheDocumentOpen) {
-  const std::string body = Json{
+  const std::string body = JSON{
       {"collection", {{"id", "every-film-e1e1e1"}, {"name", "Every film"}}},
       {"topics",
        manyTopics(3000)}}.dump();
@@ -106,7 +106,7 @@ TEST(StreamedListsDropped, AConnectionThatDropsHalfWayFailsTheRunAndLeavesTheDoc
       << json.err;
   ASSERT_FALSE(json.out.empty()) << "what arrived was printed";
   EXPECT_TRUE(json.out.starts_with("{\n  \"id\": \"every-film-e1e1e1\",")) << json.out.substr(0, 100);
-  EXPECT_FALSE(parseJson(json.out)) << "never a document that passes for the whole";
+  EXPECT_FALSE(parseJSON(json.out)) << "never a document that passes for the whole";
 
   auto table = runPlovrin({"collections", "view", "every-film-e1e1e1"}, options);
   EXPECT_EQ(table.code, 1);
@@ -118,11 +118,11 @@ TEST(StreamedListsJq, TheFilterReadsTheWholeList) {
   FakeService service;
   service.on(
       "GET", "/v1/collections/every-film-e1e1e1",
-      FakeService::json(200, Json{{"collection", {{"id", "every-film-e1e1e1"}, {"name", "Every film"}}},
+      FakeService::json(200, JSON{{"collection", {{"id", "every-film-e1e1e1"}, {"name", "Every film"}}},
                                   {"topics", manyTopics(2500)}}
                                  .dump()));
   service.on("GET", "/v1/categories/films-k7qm2x/topics",
-             FakeService::json(200, Json{{"data", manyTopics(30)},
+             FakeService::json(200, JSON{{"data", manyTopics(30)},
                                          {"pagination", {{"currentPage", 1}, {"lastPage", 1}, {"total", 30}}}}
                                         .dump()));
   const RunOptions options{.env = {{"PLOVRIN_HOST", service.url()}, {"PLOVRIN_TOKEN", "t0k"}}};

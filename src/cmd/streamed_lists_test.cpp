@@ -24,8 +24,8 @@ constexpr const char* kTopicsPath = "/v1/categories/films-k7qm2x/topics";
 constexpr const char* kCollectionPath = "/v1/collections/every-film-e1e1e1";
 
 // The topic of a fixture: names of a few lengths, scores and statuses of every kind.
-Json topicAt(int i, const std::string& name = "") {
-  Json topic = {{"id", fmt::format("topic-t{:05d}", i)},
+JSON topicAt(int i, const std::string& name = "") {
+  JSON topic = {{"id", fmt::format("topic-t{:05d}", i)},
                 {"name", name.empty() ? fmt::format("Silent Harbour {}", i % 37 == 0 ? i * 1000 : i) : name},
                 {"categoryId", "films-k7qm2x"},
                 {"categoryName", "Films"},
@@ -43,8 +43,8 @@ Json topicAt(int i, const std::string& name = "") {
 }
 
 // `count` topics from `first`, as a list reply's items.
-Json topicsFrom(int first, int count) {
-  Json items = Json::array();
+JSON topicsFrom(int first, int count) {
+  JSON items = JSON::array();
   for (int i = first; i < first + count; ++i) items.push_back(topicAt(i));
   return items;
 }
@@ -61,10 +61,10 @@ std::vector<std::string> topicRow(const api::Topic& topic) {
   return {topic.ID, topic.Name, std::move(score), ui::orNone(topic.Status)};
 }
 
-Printed wholeTopicsList(const Json& items) {
-  auto topics = fromJson<std::vector<api::Topic>>(items).value();
+Printed wholeTopicsList(const JSON& items) {
+  auto topics = fromJSON<std::vector<api::Topic>>(items).value();
   Printed printed;
-  printed.json = jsonForm(toJson(topics));
+  printed.json = jsonForm(toJSON(topics));
   std::vector<std::vector<std::string>> rows;
   for (const auto& topic : topics) {
     printed.ids += topic.ID + "\n";
@@ -74,7 +74,7 @@ Printed wholeTopicsList(const Json& items) {
   return printed;
 }
 
-Json collectionHead() {
+JSON collectionHead() {
   return {{"id", "every-film-e1e1e1"},
           {"name", "Every film"},
           {"topicsCount", 3},
@@ -86,11 +86,11 @@ Json collectionHead() {
           {"tiers", {{{"key", "s"}, {"label", "Superb"}, {"color", "#c2410c"}}}}};
 }
 
-Printed wholeCollection(const Json& reply) {
-  auto collection = fromJson<api::CollectionDetail>(reply["collection"]).value();
-  collection.Topics = fromJson<std::vector<api::Topic>>(reply["topics"]).value();
+Printed wholeCollection(const JSON& reply) {
+  auto collection = fromJSON<api::CollectionDetail>(reply["collection"]).value();
+  collection.Topics = fromJSON<std::vector<api::Topic>>(reply["topics"]).value();
   Printed printed;
-  printed.json = jsonForm(toJson(collection));
+  printed.json = jsonForm(toJSON(collection));
   std::vector<std::vector<std::string>> rows;
   for (const auto& topic : collection.Topics) {
     printed.ids += topic.ID + "\n";
@@ -121,13 +121,13 @@ struct StreamedLists : CommandTest {
       const int page = asked.empty() ? 1 : std::stoi(asked);
       const int last = (total + size - 1) / size;
       const int first = (page - 1) * size;
-      Json body = {{"data", topicsFrom(first, std::max(0, std::min(size, total - first)))},
+      JSON body = {{"data", topicsFrom(first, std::max(0, std::min(size, total - first)))},
                    {"pagination", {{"currentPage", page}, {"lastPage", last}, {"total", total}}}};
       return FakeService::json(200, body.dump());
     });
   }
   // Topics [first, first + count) of those pages, as the whole list once had them.
-  static Json topicsOfPages(int first, int count) { return topicsFrom(first, count); }
+  static JSON topicsOfPages(int first, int count) { return topicsFrom(first, count); }
 };
 
 TEST_F(StreamedLists, TopicsListPrintsWhatTheWholeListPrinted) {
@@ -193,11 +193,11 @@ TEST_F(StreamedLists, AnEmptyListPrintsAsBefore) {
 TEST_F(StreamedLists, ALongTableKeepsTheColumnsOfItsFirstWindowAndWidensThemForWiderCellsOnly) {
   // Up to the window, the table is the whole table; past it, a window with a wider name widens the
   // name's column from its first row on, and rows before it keep theirs.
-  Json items = Json::array();
+  JSON items = JSON::array();
   for (int i = 0; i < 2500; ++i)
     items.push_back(topicAt(i, i == 1700 ? "A much longer name than any before it" : "Same"));
   for (auto& item : items) item["status"] = "planned";
-  service.on("GET", kTopicsPath, FakeService::json(200, Json{{"data", items}}.dump()));
+  service.on("GET", kTopicsPath, FakeService::json(200, JSON{{"data", items}}.dump()));
   auto table = run({"topics", "list", "films-k7qm2x"});
   ASSERT_EQ(table.code, 0) << table.err;
   Printed whole = wholeTopicsList(items);
@@ -207,7 +207,7 @@ TEST_F(StreamedLists, ALongTableKeepsTheColumnsOfItsFirstWindowAndWidensThemForW
   }
   ASSERT_EQ(lines.size(), 2501u);
   // The header and the first window: the rows of the whole table over those rows alone.
-  Printed firstWindow = wholeTopicsList(Json(std::vector<Json>(items.begin(), items.begin() + 1000)));
+  Printed firstWindow = wholeTopicsList(JSON(std::vector<JSON>(items.begin(), items.begin() + 1000)));
   EXPECT_EQ(table.out.substr(0, firstWindow.table.size()), firstWindow.table);
   // Where the third cell (SCORE) begins: after two runs of cells and their blanks.
   const auto scoreAt = [](const std::string& line) {
@@ -229,7 +229,7 @@ TEST_F(StreamedLists, ALongTableKeepsTheColumnsOfItsFirstWindowAndWidensThemForW
 TEST_F(StreamedLists, CollectionViewPrintsWhatTheWholeCollectionPrinted) {
   for (int count : {0, 1, 3, 999, 1000, 1001, 2600}) {
     SCOPED_TRACE(count);
-    Json reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, count)}};
+    JSON reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, count)}};
     service.on("GET", kCollectionPath, FakeService::json(200, reply.dump()));
     Printed whole = wholeCollection(reply);
     auto json = run({"--json", "collections", "view", "every-film-e1e1e1"});
@@ -252,7 +252,7 @@ TEST_F(StreamedLists, CollectionViewPrintsWhatTheWholeCollectionPrinted) {
 
 TEST_F(StreamedLists, ACollectionWhoseTopicsComeFirstPrintsTheSame) {
   // Topics before the collection (or inside it) are gathered, then printed as before.
-  Json reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 40)}};
+  JSON reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 40)}};
   Printed whole = wholeCollection(reply);
   service.on("GET", kCollectionPath,
              FakeService::json(200, R"({"topics": )" + reply["topics"].dump() + R"(, "collection": )" +
@@ -260,18 +260,18 @@ TEST_F(StreamedLists, ACollectionWhoseTopicsComeFirstPrintsTheSame) {
   auto json = run({"--json", "collections", "view", "every-film-e1e1e1"});
   ASSERT_EQ(json.code, 0) << json.err;
   EXPECT_EQ(json.out, whole.json);
-  Json inside = reply["collection"];
+  JSON inside = reply["collection"];
   inside["topics"] = reply["topics"];
-  service.on("GET", kCollectionPath, FakeService::json(200, Json{{"data", inside}}.dump()));
+  service.on("GET", kCollectionPath, FakeService::json(200, JSON{{"data", inside}}.dump()));
   auto nested = run({"collections", "view", "every-film-e1e1e1"});
   EXPECT_EQ(nested.out, whole.table);
 }
 
 // A body cut after `keep` bytes, sent as a whole reply: the JSON in it never ends.
-std::string cutAfter(const Json& reply, std::size_t keep) { return reply.dump().substr(0, keep); }
+std::string cutAfter(const JSON& reply, std::size_t keep) { return reply.dump().substr(0, keep); }
 
 TEST_F(StreamedLists, AReplyThatBreaksOffLeavesAnUnclosedDocumentAndFails) {
-  Json reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 3000)}};
+  JSON reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 3000)}};
   const std::string whole = reply.dump();
   const std::string body = cutAfter(reply, whole.size() / 2);
   service.on("GET", kCollectionPath, FakeService::json(200, body));
@@ -286,7 +286,7 @@ TEST_F(StreamedLists, AReplyThatBreaksOffLeavesAnUnclosedDocumentAndFails) {
   EXPECT_EQ(json.out.substr(0, 30), wholeCollection(reply).json.substr(0, 30));
   EXPECT_EQ(json.out.find("\n  ]\n}"), std::string::npos);
   EXPECT_EQ(json.out.back(), '}') << "the last item written is whole";
-  EXPECT_FALSE(parseJson(json.out)) << "what is on stdout is no JSON document";
+  EXPECT_FALSE(parseJSON(json.out)) << "what is on stdout is no JSON document";
   EXPECT_TRUE(wholeCollection(reply).json.starts_with(json.out));
 
   // -q: the ids that came, one whole line each, and the failure.
@@ -296,7 +296,7 @@ TEST_F(StreamedLists, AReplyThatBreaksOffLeavesAnUnclosedDocumentAndFails) {
   EXPECT_TRUE(ids.out.empty() || ids.out.back() == '\n');
 
   // A reply that breaks off within its first piece of output leaves nothing on stdout.
-  Json small = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 20)}};
+  JSON small = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 20)}};
   service.on("GET", kCollectionPath, FakeService::json(200, cutAfter(small, small.dump().size() - 30)));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--json", "collections", "view", "every-film-e1e1e1"},
@@ -337,7 +337,7 @@ TEST_F(StreamedLists, AHostileReplyIsRefusedWithAClearMessage) {
 TEST_F(StreamedLists, APageThatDoesNotAdvanceIsNotPrinted) {
   // Every page claims to be the first: the first is printed as it came, the second never.
   service.on("GET", kTopicsPath,
-             FakeService::json(200, Json{{"data", topicsFrom(0, 3)},
+             FakeService::json(200, JSON{{"data", topicsFrom(0, 3)},
                                          {"pagination", {{"currentPage", 1}, {"lastPage", 9}, {"total", 27}}}}
                                         .dump()));
   auto ids = run({"topics", "list", "films-k7qm2x", "--all", "-q"});
@@ -346,7 +346,7 @@ TEST_F(StreamedLists, APageThatDoesNotAdvanceIsNotPrinted) {
   EXPECT_EQ(ids.err, "Error: the service sent page 1 when page 2 was asked for; stopped following pages\n");
   auto json = run({"--json", "topics", "list", "films-k7qm2x", "--all"});
   EXPECT_EQ(json.code, 1);
-  EXPECT_FALSE(parseJson(json.out));
+  EXPECT_FALSE(parseJSON(json.out));
   auto table = run({"topics", "list", "films-k7qm2x", "--all"});
   EXPECT_EQ(table.code, 1);
   EXPECT_EQ(table.out, "") << "a table prints nothing of a window a failure cut short";
@@ -354,7 +354,7 @@ TEST_F(StreamedLists, APageThatDoesNotAdvanceIsNotPrinted) {
 
 TEST_F(StreamedLists, AFailedWriteToStdoutFailsTheRun) {
   topicPages(3000, 1000);
-  Json reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 3000)}};
+  JSON reply = {{"collection", collectionHead()}, {"topics", topicsFrom(0, 3000)}};
   service.on("GET", kCollectionPath, FakeService::json(200, reply.dump()));
   for (const std::vector<std::string>& args : {
            std::vector<std::string>{"topics", "list", "films-k7qm2x"},

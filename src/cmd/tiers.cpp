@@ -14,7 +14,7 @@ namespace plovrin {
 namespace {
 
 // The colour of a tier given without one.
-constexpr const char* defaultTierColor = "#a8a29e";
+constexpr const char* kDefaultTierColor = "#a8a29e";
 
 // "s=Superb:#c2410c": the key before the first "=", then the label up to the first ":", then the
 // colour (not checked; the service judges it).
@@ -31,7 +31,7 @@ Result<api::Tier> parseTier(const std::string& given) {
   if (equals == std::string::npos || tier.Key.empty() || tier.Label.empty()) {
     return usageErrorf("a tier looks like key=label or key=label:#colour, got {}", cli::goQuote(given));
   }
-  if (tier.Color.empty()) tier.Color = defaultTierColor;
+  if (tier.Color.empty()) tier.Color = kDefaultTierColor;
   return tier;
 }
 
@@ -56,7 +56,7 @@ Status setTiers(App& app, const cli::Command& command, const cli::Args& args) {
   report.Outcome = outcome;
   report.fallback = "Tiers saved.";
   report.kind = "tiers";
-  report.value = RawJson(toJson(tiers));
+  report.value = RawJSON(toJSON(tiers));
   return app.Output.done(report);
 }
 
@@ -80,7 +80,7 @@ Status placeInTier(App& app, const cli::Command& command, const cli::Args& args)
   report.Outcome = outcome;
   report.fallback = "Placed.";
   report.kind = "assignments";
-  report.value = RawJson(toJson(assignments));
+  report.value = RawJSON(toJSON(assignments));
   return app.Output.done(report);
 }
 

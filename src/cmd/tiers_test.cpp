@@ -9,10 +9,10 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* tieredPath = "/v1/collections/loved-l0v3d1";
+constexpr const char* kTieredPath = "/v1/collections/loved-l0v3d1";
 
 // Tiers keyed "s" and "None"; two topics.
-constexpr const char* tieredReply = R"({"data": {"id": "loved-l0v3d1", "name": "Loved",
+constexpr const char* kTieredReply = R"({"data": {"id": "loved-l0v3d1", "name": "Loved",
   "tiers": [{"key": "s", "label": "Superb", "color": "#c2410c"}, {"key": "None", "label": "No", "color": ""}],
   "topics": [{"id": "arrival-a1a1a1", "name": "Arrival"}, {"id": "hades-h2h2h2", "name": "Hades"}]}})";
 
@@ -47,7 +47,7 @@ TEST_F(Tiers, AMalformedTierIsAUsageErrorEvenSignedOut) {
 }
 
 TEST_F(Tiers, PlaceNumbersTheTopicsInTheOrderGiven) {
-  service.on("GET", tieredPath, FakeService::json(200, tieredReply));
+  service.on("GET", kTieredPath, FakeService::json(200, kTieredReply));
   service.on("PUT", "/v1/collections/loved-l0v3d1/tiers/assignments", FakeService::json(200, "{}"));
   auto placed =
       run({"collections", "tiers", "place", "loved-l0v3d1", "s", "hades", "arrival-a1a1a1", "Hades"});

@@ -64,7 +64,7 @@ Status listTracking(App& app, cli::Command& command, const trackingOptions& opti
     ids.push_back(topic.ID);
     rows.push_back(trackedRow(topic));
   }
-  return app.Output.emit(toJson(got.Items), ids, [&] {
+  return app.Output.emit(toJSON(got.Items), ids, [&] {
     return app.Output.table({"CATEGORY", "ID", "NAME", "STATUS", "SCORE"}, rows, got.Page.Current,
                             got.Page.Last, got.Page.Total);
   });

@@ -46,7 +46,7 @@ Status listTrash(App& app, const cli::Command& command, const trashListOptions& 
   std::vector<std::string> ids;
   ids.reserve(found.Items.size());
   for (const auto& item : found.Items) ids.push_back(item.ID);
-  return app.Output.emit(toJson(found.Items), ids, [&] {
+  return app.Output.emit(toJSON(found.Items), ids, [&] {
     std::vector<std::vector<std::string>> rows;
     rows.reserve(found.Items.size());
     for (const auto& item : found.Items) {
@@ -110,7 +110,7 @@ Status empty(App& app, const cli::Command& command, bool yes) {
   report.Outcome = std::move(emptied.Outcome);
   report.fallback = "The trash is empty.";
   report.kind = "purged";
-  report.value = RawJson(Json(emptied.Purged));
+  report.value = RawJSON(JSON(emptied.Purged));
   return app.Output.done(report);
 }
 

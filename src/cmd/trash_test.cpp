@@ -72,7 +72,7 @@ TEST_F(TrashCommand, AnEmptyTrashSaysNothingHere) {
   EXPECT_EQ(run({"--json", "trash", "list"}).out, "[]\n");
 }
 
-TEST_F(TrashCommand, RestoreTakesOneRequestForOneIdOrForSeveral) {
+TEST_F(TrashCommand, RestoreTakesOneRequestForOneIDOrForSeveral) {
   service.on(
       "POST", "/v1/trash/trash-t1/restore",
       FakeService::json(200, R"({"message": "Old film is back."})", {{"Plovrin-Trash-Item", "trash-t1"}}));

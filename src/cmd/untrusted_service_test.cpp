@@ -56,7 +56,7 @@ TEST_F(UntrustedService, ErrorMessagesAreShownNotObeyed) {
   EXPECT_EQ(result.err, "Error: Bad^[]0;title^G request\nname^[[2J: taken^M^[[1A\n");
 }
 
-TEST_F(UntrustedService, AnApiReplyThatIsNotJsonIsShownSafelyOnATerminalAndExactlyElsewhere) {
+TEST_F(UntrustedService, AnAPIReplyThatIsNotJSONIsShownSafelyOnATerminalAndExactlyElsewhere) {
   service.on("GET", "/v1/page", FakeService::text(200, "<p>\x1b]52;c;eA==\x07</p>", "application/json"));
   auto terminal = run({"api", "page"}, {.stdoutIsTerminal = true});
   EXPECT_EQ(terminal.code, 0) << terminal.err;

@@ -21,7 +21,7 @@
 namespace plovrin {
 namespace {
 
-constexpr const char* updateLongHelp =
+constexpr const char* kUpdateLongHelp =
     "Download the latest release for this machine, check it against its published checksum and\n"
     "put it in place of the running plovrin. Nothing changes when this is already the latest release.\n"
     "Signing in is not needed.\n"
@@ -160,7 +160,7 @@ std::unique_ptr<cli::Command> newUpdateCommand(App& app) {
                             "  plovrin update\n"
                             "  plovrin update --check --json",
                             cli::noArgs());
-  command->longHelp = updateLongHelp;
+  command->longHelp = kUpdateLongHelp;
   auto check = std::make_shared<bool>(false);
   command->flags().addBool("check", 0, check.get(), false, "only say whether a newer release exists");
   command->run = [&app, check](cli::Command& self, const cli::Args&) {

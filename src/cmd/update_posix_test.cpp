@@ -21,10 +21,10 @@
 namespace plovrin {
 namespace {
 
-using update::testing::elfProgram;
+using update::testing::kElfProgram;
 using update::testing::makeArchive;
 
-const std::string archiveName = std::string("plovrin-0.7.1-") + build::kPlatform + ".tar.gz";
+const std::string kArchiveName = std::string("plovrin-0.7.1-") + build::kPlatform + ".tar.gz";
 
 std::string fileContent(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -35,7 +35,7 @@ std::string fileContent(const std::string& path) {
 
 struct Update : CommandTest {
   std::string executable = folder.path("plovrin");
-  std::string newProgram = elfProgram + "0.7.1";
+  std::string newProgram = kElfProgram + "0.7.1";
 
   // Stands in for starting the new program with --version: what it answers, and what it was asked.
   std::function<Result<platform::ProgramRun>()> answer = [] {
@@ -67,12 +67,12 @@ struct Update : CommandTest {
                                    {"notes", nullptr},
                                    {"files",
                                     {{{"platform", platform},
-                                      {"name", archiveName},
+                                      {"name", kArchiveName},
                                       {"size", archive.size()},
                                       {"sha256", checksum},
-                                      {"url", service.url() + "/files/" + archiveName}}}}};
+                                      {"url", service.url() + "/files/" + kArchiveName}}}}};
     service.on("GET", "/v1/downloads/cli", FakeService::json(200, list.dump()));
-    service.on("GET", "/files/" + archiveName, FakeReply{200, archive, "application/gzip"}, "the archive");
+    service.on("GET", "/files/" + kArchiveName, FakeReply{200, archive, "application/gzip"}, "the archive");
   }
 
   RunResult update(std::vector<std::string> args, std::string version = "0.7.0") {
@@ -98,7 +98,7 @@ TEST_F(Update, InstallsTheNewerReleaseAndKeepsTheOldBeside) {
   auto result = update({});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_EQ(result.out, "Updated plovrin from 0.7.0 to 0.7.1.\n");
-  EXPECT_EQ(result.err, "Downloading " + archiveName + "\n") << "no progress when stderr is not a terminal";
+  EXPECT_EQ(result.err, "Downloading " + kArchiveName + "\n") << "no progress when stderr is not a terminal";
   EXPECT_EQ(fileContent(executable), newProgram);
   EXPECT_EQ(fileContent(executable + ".old"), "the 0.7.0 program");
   EXPECT_FALSE(service.last().hasHeader("Authorization")) << "the download carries no token";
@@ -147,7 +147,8 @@ TEST_F(Update, ANewProgramThatDoesNotAnswerAsTheReleaseIsRefused) {
     answer = [&c] { return c.answer; };
     auto result = update({});
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "Downloading " + archiveName + "\nError: " + c.message + "; nothing was changed\n");
+    EXPECT_EQ(result.err,
+              "Downloading " + kArchiveName + "\nError: " + c.message + "; nothing was changed\n");
     expectUnchanged();
   }
 }
@@ -174,7 +175,7 @@ TEST_F(Update, CheckSaysWhatThereIsAndChangesNothing) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, c.out);
   }
-  EXPECT_EQ(service.count("GET", "/files/" + archiveName), 0u);
+  EXPECT_EQ(service.count("GET", "/files/" + kArchiveName), 0u);
   expectUnchanged();
 }
 
@@ -198,37 +199,37 @@ TEST_F(Update, FailuresLeaveTheProgramAsItWas) {
     std::string checksum;
     std::string message;
   } cases[] = {
-      {good, upper, archiveName + " does not match its published checksum; nothing was changed"},
+      {good, upper, kArchiveName + " does not match its published checksum; nothing was changed"},
       {good.substr(0, good.size() / 2), "", ""},  // a truncated download fails to unpack
-      {makeArchive({{"README.md", "x"}}, false), "", archiveName + " holds no plovrin binary"},
+      {makeArchive({{"README.md", "x"}}, false), "", kArchiveName + " holds no plovrin binary"},
       {makeArchive({{"/plovrin", newProgram}, {"../plovrin", newProgram}}, false), "",
-       archiveName + " holds no plovrin binary"},
+       kArchiveName + " holds no plovrin binary"},
       {makeArchive({{"plovrin", executable, true}}, false), "",
-       archiveName + " holds a plovrin that is not a program for this platform"},
+       kArchiveName + " holds a plovrin that is not a program for this platform"},
       {makeArchive({{"plovrin", "#!/bin/sh\n"}}, false), "",
-       archiveName + " holds a plovrin that is not a program for this platform"},
+       kArchiveName + " holds a plovrin that is not a program for this platform"},
       // The right magic bytes, and nothing that would run here after them.
       {makeArchive({{"plovrin", std::string("\x7f") + "ELF junk after the magic bytes"}}, false), "",
-       archiveName + " holds a plovrin that is not a program for this platform"},
+       kArchiveName + " holds a plovrin that is not a program for this platform"},
       {makeArchive({{"plovrin", update::testing::Elf{.machine = 183}.bytes()}}, false), "",
-       archiveName + " holds a plovrin that is not a program for this platform"},
+       kArchiveName + " holds a plovrin that is not a program for this platform"},
       {makeArchive({{"plovrin",
                      "\x7f"
                      "ELF"},
                     {"plovrin", newProgram}},
                    false),
-       "", archiveName + " holds more than one plovrin"},
+       "", kArchiveName + " holds more than one plovrin"},
       // A ZIP of a Windows program, listed for this platform.
-      {makeArchive({{"plovrin.exe", update::testing::peProgram}}, true), "", ""},
+      {makeArchive({{"plovrin.exe", update::testing::kPeProgram}}, true), "", ""},
   };
   for (const auto& c : cases) {
     publish(c.archive, c.checksum);
     auto result = update({});
     EXPECT_EQ(result.code, 1) << c.message;
     if (!c.message.empty()) {
-      EXPECT_EQ(result.err, "Downloading " + archiveName + "\nError: " + c.message + "\n");
+      EXPECT_EQ(result.err, "Downloading " + kArchiveName + "\nError: " + c.message + "\n");
     } else {
-      EXPECT_NE(result.err.find("Error: open " + archiveName + ": "), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("Error: open " + kArchiveName + ": "), std::string::npos) << result.err;
     }
     expectUnchanged();
   }
@@ -258,10 +259,10 @@ TEST_F(Update, WhatIsPublishedDecidesWhetherThereIsAnythingToDo) {
   EXPECT_EQ(broken.err, "Error: look up the latest release: Down for repairs.\n");
 
   publish("x");
-  service.on("GET", "/files/" + archiveName, FakeService::json(403, "{}"));
+  service.on("GET", "/files/" + kArchiveName, FakeService::json(403, "{}"));
   auto refused = update({});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, "Downloading " + archiveName +
+  EXPECT_EQ(refused.err, "Downloading " + kArchiveName +
                              "\nError: download the release: the server answered 403 Forbidden\n");
   expectUnchanged();
 }
@@ -272,7 +273,7 @@ TEST_F(Update, AFolderThatMayNotBeWrittenIsSaidSo) {
   if (!locked.locked()) GTEST_SKIP() << "this file system cannot lock a folder";
   auto result = update({});
   EXPECT_EQ(result.code, 1);
-  EXPECT_EQ(result.err, "Downloading " + archiveName + "\nError: no permission to replace " + executable +
+  EXPECT_EQ(result.err, "Downloading " + kArchiveName + "\nError: no permission to replace " + executable +
                             "; run the update as the user who installed it\n");
   EXPECT_EQ(fileContent(executable), "the 0.7.0 program");
 }

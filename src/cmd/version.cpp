@@ -8,7 +8,7 @@ namespace plovrin {
 
 // What `plovrin version` and `plovrin --version` print.
 Status printVersion(App& app) {
-  Json version = Json::object();
+  JSON version = JSON::object();
   version["platform"] = build::kPlatform;
   version["version"] = app.Version;
   PLOVRIN_TRY(auto printed, app.Output.printJSON(version));

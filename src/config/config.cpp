@@ -14,7 +14,7 @@ Result<std::string> Path(const platform::Environment& env) {
 }
 
 Result<Config> parseConfig(std::string_view text) {
-  PLOVRIN_TRY(auto parsed, parseJson(text));
+  PLOVRIN_TRY(auto parsed, parseJSON(text));
   if (!parsed.is_object()) return Error("the file does not hold a JSON object");
   Config config;
   auto member = [&](const char* name, std::string& into) -> Status {
@@ -48,7 +48,7 @@ Result<Config> Load(const platform::Environment& env) {
 }
 
 std::string encodeConfig(const Config& config) {
-  Json file = Json::object();
+  JSON file = JSON::object();
   file["host"] = config.Host;
   // Tokens kept in the credential store have no copy in the file, whatever the Config holds.
   const bool inFile = config.TokenStorage.empty();

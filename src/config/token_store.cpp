@@ -9,14 +9,14 @@ namespace plovrin {
 platform::CredentialKey tokenKey(const Config& config) { return {config.Host, config.Username}; }
 
 std::string encodeStoredTokens(const std::string& token, const std::string& refreshToken) {
-  Json pair = Json::object();
+  JSON pair = JSON::object();
   pair["token"] = token;
   pair["refreshToken"] = refreshToken;
   return pair.dump();
 }
 
 Status parseStoredTokens(std::string_view secret, Config& into) {
-  auto parsed = parseJson(secret);
+  auto parsed = parseJSON(secret);
   // The store's entry is named in the error, never shown: it is the secret itself.
   if (!parsed || !parsed->is_object()) return Error("the stored sign-in is not a JSON object");
   std::string token;

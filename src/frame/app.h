@@ -78,7 +78,7 @@ class App {
   GlobalFlags Flags;        // the root's flags (--host, --token, --version)
   bool stdinTaken = false;  // stdin was read by a value given as "-"
 
-  // What a completion may spend on the service (frame/name_completion.h's completionBudget); tests
+  // What a completion may spend on the service (frame/name_completion.h's kCompletionBudget); tests
   // on a busy machine give their fake service more.
   std::chrono::milliseconds completionTime{300};
 

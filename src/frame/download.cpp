@@ -26,7 +26,7 @@ std::string downloadName(std::string_view address, const std::string& field) {
 Result<api::File> download(const Context& ctx, const std::string& address, const std::string& field,
                            api::Transport& transport) {
   PLOVRIN_TRY(auto reply,
-              api::fetch(transport, ctx, address, {.maxBytes = maxInputBytes, .timeout = downloadTimeout}));
+              api::fetch(transport, ctx, address, {.maxBytes = kMaxInputBytes, .timeout = kDownloadTimeout}));
   return api::File{field, downloadName(address, field), std::move(reply.body)};
 }
 

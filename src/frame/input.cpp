@@ -22,21 +22,21 @@ bool parseWhole(std::string_view text, int& value) {
   return problem == std::errc() && end == text.data() + text.size();
 }
 
-// Marks stdin as taken and reads it to its end; more than maxInputBytes is an error.
+// Marks stdin as taken and reads it to its end; more than kMaxInputBytes is an error.
 Result<std::string> takeStdin(App& app) {
   if (app.stdinTaken) return usageErrorf("only one value can be read from stdin (-) per command");
   app.stdinTaken = true;
   std::string read;
   char buffer[65536];
   // One byte past the limit tells a text of exactly the limit from a longer one.
-  while (read.size() <= maxInputBytes && app.In) {
-    const std::size_t want = std::min(sizeof buffer, maxInputBytes + 1 - read.size());
+  while (read.size() <= kMaxInputBytes && app.In) {
+    const std::size_t want = std::min(sizeof buffer, kMaxInputBytes + 1 - read.size());
     app.In.read(buffer, static_cast<std::streamsize>(want));
     read.append(buffer, static_cast<std::size_t>(app.In.gcount()));
   }
   if (app.In.bad()) return wrap("read stdin: ", Error("the input stream failed"));
-  if (read.size() > maxInputBytes) {
-    return Error("read stdin: the input is larger than " + api::describeBytes(maxInputBytes) +
+  if (read.size() > kMaxInputBytes) {
+    return Error("read stdin: the input is larger than " + api::describeBytes(kMaxInputBytes) +
                  "; nothing was sent");
   }
   return read;
@@ -82,9 +82,9 @@ Result<api::File> App::upload(const Context& ctx, const std::string& value, cons
   }
   if (value.starts_with("http://") || value.starts_with("https://"))
     return download(ctx, value, field, *newTransport());
-  auto content = platform::readFile(value, nullptr, maxInputBytes);
+  auto content = platform::readFile(value, nullptr, kMaxInputBytes);
   if (!content && errorAs<platform::FileTooLarge>(content.error())) {
-    return Error("read " + value + ": the file is larger than " + api::describeBytes(maxInputBytes) +
+    return Error("read " + value + ": the file is larger than " + api::describeBytes(kMaxInputBytes) +
                  "; nothing was sent");
   }
   if (!content) return usageErrorf("cannot read {}: {}", value, content.error().message());

@@ -21,10 +21,10 @@ namespace plovrin {
 
 // The most that is read from stdin or from a download; more is an error that names the limit, and
 // nothing is sent (a note or a cover cut short would be stored as if whole).
-inline constexpr std::size_t maxInputBytes = 20 * 1024 * 1024;
+inline constexpr std::size_t kMaxInputBytes = 20 * 1024 * 1024;
 
 // The time limit of a whole download, redirects included.
-inline constexpr std::chrono::seconds downloadTimeout{30};
+inline constexpr std::chrono::seconds kDownloadTimeout{30};
 
 // A rating scale: its lowest and highest score.
 struct scaleRange {

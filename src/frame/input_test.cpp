@@ -87,12 +87,12 @@ TEST(Text, AFailedReadIsAPlainErrorAndStillTakesStdin) {
 }
 
 TEST(Text, StdinOfTwentyMebibytesIsWholeAndOneByteMoreIsRefused) {
-  Stdin exact(std::string(maxInputBytes, 'x'));
+  Stdin exact(std::string(kMaxInputBytes, 'x'));
   auto whole = exact.app.text("-");
   ASSERT_TRUE(whole) << whole.error().message();
-  EXPECT_EQ(whole->size(), maxInputBytes);
+  EXPECT_EQ(whole->size(), kMaxInputBytes);
 
-  Stdin over(std::string(maxInputBytes + 1, 'x'));
+  Stdin over(std::string(kMaxInputBytes + 1, 'x'));
   auto refused = over.app.text("-");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "read stdin: the input is larger than 20 MiB; nothing was sent");
@@ -215,7 +215,7 @@ TEST(Download, FollowsRedirectsOnlyToWebAddresses) {
 
 TEST(Download, MoreThanTwentyMebibytesIsRefused) {
   FakeService site;
-  site.on("GET", "/huge.bin", FakeService::text(200, std::string(maxInputBytes + 4096, 'z'), "image/png"));
+  site.on("GET", "/huge.bin", FakeService::text(200, std::string(kMaxInputBytes + 4096, 'z'), "image/png"));
   const std::string address = site.url() + "/huge.bin";
   auto got = download(Context::background(), address, "cover");
   ASSERT_FALSE(got);

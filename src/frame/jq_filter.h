@@ -26,7 +26,7 @@ class JqFilter {
   virtual ~JqFilter() = default;
   // Every result of the expression over the input, in order. A run-time error of jq ("Cannot index
   // number with \"name\"") fails with jq's message; results come back only when all of them did.
-  virtual Result<std::vector<Json>> run(const Json& input) = 0;
+  virtual Result<std::vector<JSON>> run(const JSON& input) = 0;
 };
 
 // What one run may take: an expression such as `repeat(1)`, `[range(1e12)]` or `def f: [f]; f` must

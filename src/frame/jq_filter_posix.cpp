@@ -141,7 +141,7 @@ void writeAll(int fd, std::string_view text) {
 }
 
 void reportError(int fd, const std::string& message) {
-  writeAll(fd, "E" + Json(message).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  writeAll(fd, "E" + JSON(message).dump(-1, ' ', false, JSON::error_handler_t::replace) + "\n");
 }
 
 // The child: runs the expression over the input and reports each result; never returns.
@@ -208,8 +208,8 @@ class LibjqFilter : public JqFilter {
   LibjqFilter(const LibjqFilter&) = delete;
   LibjqFilter& operator=(const LibjqFilter&) = delete;
 
-  Result<std::vector<Json>> run(const Json& input) override {
-    const std::string text = input.dump(-1, ' ', false, Json::error_handler_t::replace);
+  Result<std::vector<JSON>> run(const JSON& input) override {
+    const std::string text = input.dump(-1, ' ', false, JSON::error_handler_t::replace);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return errorf("jq: could not start: {}", std::strerror(errno));
     const std::size_t memoryBefore = residentBytes(::getpid());
@@ -238,13 +238,13 @@ class LibjqFilter : public JqFilter {
  private:
   // The parent: reads the child's report as it comes, watching Ctrl+C, the bounds and the child's
   // memory; any failure stops the child.
-  Result<std::vector<Json>> collect(pid_t child, int report, std::size_t memoryBefore) {
-    std::vector<Json> results;
+  Result<std::vector<JSON>> collect(pid_t child, int report, std::size_t memoryBefore) {
+    std::vector<JSON> results;
     std::size_t bytes = 0;
     std::string pending;
     std::optional<Error> failed;
     char buffer[64 * 1024];
-    auto stop = [&](Error error) -> Result<std::vector<Json>> {
+    auto stop = [&](Error error) -> Result<std::vector<JSON>> {
       stopChild(child);
       return error;
     };
@@ -267,7 +267,7 @@ class LibjqFilter : public JqFilter {
       for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string_view line(pending.data() + start, end - start);
         if (line.starts_with("E")) {
-          auto message = parseJson(line.substr(1));
+          auto message = parseJSON(line.substr(1));
           failed = Error(message && message->is_string() ? message->get<std::string>() : "jq failed");
           continue;
         }
@@ -275,7 +275,7 @@ class LibjqFilter : public JqFilter {
         if (results.size() >= limits_.maxResults || bytes > limits_.maxResultBytes) {
           return stop(Error("jq: the expression gave more results than plovrin prints"));
         }
-        auto value = parseJson(line.substr(1));
+        auto value = parseJSON(line.substr(1));
         if (!value) return stop(Error("jq: " + value.error().message()));
         results.push_back(std::move(*value));
       }

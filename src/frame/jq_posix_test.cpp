@@ -142,7 +142,7 @@ TEST(JqFilterRun, EndsAtOnceWhenCancelled) {
     ctx.cancel();
   });
   auto started = std::chrono::steady_clock::now();
-  auto results = (*filter)->run(Json::object());
+  auto results = (*filter)->run(JSON::object());
   cancel.join();
   ASSERT_FALSE(results);
   EXPECT_TRUE(errorAs<CancelledError>(results.error())) << results.error().message();

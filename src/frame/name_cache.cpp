@@ -33,13 +33,13 @@ std::uint64_t fnv1a(std::string_view text) {
   return hash;
 }
 
-std::int64_t secondsOf(nameCache::time_point at) {
+std::int64_t secondsOf(nameCache::TimePoint at) {
   return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
 }
 
-bool fresh(std::int64_t fetched, nameCache::time_point now) {
+bool fresh(std::int64_t fetched, nameCache::TimePoint now) {
   const std::int64_t age = secondsOf(now) - fetched;
-  return age >= 0 && age < nameCacheLifetime.count();
+  return age >= 0 && age < kNameCacheLifetime.count();
 }
 
 // The file's lists when it belongs to this host and user; an empty object otherwise.
@@ -64,7 +64,7 @@ nameCache::nameCache(const platform::Environment& env, std::string host, std::st
     path_ = fmt::format("{}/names-{:016x}.json", *folder, fnv1a(host_ + "\n" + user_));
 }
 
-std::optional<std::vector<named>> nameCache::get(const std::string& key, time_point now) const {
+std::optional<std::vector<named>> nameCache::get(const std::string& key, TimePoint now) const {
   json lists = readLists(path_, host_, user_);
   auto list = lists.find(key);
   if (list == lists.end() || !list->is_object()) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<std::vector<named>> nameCache::get(const std::string& key, time_po
   return kept;
 }
 
-void nameCache::put(const std::string& key, const std::vector<named>& names, time_point now) const {
+void nameCache::put(const std::string& key, const std::vector<named>& names, TimePoint now) const {
   if (path_.empty()) return;
   json lists = readLists(path_, host_, user_);
   for (auto it = lists.begin(); it != lists.end();) {

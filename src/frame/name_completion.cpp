@@ -84,11 +84,11 @@ class deadlineTransport : public api::Transport {
   deadlineTransport(std::shared_ptr<api::Transport> inner, std::chrono::steady_clock::time_point deadline)
       : inner_(std::move(inner)), deadline_(deadline) {}
 
-  Result<api::HttpReply> send(const Context& ctx, const api::HttpRequest& request) override {
+  Result<api::HTTPReply> send(const Context& ctx, const api::HTTPRequest& request) override {
     if (std::chrono::steady_clock::now() >= deadline_) {
       return Error("the completion's time is up", std::make_shared<api::TimeoutError>());
     }
-    api::HttpRequest bounded = request;
+    api::HTTPRequest bounded = request;
     bounded.deadline = std::min(request.deadline, deadline_);
     return inner_->send(ctx, bounded);
   }
@@ -208,7 +208,7 @@ class nameSource {
   std::string host_;
   std::string token_;
   nameCache cache_;
-  nameCache::time_point now_;
+  nameCache::TimePoint now_;
   std::chrono::steady_clock::time_point deadline_;
   std::unique_ptr<api::Client> client_;
 };

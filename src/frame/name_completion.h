@@ -6,7 +6,7 @@
 //
 // A completion runs on every Tab, so it is quiet and quick: it uses the kept sign-in only (never
 // a token of the environment, never a renewal, never a prompt), prints nothing, and gives the
-// service completionBudget for all its requests together; what has not come back by then is not
+// service kCompletionBudget for all its requests together; what has not come back by then is not
 // offered. What was fetched is kept a minute in the cache folder (frame/name_cache.h). Only these
 // argument places touch the network: sub-commands and flags complete without it.
 #pragma once
@@ -19,7 +19,7 @@ namespace plovrin {
 
 class App;
 
-inline constexpr std::chrono::milliseconds completionBudget{300};
+inline constexpr std::chrono::milliseconds kCompletionBudget{300};
 
 // Gives every command of the tree whose use line names things the completion of those names.
 void addNameCompletion(App& app, cli::Command& root);

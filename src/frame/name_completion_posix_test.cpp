@@ -21,9 +21,9 @@ namespace plovrin {
 namespace {
 
 #ifdef _WIN32
-constexpr bool platformIsWindows = true;
+constexpr bool kPlatformIsWindows = true;
 #else
-constexpr bool platformIsWindows = false;
+constexpr bool kPlatformIsWindows = false;
 #endif
 
 struct NameCompletion : CommandTest {
@@ -163,7 +163,7 @@ TEST_F(NameCompletion, KeepsTheNamesAMinuteInAPrivateFile) {
   ASSERT_EQ(files.size(), 1u);
   // Only its owner may read which names one has (Windows keeps the folder private by its access list).
   const auto permissions = std::filesystem::status(files[0]).permissions();
-  if (!platformIsWindows) {
+  if (!kPlatformIsWindows) {
     EXPECT_EQ(permissions & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
@@ -229,7 +229,7 @@ TEST_F(NameCompletion, ASlowServiceIsGivenUpWithinTheBudget) {
   slow.delay = std::chrono::seconds(5);
   service.on("GET", "/v1/categories", slow);
   const auto start = std::chrono::steady_clock::now();
-  auto result = complete({"rate", ""}, std::chrono::seconds(0), completionBudget);
+  auto result = complete({"rate", ""}, std::chrono::seconds(0), kCompletionBudget);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.out, "");
@@ -256,7 +256,7 @@ TEST_F(NameCompletion, ACacheThatIsNoRegularFileIsPassedOverAtOnce) {
     if (int fd = ::open(cache.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
   });
   const auto start = std::chrono::steady_clock::now();
-  auto result = complete({"rate", ""}, std::chrono::seconds(0), completionBudget);
+  auto result = complete({"rate", ""}, std::chrono::seconds(0), kCompletionBudget);
   const auto took = std::chrono::steady_clock::now() - start;
   writer.join();
   EXPECT_EQ(result.code, 0);

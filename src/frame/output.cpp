@@ -28,7 +28,7 @@ void Output::quietFlag(cli::Command& command) {
                           "print only public ids, one per line, for piping into other commands");
 }
 
-Result<bool> Output::printJSON(const Json& value) {
+Result<bool> Output::printJSON(const JSON& value) {
   if (!asJSON) return false;
   PLOVRIN_CHECK(writeJSON(value));
   return true;
@@ -44,7 +44,7 @@ Status Output::prepareJq(const cli::Command& command) {
   return ok();
 }
 
-Status Output::writeJSON(const Json& value, JsonOrder order) {
+Status Output::writeJSON(const JSON& value, JSONOrder order) {
   if (jqFilter) {
     // All results first: a run-time error of the expression leaves stdout as it was.
     PLOVRIN_TRY(auto results, jqFilter->run(value));
@@ -65,7 +65,7 @@ Status Output::writeJSON(const Json& value, JsonOrder order) {
   return flushOut();
 }
 
-Status Output::emit(const Json& value, const std::vector<std::string>& ids,
+Status Output::emit(const JSON& value, const std::vector<std::string>& ids,
                     const std::function<Status()>& render) {
   if (asJSON) return writeJSON(value);
   if (quiet) {
@@ -78,11 +78,11 @@ Status Output::emit(const Json& value, const std::vector<std::string>& ids,
 Status Output::done(const changeReport& report) {
   if (asJSON) {
     // A map: members in ascending order of name.
-    std::map<std::string, Json> members;
+    std::map<std::string, JSON> members;
     members["message"] = report.Outcome.Message.empty() ? report.fallback : report.Outcome.Message;
     if (!report.Outcome.TrashItem.empty()) members["trashItem"] = report.Outcome.TrashItem;
     if (!report.kind.empty()) members[report.kind] = report.value.value();
-    Json object = Json::object();
+    JSON object = JSON::object();
     for (auto& [name, value] : members) object[name] = std::move(value);
     return writeJSON(object);
   }

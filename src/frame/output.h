@@ -30,7 +30,7 @@ struct changeReport {
   api::Outcome Outcome;           // the service's message and trash item; either may be empty
   std::string fallback;           // the message when the service sent none
   std::string kind;               // JSON member for the changed thing ("topic"); empty for none
-  RawJson value;                  // the changed thing (null in JSON when absent)
+  RawJSON value;                  // the changed thing (null in JSON when absent)
   std::vector<std::string> ids;   // what -q prints
   std::string text;               // the plain form's own sentence
   std::function<Status()> after;  // runs after the sentence in the plain form
@@ -68,7 +68,7 @@ class Output {
   Status prepareJq(const cli::Command& command);
 
   // --json: the value; -q: the ids one per line; otherwise render().
-  Status emit(const Json& value, const std::vector<std::string>& ids, const std::function<Status()>& render);
+  Status emit(const JSON& value, const std::vector<std::string>& ids, const std::function<Status()>& render);
   // A change: with --json an object of the message, the trash item and the changed thing; with -q
   // the report's ids; otherwise its sentence, then "It is in the trash. Undo: ..." on Err when the
   // service trashed something.
@@ -76,9 +76,9 @@ class Output {
   // Writes the value in the JSON form to Out, exactly, and flushes it. With --jq, the expression's
   // results instead, one after the other: texts as they are (on a line of their own, control
   // characters made visible), anything else in the JSON form.
-  Status writeJSON(const Json& value, JsonOrder order = JsonOrder::asBuilt);
+  Status writeJSON(const JSON& value, JSONOrder order = JSONOrder::asBuilt);
   // With --json: writes the value in the JSON form to Out and answers true; otherwise false.
-  Result<bool> printJSON(const Json& value);
+  Result<bool> printJSON(const JSON& value);
 
   // The table and its page hint; "Nothing here." on Err when there are no rows.
   Status table(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows,

@@ -23,10 +23,10 @@ ListPrinter::ListPrinter(Output& out, ListOutput output) : out_(out), output_(st
   } else {
     form_ = out_.quiet ? Form::ids : Form::table;
   }
-  if (form_ == Form::jq) gathered_ = Json::array();
+  if (form_ == Form::jq) gathered_ = JSON::array();
 }
 
-Status ListPrinter::add(const std::function<Json()>& json, std::string_view id,
+Status ListPrinter::add(const std::function<JSON()>& json, std::string_view id,
                         const std::function<std::vector<std::string>()>& row) {
   ++count_;
   switch (form_) {
@@ -35,12 +35,12 @@ Status ListPrinter::add(const std::function<Json()>& json, std::string_view id,
       return ok();
     case Form::json:
       if (count_ == 1) {
-        openJson();
+        openJSON();
       } else {
         pending_ += ",\n";
         pending_.append(static_cast<std::size_t>(itemDepth()) * 2, ' ');
       }
-      appendJsonForm(pending_, json(), itemDepth());
+      appendJSONForm(pending_, json(), itemDepth());
       return pending_.size() >= kOutputPiece ? write(true) : ok();
     case Form::ids:
       pending_ += id;
@@ -55,22 +55,22 @@ Status ListPrinter::add(const std::function<Json()>& json, std::string_view id,
 
 // The JSON form up to the first item: "[" and the first indent, or the container's members but its
 // last, then the last one's name and "[".
-void ListPrinter::openJson() {
+void ListPrinter::openJSON() {
   if (!output_.container) {
     pending_ += "[\n  ";
     return;
   }
-  const auto& members = output_.container->get_ref<const Json::object_t&>();
+  const auto& members = output_.container->get_ref<const JSON::object_t&>();
   pending_ += "{\n";
   for (auto member = members.begin(); member + 1 < members.end(); ++member) {
     pending_ += "  ";
-    appendJsonText(pending_, member->first);
+    appendJSONText(pending_, member->first);
     pending_ += ": ";
-    appendJsonForm(pending_, member->second, 1);
+    appendJSONForm(pending_, member->second, 1);
     pending_ += ",\n";
   }
   pending_ += "  ";
-  appendJsonText(pending_, members.back().first);
+  appendJSONText(pending_, members.back().first);
   pending_ += ": [\n    ";
 }
 
@@ -83,14 +83,14 @@ Status ListPrinter::finish(int current, int last, int total) {
   switch (form_) {
     case Form::jq:
       if (output_.container) {
-        Json whole = *output_.container;
-        whole.get_ref<Json::object_t&>().back().second = std::move(gathered_);
+        JSON whole = *output_.container;
+        whole.get_ref<JSON::object_t&>().back().second = std::move(gathered_);
         return out_.writeJSON(whole);
       }
       return out_.writeJSON(gathered_);
     case Form::json:
       if (count_ == 0) {
-        pending_ += jsonForm(output_.container ? *output_.container : Json::array());
+        pending_ += jsonForm(output_.container ? *output_.container : JSON::array());
       } else {
         pending_ += '\n';
         pending_.append(static_cast<std::size_t>(itemDepth() - 1) * 2, ' ');

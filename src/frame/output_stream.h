@@ -44,7 +44,7 @@ struct ListOutput {
   std::string above;                // the table form: printed first (also before "Nothing here.")
   // The JSON form: an object whose last member holds the items (written with that member empty);
   // none: the items make up the document, an array.
-  std::optional<Json> container;
+  std::optional<JSON> container;
 };
 
 class ListPrinter {
@@ -52,7 +52,7 @@ class ListPrinter {
   ListPrinter(Output& out, ListOutput output);
 
   // One item: its JSON, its id or its table row, whichever the run prints (only that one is made).
-  Status add(const std::function<Json()>& json, std::string_view id,
+  Status add(const std::function<JSON()>& json, std::string_view id,
              const std::function<std::vector<std::string>()>& row);
   // A page of the list is done: the JSON form and the ids held so far are written.
   Status pageDone();
@@ -63,7 +63,7 @@ class ListPrinter {
  private:
   enum class Form { json, jq, ids, table };
   int itemDepth() const { return output_.container ? 2 : 1; }
-  void openJson();
+  void openJSON();
   Status write(bool exact);
   Status writeWindow();
 
@@ -72,7 +72,7 @@ class ListPrinter {
   Form form_;
   std::size_t count_ = 0;
   std::string pending_;                         // text not yet written
-  Json gathered_;                               // --jq: the items
+  JSON gathered_;                               // --jq: the items
   std::vector<std::vector<std::string>> rows_;  // the table's window
   std::vector<std::size_t> widths_;             // the table's columns, padding included
   bool tableStarted_ = false;

@@ -24,7 +24,7 @@ changeReport deletion() {
   report.Outcome = {"Topic deleted.", "trash-42"};
   report.fallback = "Deleted.";
   report.kind = "topic";
-  report.value = RawJson(Json{{"id", "past-lives-a1b2c3"}, {"name", "Past Lives"}});
+  report.value = RawJSON(JSON{{"id", "past-lives-a1b2c3"}, {"name", "Past Lives"}});
   report.ids = {"past-lives-a1b2c3"};
   return report;
 }
@@ -106,7 +106,7 @@ TEST(Table, RowsHintsAndNothingHere) {
 }
 
 TEST(Emit, JSONThenQuietThenRender) {
-  Json items = Json::array({Json{{"id", "a"}}});
+  JSON items = JSON::array({JSON{{"id", "a"}}});
   int rendered = 0;
   auto render = [&] {
     ++rendered;
@@ -114,7 +114,7 @@ TEST(Emit, JSONThenQuietThenRender) {
   };
   Printed json;
   json.app.Output.asJSON = true;
-  ASSERT_TRUE(json.app.Output.emit(Json::array(), {}, render));
+  ASSERT_TRUE(json.app.Output.emit(JSON::array(), {}, render));
   EXPECT_EQ(json.out.str(), "[]\n");
 
   Printed quiet;

@@ -69,10 +69,10 @@ Error cursorCycle(const std::string& cursor);
 
 // The page size asked for in cursor mode: the limit, at most 50; 0 (the service's default)
 // without a limit.
-inline constexpr int maxCursorPageSize = 50;
+inline constexpr int kMaxCursorPageSize = 50;
 inline int cursorPageSize(int limit) {
   if (limit <= 0) return 0;
-  return limit > maxCursorPageSize ? maxCursorPageSize : limit;
+  return limit > kMaxCursorPageSize ? kMaxCursorPageSize : limit;
 }
 }  // namespace paging_detail
 

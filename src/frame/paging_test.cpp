@@ -10,7 +10,7 @@
 namespace plovrin {
 namespace {
 
-const Context ctx = Context::background();
+const Context kCtx = Context::background();
 
 // A command carrying only the page flags, whose run step is the check.
 struct PagedCommand {
@@ -21,7 +21,7 @@ struct PagedCommand {
     flags.registerFlags(command, cursorMode);
     command.run = [this](cli::Command& self, const cli::Args&) { return flags.check(self); };
   }
-  Status execute(const std::vector<std::string>& args) { return command.execute(ctx, args); }
+  Status execute(const std::vector<std::string>& args) { return command.execute(kCtx, args); }
 
   cli::Command command;
   paging flags;
@@ -46,7 +46,7 @@ TEST(PagingFlags, NumberedAndCursorModesAndListFlags) {
   listFlags(command, query, flags);
   EXPECT_EQ(flagNames(command), (std::vector<std::string>{"search/s", "page/p", "limit/n", "all"}));
   command.run = [](cli::Command&, const cli::Args&) { return ok(); };
-  ASSERT_TRUE(command.execute(ctx, {"-s", "past", "-p", "3", "-n", "7"}));
+  ASSERT_TRUE(command.execute(kCtx, {"-s", "past", "-p", "3", "-n", "7"}));
   EXPECT_EQ(query.Search, "past");
   EXPECT_EQ(flags.page, 3);
   EXPECT_EQ(flags.limit, 7);
@@ -148,7 +148,7 @@ TEST(Pages, FetchesOnlyThePagesAskedFor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     NumberedList list{.total = c.total};
-    auto got = pages(ctx, c.flags, list);
+    auto got = pages(kCtx, c.flags, list);
     ASSERT_TRUE(got) << got.error().message();
     EXPECT_EQ(list.asked, c.asked);
     ASSERT_EQ(got->Items.size(), c.items);
@@ -163,7 +163,7 @@ TEST(Pages, FetchesOnlyThePagesAskedFor) {
 
 TEST(Pages, StopsOnAnEmptyPageAndOnAFailure) {
   int calls = 0;
-  auto inconsistent = pages(ctx, paging{.all = true}, [&](const Context&, int) -> Result<api::List<int>> {
+  auto inconsistent = pages(kCtx, paging{.all = true}, [&](const Context&, int) -> Result<api::List<int>> {
     ++calls;
     return api::List<int>{{}, {1, 9, 180}};
   });
@@ -171,7 +171,7 @@ TEST(Pages, StopsOnAnEmptyPageAndOnAFailure) {
   EXPECT_EQ(calls, 1);
 
   NumberedList failing{.total = 200, .failAt = 3};
-  auto failed = pages(ctx, paging{.all = true}, failing);
+  auto failed = pages(kCtx, paging{.all = true}, failing);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "the service is down");
   EXPECT_EQ(failing.asked, (std::vector<int>{0, 2, 3}));
@@ -217,7 +217,7 @@ TEST(CursorPages, AsksForCappedSizesAndFollowsTheCursor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CursorFeed feed{.total = c.total};
-    auto got = cursorPages(ctx, c.flags, feed);
+    auto got = cursorPages(kCtx, c.flags, feed);
     ASSERT_TRUE(got) << got.error().message();
     EXPECT_EQ(feed.asked, c.asked);
     ASSERT_EQ(got->Items.size(), c.items);
@@ -229,13 +229,13 @@ TEST(CursorPages, AsksForCappedSizesAndFollowsTheCursor) {
 
 TEST(CursorPages, ARepeatedCursorEndsTheFollowing) {
   CursorFeed stuck{.total = 200, .repeatCursor = true};
-  auto got = cursorPages(ctx, paging{.all = true, .cursor = "40"}, stuck);
+  auto got = cursorPages(kCtx, paging{.all = true, .cursor = "40"}, stuck);
   ASSERT_TRUE(got);
   EXPECT_EQ(stuck.asked.size(), 1u);
   EXPECT_EQ(got->Next, "40");
 
   int calls = 0;
-  auto failed = cursorPages(ctx, paging{.all = true}, [&](const Context&, int, const std::string&) {
+  auto failed = cursorPages(kCtx, paging{.all = true}, [&](const Context&, int, const std::string&) {
     return ++calls == 2
                ? Result<api::CursorPage<int>>(Error("the feed is down"))
                : Result<api::CursorPage<int>>(api::CursorPage<int>{{1, 2}, "next-" + std::to_string(calls)});

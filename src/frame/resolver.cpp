@@ -16,8 +16,8 @@ Result<std::string> Resolver::categoryID(const Context& ctx, const std::string& 
                                          const std::string& space) {
   api::Client& client = this->client();
   if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
-    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceId)));
+    PLOVRIN_TRY(auto spaceID, spaceID(ctx, space));
+    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceID)));
   }
   return orInSpaces(ctx, "category", given, searcherOf(api::CategorySearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -34,8 +34,8 @@ Result<std::string> Resolver::collectionID(const Context& ctx, const std::string
                                            const std::string& space) {
   api::Client& client = this->client();
   if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceId, spaceID(ctx, space));
-    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceId)));
+    PLOVRIN_TRY(auto spaceID, spaceID(ctx, space));
+    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceID)));
   }
   return orInSpaces(ctx, "collection", given, searcherOf(api::CollectionSearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -49,9 +49,9 @@ Result<std::string> Resolver::spaceID(const Context& ctx, const std::string& giv
 
 Result<topicIDs> Resolver::topicRef(const Context& ctx, const std::string& category,
                                     const std::string& topic) {
-  PLOVRIN_TRY(auto categoryId, categoryID(ctx, category));
-  PLOVRIN_TRY(auto topicId, topicID(ctx, categoryId, topic));
-  return topicIDs{std::move(categoryId), std::move(topicId)};
+  PLOVRIN_TRY(auto categoryID, categoryID(ctx, category));
+  PLOVRIN_TRY(auto topicID, topicID(ctx, categoryID, topic));
+  return topicIDs{std::move(categoryID), std::move(topicID)};
 }
 
 Result<topicIDs> Resolver::resolveTopic(const cli::Command& command, const std::string& category,

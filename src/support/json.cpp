@@ -15,7 +15,7 @@ namespace {
 void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
 
 void appendString(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t plain = 0;  // start of the run of bytes copied unchanged
   const auto flush = [&](std::size_t at) { out.append(text.substr(plain, at - plain)); };
@@ -32,7 +32,7 @@ void appendString(std::string& out, std::string_view text) {
         continue;
       }
       flush(at);
-      appendRune(out, replacementChar);
+      appendRune(out, kReplacementChar);
       plain = ++at;
       continue;
     }
@@ -61,8 +61,8 @@ void appendString(std::string& out, std::string_view text) {
         break;
       default:
         out += "\\u00";
-        out += hex[byte >> 4];
-        out += hex[byte & 0xF];
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
     }
     plain = ++at;
   }
@@ -129,25 +129,25 @@ void appendDouble(std::string& out, double number) {
   out.append(digits, whole, std::string::npos);
 }
 
-void appendValue(std::string& out, const Json& value, int depth, JsonOrder order) {
+void appendValue(std::string& out, const JSON& value, int depth, JSONOrder order) {
   switch (value.type()) {
-    case Json::value_t::boolean:
+    case JSON::value_t::boolean:
       out += value.get<bool>() ? "true" : "false";
       return;
-    case Json::value_t::number_integer:
+    case JSON::value_t::number_integer:
       appendInteger(out, value.get<std::int64_t>());
       return;
-    case Json::value_t::number_unsigned:
+    case JSON::value_t::number_unsigned:
       appendInteger(out, value.get<std::uint64_t>());
       return;
-    case Json::value_t::number_float:
+    case JSON::value_t::number_float:
       appendDouble(out, value.get<double>());
       return;
-    case Json::value_t::string:
+    case JSON::value_t::string:
       appendString(out, value.get_ref<const std::string&>());
       return;
-    case Json::value_t::array: {
-      const auto& items = value.get_ref<const Json::array_t&>();
+    case JSON::value_t::array: {
+      const auto& items = value.get_ref<const JSON::array_t&>();
       if (items.empty()) {
         out += "[]";
         return;
@@ -163,16 +163,16 @@ void appendValue(std::string& out, const Json& value, int depth, JsonOrder order
       out += ']';
       return;
     }
-    case Json::value_t::object: {
-      const auto& members = value.get_ref<const Json::object_t&>();
+    case JSON::value_t::object: {
+      const auto& members = value.get_ref<const JSON::object_t&>();
       if (members.empty()) {
         out += "{}";
         return;
       }
-      std::vector<const Json::object_t::value_type*> ordered;
+      std::vector<const JSON::object_t::value_type*> ordered;
       ordered.reserve(members.size());
       for (const auto& member : members) ordered.push_back(&member);
-      if (order == JsonOrder::sorted) {
+      if (order == JSONOrder::sorted) {
         std::sort(ordered.begin(), ordered.end(),
                   [](const auto* a, const auto* b) { return a->first < b->first; });
       }
@@ -199,7 +199,7 @@ void appendValue(std::string& out, const Json& value, int depth, JsonOrder order
 int nestingDepth(std::string_view text) {
   int depth = 0, deepest = 0;
   bool inString = false;
-  for (std::size_t at = 0; at < text.size() && deepest <= maxJsonDepth; ++at) {
+  for (std::size_t at = 0; at < text.size() && deepest <= kMaxJSONDepth; ++at) {
     const char c = text[at];
     if (inString) {
       if (c == '\\') {
@@ -220,33 +220,33 @@ int nestingDepth(std::string_view text) {
 
 }  // namespace
 
-void appendJsonForm(std::string& out, const Json& value, int depth, JsonOrder order) {
+void appendJSONForm(std::string& out, const JSON& value, int depth, JSONOrder order) {
   appendValue(out, value, depth, order);
 }
 
-void appendJsonText(std::string& out, std::string_view text) { appendString(out, text); }
+void appendJSONText(std::string& out, std::string_view text) { appendString(out, text); }
 
-std::string jsonForm(const Json& value, JsonOrder order) {
+std::string jsonForm(const JSON& value, JSONOrder order) {
   std::string out;
   appendValue(out, value, 0, order);
   out += '\n';
   return out;
 }
 
-bool nestedTooDeep(const Json& value) {
+bool nestedTooDeep(const JSON& value) {
   // Arrays and objects still to look into, with their depth; measured without recursion.
-  std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+  std::vector<std::pair<const JSON*, int>> pending{{&value, 1}};
   while (!pending.empty()) {
     const auto [current, depth] = pending.back();
     pending.pop_back();
     if (!current->is_structured()) continue;
-    if (depth > maxJsonDepth) return true;
+    if (depth > kMaxJSONDepth) return true;
     if (current->is_array()) {
-      for (const auto& item : current->get_ref<const Json::array_t&>()) {
+      for (const auto& item : current->get_ref<const JSON::array_t&>()) {
         pending.emplace_back(&item, depth + 1);
       }
     } else {
-      for (const auto& member : current->get_ref<const Json::object_t&>()) {
+      for (const auto& member : current->get_ref<const JSON::object_t&>()) {
         pending.emplace_back(&member.second, depth + 1);
       }
     }
@@ -254,13 +254,13 @@ bool nestedTooDeep(const Json& value) {
   return false;
 }
 
-Error nestedTooDeepError() { return errorf("JSON nested more than {} levels deep", maxJsonDepth); }
+Error nestedTooDeepError() { return errorf("JSON nested more than {} levels deep", kMaxJSONDepth); }
 
-Result<Json> parseJson(std::string_view text) {
-  if (nestingDepth(text) > maxJsonDepth) return nestedTooDeepError();
+Result<JSON> parseJSON(std::string_view text) {
+  if (nestingDepth(text) > kMaxJSONDepth) return nestedTooDeepError();
   try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
+    return JSON::parse(text.begin(), text.end());
+  } catch (const JSON::exception& e) {
     // Drop the library's "[json.exception.parse_error.101] " tag.
     std::string_view message = e.what();
     if (const auto end = message.find("] "); !message.empty() && message[0] == '[' && end != message.npos) {

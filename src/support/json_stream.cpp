@@ -12,7 +12,7 @@
 
 namespace plovrin {
 
-// Not an anonymous namespace: JsonObjectStream::State holds these.
+// Not an anonymous namespace: JSONObjectStream::State holds these.
 namespace json_stream_detail {
 
 bool jsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -34,11 +34,11 @@ enum class Read {
 
 // Reads one JSON value from a run of text, building it as nlohmann's parser would. Arrays and
 // objects are read without recursion, so that the depth limit, not the stack, bounds them.
-class JsonValueReader {
+class JSONValueReader {
  public:
   // `whole`: the text ends at `end` (running out is an error); otherwise it may go on, and running
   // out answers Read::more. `depth`: how deep the value starts (the arrays and objects around it).
-  Read read(const char*& p, const char* end, bool whole, int depth, Json& out) {
+  Read read(const char*& p, const char* end, bool whole, int depth, JSON& out) {
     p_ = p;
     end_ = end;
     whole_ = whole;
@@ -67,11 +67,11 @@ class JsonValueReader {
     return p_ < end_;
   }
 
-  Read value(Json& out, int depth) {
+  Read value(JSON& out, int depth) {
     // The arrays and objects being filled, innermost last; each is the last member of the one before
     // it, so none of them moves while it is open.
     open_.clear();
-    Json* slot = &out;
+    JSON* slot = &out;
     std::string key;
     for (;;) {
       // A value goes into *slot.
@@ -79,12 +79,12 @@ class JsonValueReader {
       const char c = *p_;
       bool opened = false;
       if (c == '{' || c == '[') {
-        if (++depth > maxJsonDepth) {
+        if (++depth > kMaxJSONDepth) {
           fail(p_, nestedTooDeepError().message());
           tooDeep_ = true;
           return Read::failed;
         }
-        *slot = c == '{' ? Json(Json::value_t::object) : Json(Json::value_t::array);
+        *slot = c == '{' ? JSON(JSON::value_t::object) : JSON(JSON::value_t::array);
         open_.push_back(slot);
         ++p_;
         if (!skipBlanks()) return ranOut();
@@ -99,7 +99,7 @@ class JsonValueReader {
             if (Read r = memberName(key); r != Read::done) return r;
             slot = &memberSlot(*open_.back(), std::move(key));
           } else {
-            slot = &open_.back()->get_ref<Json::array_t&>().emplace_back();
+            slot = &open_.back()->get_ref<JSON::array_t&>().emplace_back();
           }
         }
       } else if (c == '"') {
@@ -125,7 +125,7 @@ class JsonValueReader {
       for (;;) {
         if (open_.empty()) return Read::done;
         if (!skipBlanks()) return ranOut();
-        Json& container = *open_.back();
+        JSON& container = *open_.back();
         const bool object = container.is_object();
         if (*p_ == ',') {
           ++p_;
@@ -134,7 +134,7 @@ class JsonValueReader {
             if (Read r = memberName(key); r != Read::done) return r;
             slot = &memberSlot(container, std::move(key));
           } else {
-            slot = &container.get_ref<Json::array_t&>().emplace_back();
+            slot = &container.get_ref<JSON::array_t&>().emplace_back();
           }
           break;
         }
@@ -158,8 +158,8 @@ class JsonValueReader {
 
   // The member of that name, emptied, or a new one at the end: a name given twice keeps its first
   // place and takes the last value, as nlohmann's ordered objects do.
-  static Json& memberSlot(Json& object, std::string&& key) {
-    auto& members = object.get_ref<Json::object_t&>();
+  static JSON& memberSlot(JSON& object, std::string&& key) {
+    auto& members = object.get_ref<JSON::object_t&>();
     for (auto& member : members) {
       if (member.first == key) {
         member.second = nullptr;
@@ -180,7 +180,7 @@ class JsonValueReader {
     return Read::done;
   }
 
-  Read number(Json& out) {
+  Read number(JSON& out) {
     const char* start = p_;
     const char* q = p_;
     if (*q == '-') ++q;
@@ -413,7 +413,7 @@ class JsonValueReader {
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   bool whole_ = false;
-  std::vector<Json*> open_;
+  std::vector<JSON*> open_;
   const char* failedAt_ = nullptr;
   std::string problem_;
   bool tooDeep_ = false;
@@ -422,7 +422,7 @@ class JsonValueReader {
 // Finds where a value that began in an earlier piece ends, piece by piece, without reading it: the
 // brackets outside strings for arrays and objects, the closing quote for a string, the first byte
 // that cannot go on a number or a literal for those.
-class JsonValueEnd {
+class JSONValueEnd {
  public:
   // Starts at the value's first byte; `depth`: the arrays and objects around it.
   void start(char first, int depth) {
@@ -466,7 +466,7 @@ class JsonValueEnd {
       if (c == '"') {
         inString_ = true;
       } else if (c == '{' || c == '[') {
-        if (++depth_ + outer_ > maxJsonDepth) {
+        if (++depth_ + outer_ > kMaxJSONDepth) {
           tooDeep_ = true;
           complete_ = true;
         }
@@ -508,13 +508,13 @@ enum class Expect {
 
 }  // namespace json_stream_detail
 
-struct JsonObjectStream::State {
+struct JSONObjectStream::State {
   using Expect = json_stream_detail::Expect;
   using Read = json_stream_detail::Read;
 
-  explicit State(JsonMemberHandler& handler) : handler(handler) {}
+  explicit State(JSONMemberHandler& handler) : handler(handler) {}
 
-  JsonMemberHandler& handler;
+  JSONMemberHandler& handler;
   Expect expect = Expect::start;
   std::size_t read = 0;     // bytes fed before the current piece
   std::size_t bomSeen = 0;  // bytes of a byte order mark at the start
@@ -526,9 +526,9 @@ struct JsonObjectStream::State {
   std::string pending;
   Expect pendingFor = Expect::start;
   std::size_t pendingAt = 0;
-  json_stream_detail::JsonValueEnd pendingEnd;
+  json_stream_detail::JSONValueEnd pendingEnd;
 
-  json_stream_detail::JsonValueReader reader;
+  json_stream_detail::JSONValueReader reader;
 
   Status fail(Error error) {
     failure = std::move(error);
@@ -545,7 +545,7 @@ struct JsonObjectStream::State {
   static int depthOf(Expect what) { return what == Expect::item || what == Expect::firstItem ? 2 : 1; }
 
   // A whole value, for what it was read.
-  Status take(Expect what, Json&& value) {
+  Status take(Expect what, JSON&& value) {
     switch (what) {
       case Expect::firstName:
       case Expect::name:
@@ -564,7 +564,7 @@ struct JsonObjectStream::State {
   // Reads the value that starts at p for `what`; keeps its beginning when the piece ends first.
   Status startValue(Expect what, const char*& p, const char* end, const char* piece) {
     const char* begin = p;
-    Json value;
+    JSON value;
     switch (reader.read(p, end, false, depthOf(what), value)) {
       case Read::done:
         return take(what, std::move(value));
@@ -591,7 +591,7 @@ struct JsonObjectStream::State {
     pending.clear();
     const char* p = text.data();
     const char* end = p + text.size();
-    Json value;
+    JSON value;
     if (reader.read(p, end, true, depthOf(pendingFor), value) != Read::done) {
       return readerFailed(pendingAt, text.data());
     }
@@ -638,10 +638,10 @@ struct JsonObjectStream::State {
     while (p < end) {
       if (expect == Expect::start && !bomChecked) {
         // A byte order mark, whole, may come first.
-        static constexpr char bom[] = "\xEF\xBB\xBF";
-        if (bomSeen == 0 && *p != bom[0]) {
+        static constexpr char kBom[] = "\xEF\xBB\xBF";
+        if (bomSeen == 0 && *p != kBom[0]) {
           bomChecked = true;
-        } else if (*p == bom[bomSeen]) {
+        } else if (*p == kBom[bomSeen]) {
           ++p;
           bomChecked = ++bomSeen == 3;
           continue;
@@ -739,7 +739,7 @@ struct JsonObjectStream::State {
     if (expect == Expect::notObject) {
       const char* p = pending.data();
       const char* end = p + pending.size();
-      Json value;
+      JSON value;
       if (reader.read(p, end, true, 0, value) != Read::done) return readerFailed(pendingAt, pending.data());
       while (p < end && json_stream_detail::jsonBlank(*p)) ++p;
       if (p != end) {
@@ -754,22 +754,22 @@ struct JsonObjectStream::State {
   }
 };
 
-JsonObjectStream::JsonObjectStream(JsonMemberHandler& handler) : state_(std::make_unique<State>(handler)) {}
+JSONObjectStream::JSONObjectStream(JSONMemberHandler& handler) : state_(std::make_unique<State>(handler)) {}
 
-JsonObjectStream::~JsonObjectStream() = default;
+JSONObjectStream::~JSONObjectStream() = default;
 
-Status JsonObjectStream::feed(std::string_view bytes) { return state_->feed(bytes); }
+Status JSONObjectStream::feed(std::string_view bytes) { return state_->feed(bytes); }
 
-Status JsonObjectStream::finish() { return state_->finish(); }
+Status JSONObjectStream::finish() { return state_->finish(); }
 
-std::size_t JsonObjectStream::bytesRead() const { return state_->read; }
+std::size_t JSONObjectStream::bytesRead() const { return state_->read; }
 
-Result<Json> parseJsonText(std::string_view text) {
+Result<JSON> parseJSONText(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") p += 3;
-  json_stream_detail::JsonValueReader reader;
-  Json value;
+  json_stream_detail::JSONValueReader reader;
+  JSON value;
   if (reader.read(p, end, true, 0, value) != json_stream_detail::Read::done) {
     if (reader.tooDeep()) return nestedTooDeepError();
     return errorf("invalid JSON at byte {}: {}", reader.failedAt() - text.data(), reader.problem());

@@ -1,12 +1,12 @@
-// Reading JSON as it arrives, for replies too large to hold whole. JsonObjectStream is fed the text
+// Reading JSON as it arrives, for replies too large to hold whole. JSONObjectStream is fed the text
 // of one JSON object in pieces of any size, as a transport receives them, and hands its members over
 // one by one as each is complete; the items of the array members its handler chooses come one at a
 // time, so that such an array is never held whole.
 //
-// It reads what parseJson reads and refuses what parseJson refuses: the same values (integers that
+// It reads what parseJSON reads and refuses what parseJSON refuses: the same values (integers that
 // fit 64 bits exact, larger ones as doubles; a member given twice keeps its first place and its last
 // value), strict UTF-8, escapes and numbers, a UTF-8 byte order mark skipped at the start, nothing
-// but blanks after the object, and nesting no deeper than maxJsonDepth. Its messages are its own:
+// but blanks after the object, and nesting no deeper than kMaxJSONDepth. Its messages are its own:
 // "invalid JSON at byte 120: unexpected 'x'", "the JSON ends after 4096 bytes, before its end".
 #pragma once
 
@@ -20,28 +20,28 @@
 
 namespace plovrin {
 
-// What JsonObjectStream hands over as an object's members arrive. An error returned by any of these
+// What JSONObjectStream hands over as an object's members arrive. An error returned by any of these
 // stops the reading and is returned unchanged by the feed or finish that called it.
-class JsonMemberHandler {
+class JSONMemberHandler {
  public:
-  virtual ~JsonMemberHandler() = default;
+  virtual ~JSONMemberHandler() = default;
   // Whether the member's items, when its value is an array, are handed over one by one
   // (itemsStart, item..., itemsEnd) instead of the value whole (member).
   virtual bool itemsOf(std::string_view name) = 0;
   // A member read whole.
-  virtual Status member(const std::string& name, Json&& value) = 0;
+  virtual Status member(const std::string& name, JSON&& value) = 0;
   // A member whose items follow one by one, then their end.
   virtual Status itemsStart(const std::string& name) = 0;
-  virtual Status item(Json&& value) = 0;
+  virtual Status item(JSON&& value) = 0;
   virtual Status itemsEnd() = 0;
 };
 
-class JsonObjectStream {
+class JSONObjectStream {
  public:
-  explicit JsonObjectStream(JsonMemberHandler& handler);
-  ~JsonObjectStream();
-  JsonObjectStream(const JsonObjectStream&) = delete;
-  JsonObjectStream& operator=(const JsonObjectStream&) = delete;
+  explicit JSONObjectStream(JSONMemberHandler& handler);
+  ~JSONObjectStream();
+  JSONObjectStream(const JSONObjectStream&) = delete;
+  JSONObjectStream& operator=(const JSONObjectStream&) = delete;
 
   // The next piece of the text. An error is final: every later call returns it again.
   Status feed(std::string_view bytes);
@@ -58,8 +58,8 @@ class JsonObjectStream {
   std::unique_ptr<State> state_;
 };
 
-// Parses a whole text with the parser of JsonObjectStream: what parseJson gives, with the stream's
+// Parses a whole text with the parser of JSONObjectStream: what parseJSON gives, with the stream's
 // messages. For tests that hold the two side by side.
-Result<Json> parseJsonText(std::string_view text);
+Result<JSON> parseJSONText(std::string_view text);
 
 }  // namespace plovrin

@@ -12,16 +12,16 @@ namespace {
 
 // Puts the object back together from what the stream handed over: members whole, and arrays from
 // their items, in the order they came (a name given twice keeps its first place, as the parser does).
-struct Gathering : JsonMemberHandler {
+struct Gathering : JSONMemberHandler {
   std::set<std::string> streamed = {"data", "topics"};
-  Json object = Json::object();
+  JSON object = JSON::object();
   std::string open;  // the member whose items are coming
   std::vector<std::string> calls;
   std::size_t failAfterItems = 0;  // 0: never
   std::size_t items = 0;
 
   bool itemsOf(std::string_view name) override { return streamed.contains(std::string(name)); }
-  Status member(const std::string& name, Json&& value) override {
+  Status member(const std::string& name, JSON&& value) override {
     calls.push_back("member " + name);
     object[name] = std::move(value);
     return ok();
@@ -29,10 +29,10 @@ struct Gathering : JsonMemberHandler {
   Status itemsStart(const std::string& name) override {
     calls.push_back("start " + name);
     open = name;
-    object[name] = Json::array();
+    object[name] = JSON::array();
     return ok();
   }
-  Status item(Json&& value) override {
+  Status item(JSON&& value) override {
     object[open].push_back(std::move(value));
     if (++items == failAfterItems) return Error("the printer is full");
     return ok();
@@ -44,9 +44,9 @@ struct Gathering : JsonMemberHandler {
 };
 
 // The text fed in pieces cut at the places given; the object, or the error.
-Result<Json> streamed(std::string_view text, const std::vector<std::size_t>& cuts) {
+Result<JSON> streamed(std::string_view text, const std::vector<std::size_t>& cuts) {
   Gathering gathering;
-  JsonObjectStream stream(gathering);
+  JSONObjectStream stream(gathering);
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
     PLOVRIN_CHECK(stream.feed(text.substr(from, cut - from)));
@@ -58,11 +58,11 @@ Result<Json> streamed(std::string_view text, const std::vector<std::size_t>& cut
   return gathering.object;
 }
 
-// Every way of cutting the text in two, and byte by byte: the stream gives what parseJson gives, and
+// Every way of cutting the text in two, and byte by byte: the stream gives what parseJSON gives, and
 // refuses what it refuses.
-void expectSameAsParseJson(const std::string& text) {
+void expectSameAsParseJSON(const std::string& text) {
   SCOPED_TRACE(text.size() < 200 ? text : text.substr(0, 200) + "...");
-  auto whole = parseJson(text);
+  auto whole = parseJSON(text);
   const bool object = whole && whole->is_object();
   std::vector<std::vector<std::size_t>> ways = {{}};
   for (std::size_t cut = 0; cut <= text.size() && text.size() < 400; ++cut) ways.push_back({cut});
@@ -82,7 +82,7 @@ void expectSameAsParseJson(const std::string& text) {
     }
   }
   // The parser of the stream on its own.
-  auto alone = parseJsonText(text);
+  auto alone = parseJSONText(text);
   ASSERT_EQ(static_cast<bool>(alone), static_cast<bool>(whole))
       << (alone ? alone->dump() : alone.error().message());
   if (whole) {
@@ -90,7 +90,7 @@ void expectSameAsParseJson(const std::string& text) {
   }
 }
 
-TEST(JsonObjectStream, ReadsWhatParseJsonReads) {
+TEST(JSONObjectStream, ReadsWhatParseJSONReads) {
   const std::vector<std::string> texts = {
       "{}",
       " \t\r\n{ } \n",
@@ -108,10 +108,10 @@ TEST(JsonObjectStream, ReadsWhatParseJsonReads) {
       R"({"u": "\u0041\u00DF\u6771\uD834\uDD1E", "k\u00e9y": 1, "": 2})",
       "{\"data\":[{\"id\":\"a\"},{\"id\":\"b\"}]}",
   };
-  for (const auto& text : texts) expectSameAsParseJson(text);
+  for (const auto& text : texts) expectSameAsParseJSON(text);
 }
 
-TEST(JsonObjectStream, RefusesWhatParseJsonRefuses) {
+TEST(JSONObjectStream, RefusesWhatParseJSONRefuses) {
   const std::vector<std::string> texts = {
       " ",
       "{",
@@ -173,39 +173,39 @@ TEST(JsonObjectStream, RefusesWhatParseJsonRefuses) {
   };
   for (const auto& text : texts) {
     SCOPED_TRACE(text);
-    ASSERT_FALSE(parseJson(text)) << "parseJson takes it";
-    expectSameAsParseJson(text);
+    ASSERT_FALSE(parseJSON(text)) << "parseJson takes it";
+    expectSameAsParseJSON(text);
   }
 }
 
-TEST(JsonObjectStream, AnythingButAnObjectIsNamed) {
+TEST(JSONObjectStream, AnythingButAnObjectIsNamed) {
   for (const auto& [text, kind] : std::vector<std::pair<std::string, std::string>>{{"[1, 2]", "array"},
                                                                                    {" \"x\" ", "string"},
                                                                                    {"5", "number"},
                                                                                    {"null", "null"},
                                                                                    {"true", "boolean"}}) {
-    expectSameAsParseJson(text);
+    expectSameAsParseJSON(text);
     auto got = streamed(text, {});
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().message(), "expected a JSON object, got " + kind);
   }
 }
 
-TEST(JsonObjectStream, AnEmptyTextHandsNothingOver) {
+TEST(JSONObjectStream, AnEmptyTextHandsNothingOver) {
   Gathering gathering;
-  JsonObjectStream stream(gathering);
+  JSONObjectStream stream(gathering);
   EXPECT_TRUE(stream.finish());
   EXPECT_TRUE(gathering.calls.empty());
 }
 
-TEST(JsonObjectStream, NestingIsBoundAsParseJsonBindsIt) {
+TEST(JSONObjectStream, NestingIsBoundAsParseJSONBindsIt) {
   // The object is one level, the array of items a second: an item may nest 998 levels more.
   for (int levels : {997, 998, 999, 1200}) {
     SCOPED_TRACE(levels);
     std::string item = std::string(static_cast<std::size_t>(levels), '[') +
                        std::string(static_cast<std::size_t>(levels), ']');
-    expectSameAsParseJson("{\"data\": [" + item + "]}");
-    expectSameAsParseJson("{\"other\": [" + item + "]}");
+    expectSameAsParseJSON("{\"data\": [" + item + "]}");
+    expectSameAsParseJSON("{\"other\": [" + item + "]}");
     auto got = streamed("{\"data\": [" + item + "]}", {});
     if (levels > 998) {
       ASSERT_FALSE(got);
@@ -214,15 +214,15 @@ TEST(JsonObjectStream, NestingIsBoundAsParseJsonBindsIt) {
   }
   // Too deep is told as soon as it is seen, without waiting for the rest.
   Gathering gathering;
-  JsonObjectStream stream(gathering);
+  JSONObjectStream stream(gathering);
   auto fed = stream.feed("{\"data\": [" + std::string(2000, '['));
   ASSERT_FALSE(fed);
   EXPECT_EQ(fed.error().message(), nestedTooDeepError().message());
 }
 
-TEST(JsonObjectStream, HandsItemsOverAsTheyArrive) {
+TEST(JSONObjectStream, HandsItemsOverAsTheyArrive) {
   Gathering gathering;
-  JsonObjectStream stream(gathering);
+  JSONObjectStream stream(gathering);
   ASSERT_TRUE(stream.feed(R"({"collection": {"id": "c"}, "topics": [{"id": "a"}, {"id": "b"})"));
   // Both items are in before the array has ended.
   EXPECT_EQ(gathering.object["topics"].size(), 2u);
@@ -234,11 +234,11 @@ TEST(JsonObjectStream, HandsItemsOverAsTheyArrive) {
   EXPECT_EQ(gathering.object["topics"].size(), 3u);
 }
 
-TEST(JsonObjectStream, ATextCutShortIsAnErrorAndNeverAWholeObject) {
+TEST(JSONObjectStream, ATextCutShortIsAnErrorAndNeverAWholeObject) {
   const std::string text = R"({"data": [{"id": "a"}, {"id": "b"}], "meta": {"total": 2}})";
   for (std::size_t length = 1; length < text.size(); ++length) {
     Gathering gathering;
-    JsonObjectStream stream(gathering);
+    JSONObjectStream stream(gathering);
     auto fed = stream.feed(text.substr(0, length));
     if (!fed) continue;
     auto finished = stream.finish();
@@ -248,10 +248,10 @@ TEST(JsonObjectStream, ATextCutShortIsAnErrorAndNeverAWholeObject) {
   }
 }
 
-TEST(JsonObjectStream, AnErrorOfTheHandlerStopsTheReadingForGood) {
+TEST(JSONObjectStream, AnErrorOfTheHandlerStopsTheReadingForGood) {
   Gathering gathering;
   gathering.failAfterItems = 2;
-  JsonObjectStream stream(gathering);
+  JSONObjectStream stream(gathering);
   auto fed = stream.feed(R"({"data": [1, 2, 3, 4]})");
   ASSERT_FALSE(fed);
   EXPECT_EQ(fed.error().message(), "the printer is full");
@@ -260,7 +260,7 @@ TEST(JsonObjectStream, AnErrorOfTheHandlerStopsTheReadingForGood) {
   EXPECT_EQ(stream.finish().error().message(), "the printer is full");
 }
 
-TEST(JsonObjectStream, MessagesSayWhereTheTextGoesWrong) {
+TEST(JSONObjectStream, MessagesSayWhereTheTextGoesWrong) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"data": [1, x]})", "invalid JSON at byte 13: unexpected 'x'"},
       {R"({"a": "\u12"})", "invalid JSON at byte 7: invalid string: '\\u' must be followed by 4 hex digits"},

@@ -10,9 +10,9 @@
 namespace plovrin {
 namespace {
 
-TEST(JsonForm, Numbers) {
+TEST(JSONForm, Numbers) {
   const struct {
-    Json value;
+    JSON value;
     std::string form;
   } cases[] = {
       {8.0, "8"},
@@ -43,7 +43,7 @@ TEST(JsonForm, Numbers) {
   }
 }
 
-TEST(JsonForm, Strings) {
+TEST(JSONForm, Strings) {
   const struct {
     std::string text;
     std::string form;
@@ -64,17 +64,17 @@ TEST(JsonForm, Strings) {
       {"\xed\xa0\x80", "\"\uFFFD\uFFFD\uFFFD\""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(jsonForm(Json(c.text)), c.form + "\n") << c.form;
+    EXPECT_EQ(jsonForm(JSON(c.text)), c.form + "\n") << c.form;
   }
 }
 
-TEST(JsonForm, LayoutKeepsMemberOrderUnlessSorted) {
-  Json value = Json::object();
+TEST(JSONForm, LayoutKeepsMemberOrderUnlessSorted) {
+  JSON value = JSON::object();
   value["zeta"] = 1;
-  value["alpha"] = Json::array({true, nullptr, Json::object(), Json::array()});
-  value["mid"] = Json::object();
+  value["alpha"] = JSON::array({true, nullptr, JSON::object(), JSON::array()});
+  value["mid"] = JSON::object();
   value["mid"]["b"] = "x";
-  value["mid"]["a"] = Json::array({1.5});
+  value["mid"]["a"] = JSON::array({1.5});
 
   EXPECT_EQ(jsonForm(value), R"({
   "zeta": 1,
@@ -92,7 +92,7 @@ TEST(JsonForm, LayoutKeepsMemberOrderUnlessSorted) {
   }
 }
 )");
-  EXPECT_EQ(jsonForm(value, JsonOrder::sorted), R"({
+  EXPECT_EQ(jsonForm(value, JSONOrder::sorted), R"({
   "alpha": [
     true,
     null,
@@ -108,12 +108,12 @@ TEST(JsonForm, LayoutKeepsMemberOrderUnlessSorted) {
   "zeta": 1
 }
 )");
-  EXPECT_EQ(jsonForm(Json::array()), "[]\n");
-  EXPECT_EQ(jsonForm(Json::object()), "{}\n");
-  EXPECT_EQ(jsonForm(Json()), "null\n");
+  EXPECT_EQ(jsonForm(JSON::array()), "[]\n");
+  EXPECT_EQ(jsonForm(JSON::object()), "{}\n");
+  EXPECT_EQ(jsonForm(JSON()), "null\n");
 }
 
-TEST(ParseJson, KeepsIntegersExactWhenReprinted) {
+TEST(ParseJSON, KeepsIntegersExactWhenReprinted) {
   const struct {
     std::string text;
     std::string form;
@@ -128,7 +128,7 @@ TEST(ParseJson, KeepsIntegersExactWhenReprinted) {
       {"{\"b\": [1, 2], \"a\": \"<&>\"}", "{\n  \"b\": [\n    1,\n    2\n  ],\n  \"a\": \"<&>\"\n}"},
   };
   for (const auto& c : cases) {
-    const auto parsed = parseJson(c.text);
+    const auto parsed = parseJSON(c.text);
     if (c.form.empty()) {
       EXPECT_FALSE(parsed) << c.text;
       continue;
@@ -138,23 +138,23 @@ TEST(ParseJson, KeepsIntegersExactWhenReprinted) {
   }
 }
 
-TEST(ParseJson, ReportsTheParsersMessage) {
-  const auto parsed = parseJson("{\"a\": tru}");
+TEST(ParseJSON, ReportsTheParsersMessage) {
+  const auto parsed = parseJSON("{\"a\": tru}");
   ASSERT_FALSE(parsed);
   EXPECT_EQ(parsed.error().message().rfind("parse error at line 1, column 10", 0), 0u)
       << parsed.error().message();
-  EXPECT_FALSE(parseJson(""));
-  EXPECT_FALSE(parseJson("[1] x"));
+  EXPECT_FALSE(parseJSON(""));
+  EXPECT_FALSE(parseJSON("[1] x"));
 }
 
-TEST(ParseJson, RefusesNestingBeyondTheLimit) {
+TEST(ParseJSON, RefusesNestingBeyondTheLimit) {
   const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  EXPECT_TRUE(parseJson(nested(maxJsonDepth)));
-  const auto tooDeep = parseJson(nested(maxJsonDepth + 1));
+  EXPECT_TRUE(parseJSON(nested(kMaxJSONDepth)));
+  const auto tooDeep = parseJSON(nested(kMaxJSONDepth + 1));
   ASSERT_FALSE(tooDeep);
   EXPECT_EQ(tooDeep.error().message(), "JSON nested more than 1000 levels deep");
   // Brackets inside texts are not nesting.
-  EXPECT_TRUE(parseJson("[\"" + std::string(5000, '[') + "\\\"[\"]"));
+  EXPECT_TRUE(parseJSON("[\"" + std::string(5000, '[') + "\\\"[\"]"));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 //   PLOVRIN_DECLARE_RECORD(Dimension);
 //
 // One .cpp (in the same namespace) describes it once with PLOVRIN_RECORD; every .cpp that
-// includes record_codec.h can then call toJson and fromJson on it, on lists of it, and on
+// includes record_codec.h can then call toJSON and fromJSON on it, on lists of it, and on
 // records that hold it.
 #pragma once
 
@@ -29,8 +29,8 @@ namespace plovrin {
 // The detail of a decoding error: where in the value it happened ("ratings[2].score"; empty at
 // the top) and what was wrong ("expected a string, got a number"). The error's message is
 // "<path>: <problem>", or the problem alone at the top.
-struct JsonDecodeError : ErrorDetail {
-  JsonDecodeError(std::string path, std::string problem)
+struct JSONDecodeError : ErrorDetail {
+  JSONDecodeError(std::string path, std::string problem)
       : path(std::move(path)), problem(std::move(problem)) {}
   std::string path;
   std::string problem;
@@ -38,21 +38,21 @@ struct JsonDecodeError : ErrorDetail {
 
 // A JSON value kept as the service sent it, for members the program passes through without
 // decoding. It holds the value behind a shared pointer so that record headers need only the
-// forward declaration of Json, and copies are cheap. Absent (the default) differs from a
-// present null: an absent one is what omitEmpty leaves out; written without that rule it is null.
-class RawJson {
+// forward declaration of JSON, and copies are cheap. Absent (the default) differs from a
+// present null: an absent one is what kOmitEmpty leaves out; written without that rule it is null.
+class RawJSON {
  public:
-  RawJson() = default;
-  explicit RawJson(Json value);
+  RawJSON() = default;
+  explicit RawJSON(JSON value);
 
   bool absent() const { return value_ == nullptr; }
   // The value; null when absent.
-  const Json& value() const;
+  const JSON& value() const;
 
-  friend bool operator==(const RawJson& a, const RawJson& b);
+  friend bool operator==(const RawJSON& a, const RawJSON& b);
 
  private:
-  std::shared_ptr<const Json> value_;
+  std::shared_ptr<const JSON> value_;
 };
 
 }  // namespace plovrin
@@ -62,6 +62,6 @@ class RawJson {
 // check look at every member of every record. A type with a hand-written pair of the first two is
 // coded by them the same way.
 #define PLOVRIN_DECLARE_RECORD(Type)                                    \
-  void encodeJson(::plovrin::Json& out, const Type& value);             \
-  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value); \
+  void encodeJSON(::plovrin::JSON& out, const Type& value);             \
+  ::plovrin::Status decodeJSON(const ::plovrin::JSON& in, Type& value); \
   std::vector<std::string_view> jsonMemberNames(const Type*)

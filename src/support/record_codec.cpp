@@ -9,14 +9,14 @@
 
 namespace plovrin {
 
-RawJson::RawJson(Json value) : value_(std::make_shared<const Json>(std::move(value))) {}
+RawJSON::RawJSON(JSON value) : value_(std::make_shared<const JSON>(std::move(value))) {}
 
-const Json& RawJson::value() const {
-  static const Json null;
+const JSON& RawJSON::value() const {
+  static const JSON null;
   return value_ ? *value_ : null;
 }
 
-bool operator==(const RawJson& a, const RawJson& b) {
+bool operator==(const RawJSON& a, const RawJSON& b) {
   if (a.absent() || b.absent()) return a.absent() == b.absent();
   return a.value_ == b.value_ || *a.value_ == *b.value_;
 }
@@ -27,12 +27,12 @@ namespace {
 
 Error decodeError(std::string path, std::string what) {
   std::string message = path.empty() ? what : path + ": " + what;
-  return Error(std::move(message), std::make_shared<JsonDecodeError>(std::move(path), std::move(what)));
+  return Error(std::move(message), std::make_shared<JSONDecodeError>(std::move(path), std::move(what)));
 }
 
 // Puts `step` ("name" or "[3]") in front of the error's path.
 Error prefixPath(const Error& err, std::string step) {
-  const auto* detail = dynamic_cast<const JsonDecodeError*>(err.detail());
+  const auto* detail = dynamic_cast<const JSONDecodeError*>(err.detail());
   if (detail == nullptr) return decodeError(std::move(step), err.message());
   if (!detail->path.empty()) {
     if (detail->path.front() != '[') step += '.';
@@ -42,14 +42,14 @@ Error prefixPath(const Error& err, std::string step) {
 }
 
 // The value as compact JSON, cut short when long: errors quote what they could not read.
-std::string quote(const Json& value) {
-  constexpr std::size_t limit = 60;
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (charCount(text) > limit) text = std::string(firstChars(text, limit - 3)) + "...";
+std::string quote(const JSON& value) {
+  constexpr std::size_t kLimit = 60;
+  std::string text = value.dump(-1, ' ', false, JSON::error_handler_t::replace);
+  if (charCount(text) > kLimit) text = std::string(firstChars(text, kLimit - 3)) + "...";
   return text;
 }
 
-Error notANumber(const Json& value) { return problem("not a number: " + quote(value)); }
+Error notANumber(const JSON& value) { return problem("not a number: " + quote(value)); }
 
 // A number written as text, as strconv would read it: an optional sign, decimal digits with an
 // optional fraction and exponent. Not a number when anything is left over or it is not finite.
@@ -69,7 +69,7 @@ std::optional<double> parseDouble(std::string_view text) {
 // Reads a whole number into out. Integral values stay exact; doubles and texts must hold a
 // whole number within [min, max].
 template <class Integer>
-Status readInteger(const Json& in, Integer& out, Integer min, Integer max) {
+Status readInteger(const JSON& in, Integer& out, Integer min, Integer max) {
   const auto inRange = [&](auto number) -> Status {
     if (std::cmp_less(number, min) || std::cmp_greater(number, max))
       return problem("number out of range: " + quote(in));
@@ -86,15 +86,15 @@ Status readInteger(const Json& in, Integer& out, Integer min, Integer max) {
     return inRange(static_cast<std::uint64_t>(number));
   };
   switch (in.type()) {
-    case Json::value_t::null:
+    case JSON::value_t::null:
       return ok();
-    case Json::value_t::number_integer:
+    case JSON::value_t::number_integer:
       return inRange(in.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
+    case JSON::value_t::number_unsigned:
       return inRange(in.get<std::uint64_t>());
-    case Json::value_t::number_float:
+    case JSON::value_t::number_float:
       return fromDouble(in.get<double>());
-    case Json::value_t::string: {
+    case JSON::value_t::string: {
       std::string_view text = in.get_ref<const std::string&>();
       if (text.empty()) return inRange(0);
       // Whole numbers are read exactly; anything else as a double that must be whole.
@@ -128,35 +128,35 @@ Error atIndex(const Error& err, std::size_t index) {
   return prefixPath(err, "[" + std::to_string(index) + "]");
 }
 
-std::string kindOf(const Json& value) {
+std::string kindOf(const JSON& value) {
   switch (value.type()) {
-    case Json::value_t::null:
+    case JSON::value_t::null:
       return "null";
-    case Json::value_t::boolean:
+    case JSON::value_t::boolean:
       return value.get<bool>() ? "true" : "false";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
+    case JSON::value_t::number_integer:
+    case JSON::value_t::number_unsigned:
+    case JSON::value_t::number_float:
       return "a number";
-    case Json::value_t::string:
+    case JSON::value_t::string:
       return "a string";
-    case Json::value_t::array:
+    case JSON::value_t::array:
       return "a list";
-    case Json::value_t::object:
+    case JSON::value_t::object:
       return "an object";
     default:
       return "an unreadable value";
   }
 }
 
-const Json* findMember(const Json::object_t& object, std::string_view name) {
+const JSON* findMember(const JSON::object_t& object, std::string_view name) {
   for (const auto& [key, value] : object) {
     if (key == name) return &value;
   }
   return nullptr;
 }
 
-Status readString(const Json& in, std::string& out) {
+Status readString(const JSON& in, std::string& out) {
   if (in.is_string()) {
     out = in.get_ref<const std::string&>();
     return ok();
@@ -165,7 +165,7 @@ Status readString(const Json& in, std::string& out) {
   return problem("expected a string, got " + kindOf(in));
 }
 
-Status readBool(const Json& in, bool& out) {
+Status readBool(const JSON& in, bool& out) {
   if (in.is_boolean()) {
     out = in.get<bool>();
     return ok();
@@ -174,7 +174,7 @@ Status readBool(const Json& in, bool& out) {
   return problem("expected true or false, got " + kindOf(in));
 }
 
-Status readDouble(const Json& in, double& out) {
+Status readDouble(const JSON& in, double& out) {
   if (in.is_number()) {
     out = in.get<double>();
     return ok();
@@ -194,11 +194,11 @@ Status readDouble(const Json& in, double& out) {
   return notANumber(in);
 }
 
-Status readSigned(const Json& in, std::int64_t& out, std::int64_t min, std::int64_t max) {
+Status readSigned(const JSON& in, std::int64_t& out, std::int64_t min, std::int64_t max) {
   return readInteger(in, out, min, max);
 }
 
-Status readUnsigned(const Json& in, std::uint64_t& out, std::uint64_t max) {
+Status readUnsigned(const JSON& in, std::uint64_t& out, std::uint64_t max) {
   return readInteger<std::uint64_t>(in, out, 0, max);
 }
 

@@ -5,31 +5,31 @@
 //
 //   PLOVRIN_RECORD(Category,
 //                  field("id", &Category::id),
-//                  field("description", &Category::description, omitEmpty),
-//                  field("coverUrl", &Category::coverUrl, nullWhenEmpty),
+//                  field("description", &Category::description, kOmitEmpty),
+//                  field("coverUrl", &Category::coverURL, kNullWhenEmpty),
 //                  field("dimensions", &Category::dimensions))
 //
 // Members are written in the order described. What an empty member (empty text, false, zero,
-// an optional without a value, an empty list or map, an absent RawJson or one holding null, "", [] or {}, a
-// null Json) becomes; an optional that holds a number or a bool is not empty, whatever the value:
+// an optional without a value, an empty list or map, an absent RawJSON or one holding null, "", [] or {}, a
+// null JSON) becomes; an optional that holds a number or a bool is not empty, whatever the value:
 //   field(...)                 written as it is: an absent optional as null, a list as [] (never
 //                              null), a map as {}
-//   field(..., omitEmpty)      left out (so is an optional text or list holding "" or []: the
+//   field(..., kOmitEmpty)      left out (so is an optional text or list holding "" or []: the
 //                              service sends "status": "" for no status)
-//   field(..., nullWhenEmpty)  written as null
-//   field(..., omitAbsent)     for request bodies: an optional left out only when it has no value,
+//   field(..., kNullWhenEmpty)  written as null
+//   field(..., kOmitAbsent)     for request bodies: an optional left out only when it has no value,
 //                              so that "" can be sent to clear a text
 // A plain nested record is never empty; make it std::optional to leave it out or write null. A
 // hand-coded type may say when it is empty with a member empty().
 //
 // Member types: std::string, bool, integers, double, std::optional<T>, std::vector<T>,
-// std::map<std::string, T> (written in ascending key order), records, and RawJson or Json (kept
-// as it came, undecoded; RawJson keeps the record's header free of the JSON library).
+// std::map<std::string, T> (written in ascending key order), records, and RawJSON or JSON (kept
+// as it came, undecoded; RawJSON keeps the record's header free of the JSON library).
 //
 // Decoding is lenient where the service is and strict elsewhere:
 //   - a number may come as a text holding one ("8.5"); an empty text reads as 0;
 //   - an empty list [] reads as an empty map;
-//   - null makes an optional, list, map or Json member empty (a RawJson keeps the null) and
+//   - null makes an optional, list, map or JSON member empty (a RawJSON keeps the null) and
 //     leaves any other member as it was (its default, in a fresh record); absent members are
 //     left as they were;
 //   - unknown members are ignored;
@@ -59,9 +59,9 @@ struct Always {};
 struct OmitEmpty {};
 struct NullWhenEmpty {};
 struct OmitAbsent {};
-inline constexpr OmitEmpty omitEmpty{};
-inline constexpr OmitAbsent omitAbsent{};
-inline constexpr NullWhenEmpty nullWhenEmpty{};
+inline constexpr OmitEmpty kOmitEmpty{};
+inline constexpr OmitAbsent kOmitAbsent{};
+inline constexpr NullWhenEmpty kNullWhenEmpty{};
 
 template <class R, class M, class Rule>
 struct Field {
@@ -79,47 +79,47 @@ constexpr Field<R, M, Rule> field(std::string_view name, M R::*member, Rule = {}
 namespace json_codec {
 
 template <class T>
-inline constexpr bool isOptional = false;
+inline constexpr bool kIsOptional = false;
 template <class T>
-inline constexpr bool isOptional<std::optional<T>> = true;
+inline constexpr bool kIsOptional<std::optional<T>> = true;
 
 template <class T>
-inline constexpr bool isVector = false;
+inline constexpr bool kIsVector = false;
 template <class T, class A>
-inline constexpr bool isVector<std::vector<T, A>> = true;
+inline constexpr bool kIsVector<std::vector<T, A>> = true;
 
 template <class T>
-inline constexpr bool isStringMap = false;
+inline constexpr bool kIsStringMap = false;
 template <class T, class C, class A>
-inline constexpr bool isStringMap<std::map<std::string, T, C, A>> = true;
+inline constexpr bool kIsStringMap<std::map<std::string, T, C, A>> = true;
 
 template <class>
-inline constexpr bool unsupported = false;
+inline constexpr bool kUnsupported = false;
 
 // A record described with PLOVRIN_RECORD, or a type with hand-written codec functions.
 template <class T>
-concept Coded = requires(Json& out, const T& value, const Json& in, T& target) {
-  encodeJson(out, value);
-  { decodeJson(in, target) } -> std::same_as<Status>;
+concept Coded = requires(JSON& out, const T& value, const JSON& in, T& target) {
+  encodeJSON(out, value);
+  { decodeJSON(in, target) } -> std::same_as<Status>;
 };
 
 // Helpers that need no template (record_codec.cpp).
 Error problem(std::string what);
 Error atMember(const Error& err, std::string_view name);
 Error atIndex(const Error& err, std::size_t index);
-std::string kindOf(const Json& value);
-const Json* findMember(const Json::object_t& object, std::string_view name);
-Status readString(const Json& in, std::string& out);
-Status readBool(const Json& in, bool& out);
-Status readDouble(const Json& in, double& out);
-Status readSigned(const Json& in, std::int64_t& out, std::int64_t min, std::int64_t max);
-Status readUnsigned(const Json& in, std::uint64_t& out, std::uint64_t max);
+std::string kindOf(const JSON& value);
+const JSON* findMember(const JSON::object_t& object, std::string_view name);
+Status readString(const JSON& in, std::string& out);
+Status readBool(const JSON& in, bool& out);
+Status readDouble(const JSON& in, double& out);
+Status readSigned(const JSON& in, std::int64_t& out, std::int64_t min, std::int64_t max);
+Status readUnsigned(const JSON& in, std::uint64_t& out, std::uint64_t max);
 
 template <class T>
-void encodeValue(Json& out, const T& value) {
-  if constexpr (std::is_same_v<T, Json>) {
+void encodeValue(JSON& out, const T& value) {
+  if constexpr (std::is_same_v<T, JSON>) {
     out = value;
-  } else if constexpr (std::is_same_v<T, RawJson>) {
+  } else if constexpr (std::is_same_v<T, RawJSON>) {
     out = value.value();
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
     out = value;
@@ -127,36 +127,36 @@ void encodeValue(Json& out, const T& value) {
     out = value;
   } else if constexpr (std::is_floating_point_v<T>) {
     out = static_cast<double>(value);
-  } else if constexpr (isOptional<T>) {
+  } else if constexpr (kIsOptional<T>) {
     if (value) {
       encodeValue(out, *value);
     } else {
       out = nullptr;
     }
-  } else if constexpr (isVector<T>) {
-    out = Json::array();
-    auto& items = out.get_ref<Json::array_t&>();
+  } else if constexpr (kIsVector<T>) {
+    out = JSON::array();
+    auto& items = out.get_ref<JSON::array_t&>();
     items.reserve(value.size());
     for (const auto& item : value) encodeValue(items.emplace_back(), item);
-  } else if constexpr (isStringMap<T>) {
-    out = Json::object();
-    auto& members = out.get_ref<Json::object_t&>();
+  } else if constexpr (kIsStringMap<T>) {
+    out = JSON::object();
+    auto& members = out.get_ref<JSON::object_t&>();
     // Keys of a std::map are unique and already sorted: append without searching.
     for (const auto& [key, item] : value) encodeValue(members.emplace_back(key, nullptr).second, item);
   } else if constexpr (Coded<T>) {
-    encodeJson(out, value);
+    encodeJSON(out, value);
   } else {
-    static_assert(unsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
+    static_assert(kUnsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
   }
 }
 
 template <class T>
-Status decodeValue(const Json& in, T& out) {
-  if constexpr (std::is_same_v<T, Json>) {
+Status decodeValue(const JSON& in, T& out) {
+  if constexpr (std::is_same_v<T, JSON>) {
     out = in;
     return ok();
-  } else if constexpr (std::is_same_v<T, RawJson>) {
-    out = RawJson(in);
+  } else if constexpr (std::is_same_v<T, RawJSON>) {
+    out = RawJSON(in);
     return ok();
   } else if constexpr (std::is_same_v<T, std::string>) {
     return readString(in, out);
@@ -177,53 +177,53 @@ Status decodeValue(const Json& in, T& out) {
     PLOVRIN_CHECK(readDouble(in, number));
     out = static_cast<T>(number);
     return ok();
-  } else if constexpr (isOptional<T>) {
+  } else if constexpr (kIsOptional<T>) {
     if (in.is_null()) {
       out.reset();
       return ok();
     }
     out.emplace();
     return decodeValue(in, *out);
-  } else if constexpr (isVector<T>) {
+  } else if constexpr (kIsVector<T>) {
     out.clear();
     if (in.is_null()) return ok();
     if (!in.is_array()) return problem("expected a list, got " + kindOf(in));
-    const auto& items = in.get_ref<const Json::array_t&>();
+    const auto& items = in.get_ref<const JSON::array_t&>();
     out.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (auto status = decodeValue(items[i], out[i]); !status) return atIndex(status.error(), i);
     }
     return ok();
-  } else if constexpr (isStringMap<T>) {
+  } else if constexpr (kIsStringMap<T>) {
     out.clear();
     // The service sends an empty map as [].
     if (in.is_null() || (in.is_array() && in.empty())) return ok();
     if (!in.is_object()) return problem("expected an object, got " + kindOf(in));
-    for (const auto& [key, item] : in.get_ref<const Json::object_t&>()) {
+    for (const auto& [key, item] : in.get_ref<const JSON::object_t&>()) {
       if (auto status = decodeValue(item, out[key]); !status) return atMember(status.error(), key);
     }
     return ok();
   } else if constexpr (Coded<T>) {
-    return decodeJson(in, out);
+    return decodeJSON(in, out);
   } else {
-    static_assert(unsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
+    static_assert(kUnsupported<T>, "no JSON coding for this type: describe it with PLOVRIN_RECORD");
   }
 }
 
 template <class T>
 bool isEmpty(const T& value) {
-  if constexpr (std::is_same_v<T, Json>) {
+  if constexpr (std::is_same_v<T, JSON>) {
     return value.is_null();
-  } else if constexpr (std::is_same_v<T, RawJson>) {
+  } else if constexpr (std::is_same_v<T, RawJSON>) {
     // Kept as sent, so an empty value may come in any of its forms.
-    const Json& kept = value.value();
+    const JSON& kept = value.value();
     if (kept.is_string()) return kept.get_ref<const std::string&>().empty();
     return kept.is_null() || ((kept.is_array() || kept.is_object()) && kept.empty());
   } else if constexpr (std::is_same_v<T, bool>) {
     return !value;
   } else if constexpr (std::is_arithmetic_v<T>) {
     return value == 0;
-  } else if constexpr (isOptional<T>) {
+  } else if constexpr (kIsOptional<T>) {
     if (!value.has_value()) return true;
     if constexpr (requires {
                     { value->empty() } -> std::convertible_to<bool>;
@@ -236,16 +236,16 @@ bool isEmpty(const T& value) {
                        }) {
     return value.empty();  // texts, lists, maps, and hand-coded types that say when they are empty
   } else {
-    static_assert(unsupported<T>, "a plain record is never empty: make the member std::optional");
+    static_assert(kUnsupported<T>, "a plain record is never empty: make the member std::optional");
     return false;
   }
 }
 
 template <class R, class M, class Rule>
-void encodeField(Json::object_t& members, const R& record, const record_fields::Field<R, M, Rule>& field) {
+void encodeField(JSON::object_t& members, const R& record, const record_fields::Field<R, M, Rule>& field) {
   const M& value = record.*field.member;
   if constexpr (std::is_same_v<Rule, record_fields::OmitAbsent>) {
-    static_assert(isOptional<M>, "omitAbsent is for optional members");
+    static_assert(kIsOptional<M>, "omitAbsent is for optional members");
     if (!value.has_value()) return;
   } else if constexpr (!std::is_same_v<Rule, record_fields::Always>) {
     if (isEmpty(value)) {
@@ -259,8 +259,8 @@ void encodeField(Json::object_t& members, const R& record, const record_fields::
 }
 
 template <class R, class M, class Rule>
-Status decodeField(const Json::object_t& members, R& record, const record_fields::Field<R, M, Rule>& field) {
-  const Json* member = findMember(members, field.name);
+Status decodeField(const JSON::object_t& members, R& record, const record_fields::Field<R, M, Rule>& field) {
+  const JSON* member = findMember(members, field.name);
   if (member == nullptr) return ok();
   if (auto status = decodeValue(*member, record.*field.member); !status)
     return atMember(status.error(), field.name);
@@ -273,19 +273,19 @@ std::vector<std::string_view> namesOf(const F&... fields) {
 }
 
 template <class R, class... F>
-void encodeFields(Json& out, const R& record, const F&... fields) {
-  out = Json::object();
-  auto& members = out.get_ref<Json::object_t&>();
+void encodeFields(JSON& out, const R& record, const F&... fields) {
+  out = JSON::object();
+  auto& members = out.get_ref<JSON::object_t&>();
   members.reserve(sizeof...(F));
   // Member names of a description are unique: append without searching.
   (encodeField(members, record, fields), ...);
 }
 
 template <class R, class... F>
-Status decodeFields(const Json& in, R& record, const F&... fields) {
+Status decodeFields(const JSON& in, R& record, const F&... fields) {
   if (in.is_null()) return ok();
   if (!in.is_object()) return problem("expected an object, got " + kindOf(in));
-  const auto& members = in.get_ref<const Json::object_t&>();
+  const auto& members = in.get_ref<const JSON::object_t&>();
   Status status;
   (void)((status = decodeField(members, record, fields), status.ok()) && ...);
   return status;
@@ -295,26 +295,26 @@ Status decodeFields(const Json& in, R& record, const F&... fields) {
 
 // The JSON of a record, list, map or plain value.
 template <class T>
-Json toJson(const T& value) {
-  Json out;
+JSON toJSON(const T& value) {
+  JSON out;
   json_codec::encodeValue(out, value);
   return out;
 }
 
 // Decodes `in` into `out` (see the rules above). On an error, `out` may be partly filled. A value
-// nested deeper than maxJsonDepth is refused before anything is decoded: a reply need not come
-// through parseJson, and copying or quoting such a value would recurse as deep.
+// nested deeper than kMaxJSONDepth is refused before anything is decoded: a reply need not come
+// through parseJSON, and copying or quoting such a value would recurse as deep.
 template <class T>
-Status fromJson(const Json& in, T& out) {
+Status fromJSON(const JSON& in, T& out) {
   if (nestedTooDeep(in)) return json_codec::problem(nestedTooDeepError().message());
   return json_codec::decodeValue(in, out);
 }
 
 // Decodes `in` into a fresh T.
 template <class T>
-Result<T> fromJson(const Json& in) {
+Result<T> fromJSON(const JSON& in) {
   T out{};
-  if (auto status = fromJson(in, out); !status) return status.error();
+  if (auto status = fromJSON(in, out); !status) return status.error();
   return out;
 }
 
@@ -323,11 +323,11 @@ Result<T> fromJson(const Json& in) {
 // Describes a record: its type and its fields in member order (see above). Use it in the
 // record's namespace, after the descriptions of the records it holds.
 #define PLOVRIN_RECORD(Type, ...)                                               \
-  void encodeJson(::plovrin::Json& out, const Type& value) {                    \
+  void encodeJSON(::plovrin::JSON& out, const Type& value) {                    \
     using namespace ::plovrin::record_fields;                                   \
     ::plovrin::json_codec::encodeFields(out, value, __VA_ARGS__);               \
   }                                                                             \
-  ::plovrin::Status decodeJson(const ::plovrin::Json& in, Type& value) {        \
+  ::plovrin::Status decodeJSON(const ::plovrin::JSON& in, Type& value) {        \
     using namespace ::plovrin::record_fields;                                   \
     return ::plovrin::json_codec::decodeFields(in, value, __VA_ARGS__);         \
   }                                                                             \

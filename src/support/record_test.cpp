@@ -37,9 +37,9 @@ struct Sample {
   std::vector<Work> works;
   std::map<std::string, int> tally;
   std::optional<Work> work;
-  Json extra;
-  RawJson event;
-  std::vector<RawJson> loved;
+  JSON extra;
+  RawJSON event;
+  std::vector<RawJSON> loved;
   bool operator==(const Sample&) const = default;
 };
 PLOVRIN_DECLARE_RECORD(Sample);
@@ -47,24 +47,24 @@ PLOVRIN_DECLARE_RECORD(Sample);
 // As the record's .cpp would describe them.
 PLOVRIN_RECORD(Work, field("id", &Work::id), field("title", &Work::title), field("year", &Work::year))
 
-PLOVRIN_RECORD(Sample, field("name", &Sample::name), field("note", &Sample::note, omitEmpty),
-               field("icon", &Sample::icon, nullWhenEmpty), field("done", &Sample::done),
+PLOVRIN_RECORD(Sample, field("name", &Sample::name), field("note", &Sample::note, kOmitEmpty),
+               field("icon", &Sample::icon, kNullWhenEmpty), field("done", &Sample::done),
                field("level", &Sample::level), field("big", &Sample::big),
-               field("small", &Sample::small, omitEmpty), field("score", &Sample::score),
-               field("rating", &Sample::rating), field("color", &Sample::color, omitEmpty),
-               field("tags", &Sample::tags), field("works", &Sample::works, omitEmpty),
-               field("tally", &Sample::tally), field("work", &Sample::work, omitEmpty),
-               field("extra", &Sample::extra, omitEmpty), field("event", &Sample::event, omitEmpty),
+               field("small", &Sample::small, kOmitEmpty), field("score", &Sample::score),
+               field("rating", &Sample::rating), field("color", &Sample::color, kOmitEmpty),
+               field("tags", &Sample::tags), field("works", &Sample::works, kOmitEmpty),
+               field("tally", &Sample::tally), field("work", &Sample::work, kOmitEmpty),
+               field("extra", &Sample::extra, kOmitEmpty), field("event", &Sample::event, kOmitEmpty),
                field("loved", &Sample::loved))
 
-Json parsed(std::string_view text) {
-  auto value = parseJson(text);
+JSON parsed(std::string_view text) {
+  auto value = parseJSON(text);
   EXPECT_TRUE(value) << text;
-  return value ? *value : Json();
+  return value ? *value : JSON();
 }
 
 TEST(RecordCodec, EncodesEmptyMembersByTheirRule) {
-  EXPECT_EQ(jsonForm(toJson(Sample{})), R"({
+  EXPECT_EQ(jsonForm(toJSON(Sample{})), R"({
   "name": "",
   "icon": null,
   "done": false,
@@ -81,9 +81,9 @@ TEST(RecordCodec, EncodesEmptyMembersByTheirRule) {
   // A held "" or a kept empty value is no value either; a held 0 is a value.
   Sample held;
   held.color = "";
-  held.event = RawJson(Json::object());
+  held.event = RawJSON(JSON::object());
   held.rating = 0;
-  const Json printed = toJson(held);
+  const JSON printed = toJSON(held);
   EXPECT_FALSE(printed.contains("color"));
   EXPECT_FALSE(printed.contains("event"));
   EXPECT_EQ(printed.at("rating"), 0);
@@ -106,13 +106,13 @@ Sample full() {
   s.tally = {{"zeta", 1}, {"alpha", 2}};
   s.work = Work{"w1", "Past Lives", std::nullopt};
   s.extra = parsed(R"({"z": [1, 2.5], "a": null})");
-  s.event = RawJson(parsed(R"({"to": "in_progress", "total": 12})"));
-  s.loved = {RawJson(Json(1)), RawJson(Json("x"))};
+  s.event = RawJSON(parsed(R"({"to": "in_progress", "total": 12})"));
+  s.loved = {RawJSON(JSON(1)), RawJSON(JSON("x"))};
   return s;
 }
 
 TEST(RecordCodec, EncodesMembersInOrderAndMapsSorted) {
-  EXPECT_EQ(jsonForm(toJson(full())), R"({
+  EXPECT_EQ(jsonForm(toJSON(full())), R"({
   "name": "Past Lives",
   "note": "seen twice",
   "icon": "film",
@@ -169,12 +169,12 @@ TEST(RecordCodec, EncodesMembersInOrderAndMapsSorted) {
 
 TEST(RecordCodec, RoundTrips) {
   const Sample original = full();
-  const auto decoded = fromJson<Sample>(parsed(jsonForm(toJson(original))));
+  const auto decoded = fromJSON<Sample>(parsed(jsonForm(toJSON(original))));
   ASSERT_TRUE(decoded) << decoded.error().message();
   EXPECT_EQ(*decoded, original);
 
   const std::vector<Work> works = original.works;
-  const auto list = fromJson<std::vector<Work>>(toJson(works));
+  const auto list = fromJSON<std::vector<Work>>(toJSON(works));
   ASSERT_TRUE(list);
   EXPECT_EQ(*list, works);
 }
@@ -220,13 +220,13 @@ TEST(RecordCodec, DecodesLeniently) {
          EXPECT_TRUE(s.extra.is_null());
          EXPECT_TRUE(s.event.absent());
        }},
-      // A raw member keeps a null the service sent; omitEmpty counts it as empty, as it does "",
+      // A raw member keeps a null the service sent; kOmitEmpty counts it as empty, as it does "",
       // [] and {}.
       {R"({"event": null, "loved": [null, {"b": 1, "a": 2}]})",
        [](const Sample& s) {
          EXPECT_FALSE(s.event.absent());
          EXPECT_TRUE(s.event.value().is_null());
-         EXPECT_FALSE(toJson(s).contains("event"));
+         EXPECT_FALSE(toJSON(s).contains("event"));
          ASSERT_EQ(s.loved.size(), 2u);
          EXPECT_EQ(jsonForm(s.loved[1].value()), "{\n  \"b\": 1,\n  \"a\": 2\n}\n");
        }},
@@ -239,7 +239,7 @@ TEST(RecordCodec, DecodesLeniently) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     Sample sample;
-    const Status status = fromJson(parsed(c.json), sample);
+    const Status status = fromJSON(parsed(c.json), sample);
     ASSERT_TRUE(status) << status.error().message();
     c.check(sample);
   }
@@ -272,15 +272,15 @@ TEST(RecordCodec, NamesTheMemberPathOfAWrongValue) {
   };
   for (const auto& c : cases) {
     Sample sample;
-    const Status status = fromJson(parsed(c.json), sample);
+    const Status status = fromJSON(parsed(c.json), sample);
     ASSERT_FALSE(status) << c.json;
     EXPECT_EQ(status.error().message(), c.message) << c.json;
   }
 
   Sample sample;
-  const Status status = fromJson(parsed(R"({"works": [{"year": "soon"}]})"), sample);
+  const Status status = fromJSON(parsed(R"({"works": [{"year": "soon"}]})"), sample);
   ASSERT_FALSE(status);
-  const auto* detail = errorAs<JsonDecodeError>(status.error());
+  const auto* detail = errorAs<JSONDecodeError>(status.error());
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->path, "works[0].year");
   EXPECT_EQ(detail->problem, R"(not a number: "soon")");
@@ -288,13 +288,13 @@ TEST(RecordCodec, NamesTheMemberPathOfAWrongValue) {
 
 TEST(RecordCodec, CodesListsAndMapsAtTheTop) {
   const std::map<std::string, std::vector<double>> scores = {{"story", {8, 7.5}}, {"acting", {}}};
-  EXPECT_EQ(jsonForm(toJson(scores)), "{\n  \"acting\": [],\n  \"story\": [\n    8,\n    7.5\n  ]\n}\n");
+  EXPECT_EQ(jsonForm(toJSON(scores)), "{\n  \"acting\": [],\n  \"story\": [\n    8,\n    7.5\n  ]\n}\n");
 
-  const auto decoded = fromJson<std::map<std::string, std::vector<double>>>(parsed(R"({"b": ["1", 2]})"));
+  const auto decoded = fromJSON<std::map<std::string, std::vector<double>>>(parsed(R"({"b": ["1", 2]})"));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(*decoded, (std::map<std::string, std::vector<double>>{{"b", {1, 2}}}));
 
-  const auto wrong = fromJson<std::vector<Work>>(parsed(R"([{"id": 1}])"));
+  const auto wrong = fromJSON<std::vector<Work>>(parsed(R"([{"id": 1}])"));
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().message(), "[0].id: expected a string, got a number");
 }
@@ -305,8 +305,8 @@ struct Grade {
   bool empty() const { return letter == 0; }
   bool operator==(const Grade&) const = default;
 };
-void encodeJson(Json& out, const Grade& grade) { out = std::string(1, grade.letter); }
-Status decodeJson(const Json& in, Grade& grade) {
+void encodeJSON(JSON& out, const Grade& grade) { out = std::string(1, grade.letter); }
+Status decodeJSON(const JSON& in, Grade& grade) {
   if (!in.is_string() || in.get_ref<const std::string&>().size() != 1) return Error("not a grade");
   grade.letter = in.get_ref<const std::string&>()[0];
   return ok();
@@ -317,16 +317,16 @@ struct Report {
   std::vector<Grade> grades;
   bool operator==(const Report&) const = default;
 };
-PLOVRIN_RECORD(Report, field("overall", &Report::overall, omitEmpty), field("grades", &Report::grades))
+PLOVRIN_RECORD(Report, field("overall", &Report::overall, kOmitEmpty), field("grades", &Report::grades))
 
 TEST(RecordCodec, UsesHandWrittenCodecs) {
-  EXPECT_EQ(jsonForm(toJson(Report{})), "{\n  \"grades\": []\n}\n");
+  EXPECT_EQ(jsonForm(toJSON(Report{})), "{\n  \"grades\": []\n}\n");
   const Report report{{'B'}, {{'A'}, {'C'}}};
-  EXPECT_EQ(jsonForm(toJson(report)),
+  EXPECT_EQ(jsonForm(toJSON(report)),
             "{\n  \"overall\": \"B\",\n  \"grades\": [\n    \"A\",\n    \"C\"\n  ]\n}\n");
-  EXPECT_EQ(fromJson<Report>(toJson(report)).value(), report);
+  EXPECT_EQ(fromJSON<Report>(toJSON(report)).value(), report);
 
-  const auto wrong = fromJson<Report>(parsed(R"({"grades": ["A", "BB"]})"));
+  const auto wrong = fromJSON<Report>(parsed(R"({"grades": ["A", "BB"]})"));
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().message(), "grades[1]: not a grade");
 }

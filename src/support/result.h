@@ -57,8 +57,8 @@ inline Status ok() { return {}; }
 
 }  // namespace plovrin
 
-#define PLOVRIN_TRY_CONCAT_(a, b) a##b
-#define PLOVRIN_TRY_NAME_(count) PLOVRIN_TRY_CONCAT_(plovrin_try_, count)
+#define PLOVRIN_TRY_CONCAT_IMPL(a, b) a##b
+#define PLOVRIN_TRY_NAME_IMPL(count) PLOVRIN_TRY_CONCAT_IMPL(plovrin_try_, count)
 
 // Declares a variable holding the value of a Result-valued expression, or returns the error from
 // the enclosing function:
@@ -67,10 +67,11 @@ inline Status ok() { return {}; }
 //
 // It declares a variable for the rest of the block, so it cannot be one statement; used as the
 // only statement of an if or a loop without braces it does not compile (tests/compile).
-#define PLOVRIN_TRY(declaration, expr) PLOVRIN_TRY_WITH_(PLOVRIN_TRY_NAME_(__COUNTER__), declaration, expr)
-#define PLOVRIN_TRY_WITH_(held, declaration, expr) \
-  auto held = (expr);                              \
-  if (!held) return held.error();                  \
+#define PLOVRIN_TRY(declaration, expr) \
+  PLOVRIN_TRY_WITH_IMPL(PLOVRIN_TRY_NAME_IMPL(__COUNTER__), declaration, expr)
+#define PLOVRIN_TRY_WITH_IMPL(held, declaration, expr) \
+  auto held = (expr);                                  \
+  if (!held) return held.error();                      \
   declaration = std::move(*held)
 
 // Returns the error of a Result-valued expression from the enclosing function.

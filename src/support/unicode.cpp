@@ -11,7 +11,7 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 }  // namespace
 
 Rune decodeRune(std::string_view text, std::size_t at) {
-  constexpr Rune invalid{replacementChar, 1, false};
+  constexpr Rune kInvalid{kReplacementChar, 1, false};
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
   const std::size_t left = text.size() - at;
   const unsigned char lead = byte(0);
@@ -35,12 +35,12 @@ Rune decodeRune(std::string_view text, std::size_t at) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return invalid;
+    return kInvalid;
   }
-  if (left < size) return invalid;
-  if (byte(1) < low || byte(1) > high) return invalid;
+  if (left < size) return kInvalid;
+  if (byte(1) < low || byte(1) > high) return kInvalid;
   for (std::size_t i = 1; i < size; ++i) {
-    if (!isContinuation(byte(i))) return invalid;
+    if (!isContinuation(byte(i))) return kInvalid;
     value = (value << 6) | (byte(i) & 0x3F);
   }
   return {value, size, true};
@@ -72,7 +72,7 @@ std::string toValidUtf8(std::string_view text) {
     if (rune.valid) {
       out.append(text.substr(at, rune.size));
     } else {
-      appendRune(out, replacementChar);
+      appendRune(out, kReplacementChar);
     }
     at += rune.size;
   }

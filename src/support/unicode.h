@@ -12,7 +12,7 @@
 
 namespace plovrin {
 
-inline constexpr char32_t replacementChar = 0xFFFD;
+inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 // One decoded character: its code point (U+FFFD for an invalid byte) and its size in bytes
 // (1 for an invalid byte). `valid` is false for an invalid byte.

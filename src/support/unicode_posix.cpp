@@ -12,12 +12,13 @@ namespace plovrin {
 
 std::string foldCase(std::string_view text) {
   if (text.empty()) return {};
-  constexpr auto options =
+  constexpr auto kOptions =
       static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE);
   const auto fold = [&](std::string_view valid, std::string& out) {
     utf8proc_uint8_t* folded = nullptr;
-    const utf8proc_ssize_t size = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
-                                               static_cast<utf8proc_ssize_t>(valid.size()), &folded, options);
+    const utf8proc_ssize_t size =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                     static_cast<utf8proc_ssize_t>(valid.size()), &folded, kOptions);
     const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(folded, &std::free);
     if (size < 0) return false;
     out.assign(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(size));

@@ -62,13 +62,13 @@ term::Cmd AddScreen::update(const Env& env, const term::Msg& msg) {
   }
   if (busy_) return nullptr;
   if (category_) {
-    if (keyOpen.matches(msg)) return submit(env);
+    if (kKeyOpen.matches(msg)) return submit(env);
     name_.update(msg);
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
   if (auto moved = categories_.move(env, id(), msg)) return *moved;
-  if (keyOpen.matches(msg)) {
+  if (kKeyOpen.matches(msg)) {
     if (const api::Category* picked = categories_.current()) {
       category_ = *picked;
       name_.focus();

@@ -34,7 +34,7 @@ struct AddRoutes {
 };
 
 class AddScreenTest : public ::testing::Test, protected AddRoutes {
- protected:
+ public:
   void type(std::string_view text) {
     for (char c : text) session.press(std::string(1, c));
   }

@@ -28,7 +28,7 @@ struct BrowseService {
 };
 
 class BrowseTest : public ::testing::Test, protected BrowseService {
- protected:
+ public:
   void topicAnswers(const std::string& topic) {
     service.on("GET", "/v1/categories/films/topics/t1", FakeService::json(200, R"({"data": )" + topic + "}"));
   }

@@ -21,12 +21,12 @@ term::Cmd CategoriesScreen::update(const Env& env, const term::Msg& msg) {
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
   if (auto moved = list_.move(env, id(), msg)) return *moved;
-  if (keySearch.matches(msg)) return push(newSearchScreen());
-  if (keyAdd.matches(msg)) {
+  if (kKeySearch.matches(msg)) return push(newSearchScreen());
+  if (kKeyAdd.matches(msg)) {
     const api::Category* category = list_.current();
     return push(category ? newAddScreen(*category) : newAddScreen());
   }
-  if (keyOpen.matches(msg)) {
+  if (kKeyOpen.matches(msg)) {
     if (const api::Category* category = list_.current()) return push(newTopicsScreen(*category));
   }
   return nullptr;

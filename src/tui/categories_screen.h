@@ -9,7 +9,7 @@ namespace plovrin::tui {
 
 class CategoriesScreen : public Screen, public Reloader {
  public:
-  std::vector<Binding> keys() const override { return {keyOpen, keyAdd, keySearch}; }
+  std::vector<Binding> keys() const override { return {kKeyOpen, kKeyAdd, kKeySearch}; }
   term::Cmd load(const Env& env) override;
   term::Cmd reload(const Env& env) override { return load(env); }
   std::string title() const override { return "Library"; }

@@ -44,17 +44,17 @@ term::Cmd CollectionScreen::update(const Env&, const term::Msg& msg) {
   if (!collection_ || collection_->Topics.empty() || !msg.is<term::KeyMsg>()) return nullptr;
   const int last = static_cast<int>(collection_->Topics.size()) - 1;
   const api::Topic& topic = collection_->Topics[static_cast<std::size_t>(cursor_)];
-  if (keyUp.matches(msg)) {
+  if (kKeyUp.matches(msg)) {
     cursor_ = std::max(cursor_ - 1, 0);
-  } else if (keyDown.matches(msg)) {
+  } else if (kKeyDown.matches(msg)) {
     cursor_ = std::min(cursor_ + 1, last);
   } else if (topic.ID.empty() || topic.CategoryID.empty()) {
     // A topic the service sent without its ids cannot be named in a route, so neither opened
     // nor rated.
     return nullptr;
-  } else if (keyOpen.matches(msg)) {
+  } else if (kKeyOpen.matches(msg)) {
     return push(newTopicScreen(topic.CategoryID, topic.ID, topic.Name));
-  } else if (keyRate.matches(msg)) {
+  } else if (kKeyRate.matches(msg)) {
     return push(newRateScreen(topic.Rating, RateTarget{.category = topic.CategoryID,
                                                        .topic = topic.ID,
                                                        .name = topic.Name,

@@ -18,7 +18,7 @@ class CollectionScreen : public Screen, public Reloader {
   CollectionScreen(std::string collectionID, std::string name)
       : id_(std::move(collectionID)), name_(std::move(name)) {}
 
-  std::vector<Binding> keys() const override { return {keyOpen, keyRate}; }
+  std::vector<Binding> keys() const override { return {kKeyOpen, kKeyRate}; }
   term::Cmd load(const Env& env) override;
   term::Cmd reload(const Env& env) override { return load(env); }
   std::string title() const override;

@@ -19,7 +19,7 @@ term::Cmd CollectionsScreen::update(const Env& env, const term::Msg& msg) {
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
   if (auto moved = list_.move(env, id(), msg)) return *moved;
-  if (keyOpen.matches(msg)) {
+  if (kKeyOpen.matches(msg)) {
     const api::Collection* collection = list_.current();
     // Without an id the route would name the list itself.
     if (collection && !collection->ID.empty()) {

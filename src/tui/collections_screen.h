@@ -10,7 +10,7 @@ namespace plovrin::tui {
 
 class CollectionsScreen : public Screen {
  public:
-  std::vector<Binding> keys() const override { return {keyOpen}; }
+  std::vector<Binding> keys() const override { return {kKeyOpen}; }
   term::Cmd load(const Env& env) override;
   std::string title() const override { return "Collections"; }
   term::Cmd update(const Env& env, const term::Msg& msg) override;

@@ -23,13 +23,13 @@ namespace plovrin::tui {
 
 // Who a screen is: answers find their screen by this, never by address, so that an answer for a
 // screen that has left can never reach a new one that happens to live at the same place.
-using ScreenId = std::uint64_t;
+using ScreenID = std::uint64_t;
 
 // The answer of a fetch. Without an error, value holds what the operation gave; request is the
 // number the asker chose for it (0 when it did not care), so that a late answer to a request
 // that was overtaken can be told apart.
 struct Done {
-  ScreenId to = 0;
+  ScreenID to = 0;
   std::any value;
   std::optional<Error> err;
   std::uint64_t request = 0;
@@ -56,7 +56,7 @@ struct Env {
   // the program's, cancelled when it ends, so that quitting never waits for a request in flight.
   // The operation sees only what it captured and the client.
   template <class Operation>
-  term::Cmd fetch(ScreenId to, Operation operation, std::uint64_t request = 0) const {
+  term::Cmd fetch(ScreenID to, Operation operation, std::uint64_t request = 0) const {
     return [client = client, to, request, operation = std::move(operation)](const Context& ctx) -> term::Msg {
       auto got = operation(ctx, *client);
       if (!got) return Done{to, {}, got.error(), request};

@@ -56,11 +56,11 @@ term::Cmd HomeScreen::update(const Env&, const term::Msg& msg) {
   const auto* key = msg.as<term::KeyMsg>();
   if (!key) return nullptr;
   const auto all = choices();
-  if (keyUp.matches(*key)) {
+  if (kKeyUp.matches(*key)) {
     cursor_ = std::max(cursor_ - 1, 0);
-  } else if (keyDown.matches(*key)) {
+  } else if (kKeyDown.matches(*key)) {
     cursor_ = std::min(cursor_ + 1, static_cast<int>(all.size()) - 1);
-  } else if (keyOpen.matches(*key)) {
+  } else if (kKeyOpen.matches(*key)) {
     return open(all[static_cast<std::size_t>(cursor_)]);
   } else {
     for (const Choice& choice : all) {

@@ -22,28 +22,28 @@ struct Binding {
   bool matches(const term::Msg& msg) const;
 };
 
-extern const Binding keyBrowser;
-extern const Binding keyNewCode;
-extern const Binding keyRate;
-extern const Binding keyAdd;
-extern const Binding keySearch;
-extern const Binding keyMarkRead;
-extern const Binding keyMarkAllRead;
-extern const Binding keyLower;
-extern const Binding keyHigher;
-extern const Binding keyLowest;
-extern const Binding keyHighest;
-extern const Binding keyDigits;
-extern const Binding keyNote;
-extern const Binding keySave;
-extern const Binding keySubmit;
-extern const Binding keyResults;
-extern const Binding keyUp;
-extern const Binding keyDown;
-extern const Binding keyOpen;
-extern const Binding keyBack;
-extern const Binding keyHelp;
-extern const Binding keyQuit;
-extern const Binding keyForceQuit;  // no help: it is never offered, only honoured
+extern const Binding kKeyBrowser;
+extern const Binding kKeyNewCode;
+extern const Binding kKeyRate;
+extern const Binding kKeyAdd;
+extern const Binding kKeySearch;
+extern const Binding kKeyMarkRead;
+extern const Binding kKeyMarkAllRead;
+extern const Binding kKeyLower;
+extern const Binding kKeyHigher;
+extern const Binding kKeyLowest;
+extern const Binding kKeyHighest;
+extern const Binding kKeyDigits;
+extern const Binding kKeyNote;
+extern const Binding kKeySave;
+extern const Binding kKeySubmit;
+extern const Binding kKeyResults;
+extern const Binding kKeyUp;
+extern const Binding kKeyDown;
+extern const Binding kKeyOpen;
+extern const Binding kKeyBack;
+extern const Binding kKeyHelp;
+extern const Binding kKeyQuit;
+extern const Binding kKeyForceQuit;  // no help: it is never offered, only honoured
 
 }  // namespace plovrin::tui

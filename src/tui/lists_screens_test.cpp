@@ -88,7 +88,7 @@ struct ListsService {
 };
 
 class ListsScreensTest : public ::testing::Test, protected ListsService {
- protected:
+ public:
   void open(ScreenPtr screen) { session.send(PushMsg{std::move(screen)}); }
   std::size_t depth() { return session.model().screens().size(); }
 
@@ -201,7 +201,7 @@ TEST_F(ListsScreensTest, ACollectionThatFailsToLoadIgnoresEveryKey) {
 }
 
 class CollectionReloadTest : public ListsScreensTest {
- protected:
+ public:
   // Opens the collection, moves to its last topic and comes back to it from that topic's screen
   // after a change, which reloads it with whatever the service now answers.
   void reloadAnswering(FakeReply reply) {

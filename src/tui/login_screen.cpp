@@ -52,8 +52,8 @@ term::Cmd LoginScreen::update(const Env& env, const term::Msg& msg) {
         },
         attempt_);
   }
-  if (keyNewCode.matches(msg)) return load(env);
-  if (keyBrowser.matches(msg) && code_) {
+  if (kKeyNewCode.matches(msg)) return load(env);
+  if (kKeyBrowser.matches(msg) && code_) {
     if (env.openBrowser && env.openBrowser(code_->VerificationURIComplete)) {
       return say("Your browser is opening with the code filled in.");
     }

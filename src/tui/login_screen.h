@@ -25,7 +25,7 @@ struct Approval {
 
 class LoginScreen : public Screen {
  public:
-  std::vector<Binding> keys() const override { return {keyBrowser, keyNewCode}; }
+  std::vector<Binding> keys() const override { return {kKeyBrowser, kKeyNewCode}; }
   term::Cmd load(const Env& env) override;
   std::string title() const override { return "Sign in"; }
   term::Cmd update(const Env& env, const term::Msg& msg) override;

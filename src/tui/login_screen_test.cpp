@@ -23,7 +23,7 @@ std::string deviceCode(const std::string& secret, const std::string& userCode) {
 }
 
 class LoginTest : public ::testing::Test {
- protected:
+ public:
   LoginTest() {
     service.on("POST", "/oauth/device/code", FakeService::json(200, deviceCode("secret-a", "abcdwxyz")));
     service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"name": "Mara"}})"));

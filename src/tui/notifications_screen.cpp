@@ -28,13 +28,13 @@ term::Cmd NotificationsScreen::update(const Env& env, const term::Msg& msg) {
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
   if (auto moved = list_.move(env, id(), msg)) return *moved;
-  if (keyMarkAllRead.matches(msg)) {
+  if (kKeyMarkAllRead.matches(msg)) {
     return env.fetch(id(), [](const Context& ctx, api::Client& client) -> Result<MarkedRead> {
       PLOVRIN_CHECK(api::MarkAllRead(client, ctx));
       return MarkedRead{};
     });
   }
-  if (keyMarkRead.matches(msg)) {
+  if (kKeyMarkRead.matches(msg)) {
     const api::Notification* notification = list_.current();
     // Without an id there is nothing to name; its answer would also read as "all marked".
     if (!notification || notification->Read || notification->ID.empty()) return nullptr;

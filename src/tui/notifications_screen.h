@@ -18,7 +18,7 @@ struct MarkedRead {
 
 class NotificationsScreen : public Screen {
  public:
-  std::vector<Binding> keys() const override { return {keyMarkRead, keyMarkAllRead}; }
+  std::vector<Binding> keys() const override { return {kKeyMarkRead, kKeyMarkAllRead}; }
   term::Cmd load(const Env& env) override;
   std::string title() const override { return "Notifications"; }
   term::Cmd update(const Env& env, const term::Msg& msg) override;

@@ -73,9 +73,9 @@ class Pager {
   }
 
   Moved navigate(const term::Msg& msg) {
-    if (keyUp.matches(msg)) {
+    if (kKeyUp.matches(msg)) {
       cursor = std::max(cursor - 1, 0);
-    } else if (keyDown.matches(msg)) {
+    } else if (kKeyDown.matches(msg)) {
       cursor = std::max(std::min(cursor + 1, static_cast<int>(items.size()) - 1), 0);
     } else {
       return {};
@@ -85,11 +85,11 @@ class Pager {
   }
 
   // Starts afresh and asks for the first page, answered to the screen `to`.
-  term::Cmd load(const Env& env, ScreenId to) { return fetch(env, to, start()); }
+  term::Cmd load(const Env& env, ScreenID to) { return fetch(env, to, start()); }
 
   // The cursor keys: nothing when the message is not one, else the command that follows (the next
   // page's fetch when the cursor reached the end of what is loaded, or none).
-  std::optional<term::Cmd> move(const Env& env, ScreenId to, const term::Msg& msg) {
+  std::optional<term::Cmd> move(const Env& env, ScreenID to, const term::Msg& msg) {
     const Moved moved = navigate(msg);
     if (!moved.handled) return std::nullopt;
     if (moved.more) return fetch(env, to, nextPage());
@@ -130,7 +130,7 @@ class Pager {
   }
 
  private:
-  term::Cmd fetch(const Env& env, ScreenId to, int number) const {
+  term::Cmd fetch(const Env& env, ScreenID to, int number) const {
     return env.fetch(
         to,
         [read = read_, number](const Context& ctx, api::Client& client) { return read(ctx, client, number); },

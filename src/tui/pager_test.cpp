@@ -42,7 +42,7 @@ struct LibraryService {
 };
 
 class PagerTest : public ::testing::Test, protected LibraryService {
- protected:
+ public:
   void openLibrary(int total) {
     service.on("GET", "/v1/categories", categoryPages(total));
     session.press("l");

@@ -35,8 +35,8 @@ class RateScreen : public Screen {
 
   std::vector<Binding> keys() const override {
     return {Binding{{"left", "right"}, "←/→", scale_.isLong() ? "move by one" : "move in halves"},
-            Binding{{"home", "end"}, "home/end", "ends"}, Binding{{"0"}, "0-9", "exact score"}, keyNote,
-            keySave};
+            Binding{{"home", "end"}, "home/end", "ends"}, Binding{{"0"}, "0-9", "exact score"}, kKeyNote,
+            kKeySave};
   }
   term::Cmd load(const Env&) override { return nullptr; }
   std::string title() const override { return target_.adding ? "Add " + shownLine(target_.name) : "Rate"; }
@@ -72,8 +72,8 @@ term::Cmd RateScreen::update(const Env& env, const term::Msg& msg) {
     return nullptr;
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
-  if (keySave.matches(msg)) return save(env);
-  if (keyNote.matches(msg)) {
+  if (kKeySave.matches(msg)) return save(env);
+  if (kKeyNote.matches(msg)) {
     noteFocus_ = !noteFocus_;
     if (noteFocus_) {
       note_.focus();
@@ -92,19 +92,19 @@ term::Cmd RateScreen::update(const Env& env, const term::Msg& msg) {
 
 void RateScreen::scoreKey(const term::Msg& msg) {
   const auto* key = msg.as<term::KeyMsg>();
-  if (keyHigher.matches(msg)) {
+  if (kKeyHigher.matches(msg)) {
     value_ = scale_.stepFrom(value_, true);
     typed_.clear();
-  } else if (keyLower.matches(msg)) {
+  } else if (kKeyLower.matches(msg)) {
     value_ = scale_.stepFrom(value_, false);
     typed_.clear();
-  } else if (keyLowest.matches(msg)) {
+  } else if (kKeyLowest.matches(msg)) {
     value_ = scale_.min;
     typed_.clear();
-  } else if (keyHighest.matches(msg)) {
+  } else if (kKeyHighest.matches(msg)) {
     value_ = scale_.max;
     typed_.clear();
-  } else if (keyDigits.matches(msg)) {
+  } else if (kKeyDigits.matches(msg)) {
     if (typed_.size() < kMaxTyped) typed_ += key->name() == "," ? std::string(".") : key->name();
     readTyped();
   } else if (key->name() == "backspace") {

@@ -33,7 +33,7 @@ std::string topicReply(const std::string& ratings) {
 }
 
 class RateScreenTest : public ::testing::Test {
- protected:
+ public:
   RateScreenTest() {
     service.on("GET", "/v1/me", FakeService::json(200, R"({"data": {"name": "Mara"}})"));
     service.on("GET", "/v1/notifications", FakeService::json(200, R"({"data": [], "unreadCount": 0})"));

@@ -7,14 +7,14 @@
 namespace plovrin::tui {
 
 namespace {
-std::atomic<ScreenId> lastScreenId{0};
+std::atomic<ScreenID> lastScreenID{0};
 
 term::Cmd deliver(term::Msg msg) {
   return [msg = std::move(msg)]() { return msg; };
 }
 }  // namespace
 
-Screen::Screen() : id_(++lastScreenId) {}
+Screen::Screen() : id_(++lastScreenID) {}
 
 term::Cmd push(ScreenPtr to) { return deliver(PushMsg{std::move(to)}); }
 term::Cmd replace(ScreenPtr to) { return deliver(ReplaceMsg{std::move(to)}); }

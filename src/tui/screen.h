@@ -21,7 +21,7 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  ScreenId id() const { return id_; }
+  ScreenID id() const { return id_; }
 
   // The screen's own keys, for the key help.
   virtual std::vector<Binding> keys() const = 0;
@@ -34,7 +34,7 @@ class Screen {
   virtual std::string view(const Env& env) const = 0;
 
  private:
-  ScreenId id_;
+  ScreenID id_;
 };
 
 // A screen showing data that other screens change: reloaded when it comes back on top after a

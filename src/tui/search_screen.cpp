@@ -22,7 +22,7 @@ class SearchScreen : public Screen {
  public:
   SearchScreen() { input_.focus(); }
 
-  std::vector<Binding> keys() const override { return {keySubmit, keyResults}; }
+  std::vector<Binding> keys() const override { return {kKeySubmit, kKeyResults}; }
   term::Cmd load(const Env&) override { return nullptr; }
   std::string title() const override { return "Search"; }
   bool typing() const override { return !inResults_; }
@@ -54,7 +54,7 @@ term::Cmd SearchScreen::update(const Env& env, const term::Msg& msg) {
 }
 
 term::Cmd SearchScreen::inputKey(const Env& env, const term::Msg& msg) {
-  if (keySubmit.matches(msg)) {
+  if (kKeySubmit.matches(msg)) {
     const std::string query(trimSpace(input_.value()));
     if (query.empty()) return nullptr;
     busy_ = true;
@@ -63,7 +63,7 @@ term::Cmd SearchScreen::inputKey(const Env& env, const term::Msg& msg) {
         [query](const Context& ctx, api::Client& client) { return api::Search(client, ctx, query, ""); },
         ++latest_);
   }
-  if (keyResults.matches(msg) && !results_.empty()) {
+  if (kKeyResults.matches(msg) && !results_.empty()) {
     inResults_ = true;
     input_.blur();
     return nullptr;
@@ -73,16 +73,16 @@ term::Cmd SearchScreen::inputKey(const Env& env, const term::Msg& msg) {
 }
 
 term::Cmd SearchScreen::resultKey(const term::Msg& msg) {
-  if (keyUp.matches(msg)) {
+  if (kKeyUp.matches(msg)) {
     if (cursor_ == 0) {
       inResults_ = false;
       input_.focus();
     } else {
       --cursor_;
     }
-  } else if (keyDown.matches(msg)) {
+  } else if (kKeyDown.matches(msg)) {
     cursor_ = std::max(std::min(cursor_ + 1, static_cast<int>(results_.size()) - 1), 0);
-  } else if (keyOpen.matches(msg) && cursor_ < static_cast<int>(results_.size())) {
+  } else if (kKeyOpen.matches(msg) && cursor_ < static_cast<int>(results_.size())) {
     return openResult(results_[static_cast<std::size_t>(cursor_)]);
   }
   return nullptr;

@@ -29,7 +29,7 @@ struct SearchRoutes {
 };
 
 class SearchScreenTest : public ::testing::Test, protected SearchRoutes {
- protected:
+ public:
   SearchScreenTest() { session.press("/"); }
   void type(std::string_view text) {
     for (char c : text) session.press(std::string(1, c));

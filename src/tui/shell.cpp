@@ -77,16 +77,16 @@ term::Cmd Model::update(const term::Msg& msg) {
 }
 
 term::Cmd Model::key(const term::KeyMsg& key, const term::Msg& msg) {
-  if (keyForceQuit.matches(key)) return term::Quit();
+  if (kKeyForceQuit.matches(key)) return term::Quit();
   if (showHelp_) {
-    if (keyQuit.matches(key)) return term::Quit();
+    if (kKeyQuit.matches(key)) return term::Quit();
     showHelp_ = false;
     return nullptr;
   }
-  if (keyBack.matches(key)) return back();
+  if (kKeyBack.matches(key)) return back();
   if (!top().typing()) {
-    if (keyQuit.matches(key)) return term::Quit();
-    if (keyHelp.matches(key)) {
+    if (kKeyQuit.matches(key)) return term::Quit();
+    if (kKeyHelp.matches(key)) {
       showHelp_ = true;
       return nullptr;
     }
@@ -145,7 +145,7 @@ std::string Model::view() const {
   std::vector<Binding> own = top().keys();
   if (showHelp_) {
     std::vector<Binding> all = own;
-    all.insert(all.end(), {keyUp, keyDown, keyOpen, keyBack, keyHelp, keyQuit});
+    all.insert(all.end(), {kKeyUp, kKeyDown, kKeyOpen, kKeyBack, kKeyHelp, kKeyQuit});
     frame += styles.title("Keys") + "\n\n" + fullHelp(env_, all);
   } else {
     frame += top().view(env_);
@@ -153,7 +153,7 @@ std::string Model::view() const {
   frame += "\n\n";
   if (!status_.empty()) frame += statusErr_ ? styles.accent("! " + status_) : styles.muted(status_);
   frame += "\n";
-  own.insert(own.end(), {keyBack, keyHelp, keyQuit});
+  own.insert(own.end(), {kKeyBack, kKeyHelp, kKeyQuit});
   return frame + shortHelp(env_, own);
 }
 

@@ -21,7 +21,7 @@ class Probe : public Screen, public Reloader {
  public:
   explicit Probe(std::string title, bool typing = false) : title_(std::move(title)), typing_(typing) {}
 
-  std::vector<Binding> keys() const override { return {keyOpen}; }
+  std::vector<Binding> keys() const override { return {kKeyOpen}; }
   term::Cmd load(const Env&) override {
     ++loads;
     return nullptr;
@@ -64,7 +64,7 @@ struct HomeService {
 
 // A session signed in, on home.
 class ShellTest : public ::testing::Test, protected HomeService {
- protected:
+ public:
   std::shared_ptr<Probe> pushProbe(std::string title, bool typing = false) {
     auto probe = std::make_shared<Probe>(std::move(title), typing);
     session.send(PushMsg{probe});
@@ -149,7 +149,7 @@ TEST_F(ShellTest, OnlyTheScreenComingBackOnTopReloads) {
 
 TEST_F(ShellTest, AnswersFindTheirScreenAndErrorsReachTheStatusLine) {
   auto films = pushProbe("Films");
-  const ScreenId filmsID = films->id();
+  const ScreenID filmsID = films->id();
   session.send(Done{filmsID, std::string("rows"), std::nullopt});
   EXPECT_EQ(films->answers, 1);
   EXPECT_TRUE(films->valueSeen);
@@ -233,7 +233,7 @@ TEST(Frame, PathLineLosesCrumbsFromTheFront) {
 }
 
 TEST(Frame, KeyHelpKeepsOnlyWholeItems) {
-  const std::vector<Binding> bindings{keyOpen, keyBack, keyHelp, keyQuit};
+  const std::vector<Binding> bindings{kKeyOpen, kKeyBack, kKeyHelp, kKeyQuit};
   struct Case {
     int width;
     const char* want;

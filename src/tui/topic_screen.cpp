@@ -39,11 +39,11 @@ term::Cmd TopicScreen::update(const Env&, const term::Msg& msg) {
   }
   if (!topic_ || !msg.is<term::KeyMsg>()) return nullptr;
   const int last = static_cast<int>(topic_->Ratings.size()) - 1;
-  if (keyUp.matches(msg)) {
+  if (kKeyUp.matches(msg)) {
     cursor_ = std::max(cursor_ - 1, 0);
-  } else if (keyDown.matches(msg)) {
+  } else if (kKeyDown.matches(msg)) {
     cursor_ = std::max(std::min(cursor_ + 1, last), 0);
-  } else if (keyRate.matches(msg)) {
+  } else if (kKeyRate.matches(msg)) {
     if (!topic_->CanRate) return fail("You cannot rate this topic.");
     std::optional<double> latest;
     if (!topic_->Ratings.empty()) latest = topic_->Ratings.front().Score;

@@ -16,7 +16,7 @@ class TopicScreen : public Screen, public Reloader {
   TopicScreen(std::string categoryID, std::string topicID, std::string name)
       : category_(std::move(categoryID)), id_(std::move(topicID)), name_(std::move(name)) {}
 
-  std::vector<Binding> keys() const override { return {keyRate}; }
+  std::vector<Binding> keys() const override { return {kKeyRate}; }
   term::Cmd load(const Env& env) override;
   term::Cmd reload(const Env& env) override { return load(env); }
   std::string title() const override;

@@ -23,11 +23,11 @@ term::Cmd TopicsScreen::update(const Env& env, const term::Msg& msg) {
   }
   if (!msg.is<term::KeyMsg>()) return nullptr;
   if (auto moved = list_.move(env, id(), msg)) return *moved;
-  if (keyAdd.matches(msg)) return push(newAddScreen(category_));
+  if (kKeyAdd.matches(msg)) return push(newAddScreen(category_));
   const api::Topic* topic = list_.current();
   if (!topic) return nullptr;
-  if (keyOpen.matches(msg)) return push(newTopicScreen(category_.ID, topic->ID, topic->Name));
-  if (keyRate.matches(msg)) {
+  if (kKeyOpen.matches(msg)) return push(newTopicScreen(category_.ID, topic->ID, topic->Name));
+  if (kKeyRate.matches(msg)) {
     return push(newRateScreen(topic->Rating, RateTarget{.category = category_.ID,
                                                         .topic = topic->ID,
                                                         .name = topic->Name,

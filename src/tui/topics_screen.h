@@ -16,7 +16,7 @@ class TopicsScreen : public Screen, public Reloader {
           return api::Topics(client, ctx, categoryID, api::ListQuery{.Page = page});
         }) {}
 
-  std::vector<Binding> keys() const override { return {keyOpen, keyRate, keyAdd}; }
+  std::vector<Binding> keys() const override { return {kKeyOpen, kKeyRate, kKeyAdd}; }
   term::Cmd load(const Env& env) override;
   term::Cmd reload(const Env& env) override { return load(env); }
   std::string title() const override;

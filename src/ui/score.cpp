@@ -10,9 +10,9 @@ namespace plovrin::ui {
 
 namespace {
 
-constexpr std::string_view fullBox = "■";
-constexpr std::string_view halfBox = "◧";
-constexpr std::string_view emptyBox = "□";
+constexpr std::string_view kFullBox = "■";
+constexpr std::string_view kHalfBox = "◧";
+constexpr std::string_view kEmptyBox = "□";
 
 // Scales of more than ten steps are drawn with ten boxes and shown without decimals.
 bool isWide(int min, int max) { return min < max && std::int64_t{max} - min + 1 > 10; }
@@ -32,10 +32,10 @@ std::string Boxes(int min, int max, double score) {
   const int full = halves / 2;
   const int half = halves % 2;
   std::string out;
-  out.reserve(static_cast<std::size_t>(boxes) * fullBox.size());
-  for (int i = 0; i < full; ++i) out += fullBox;
-  if (half) out += halfBox;
-  for (int i = full + half; i < boxes; ++i) out += emptyBox;
+  out.reserve(static_cast<std::size_t>(boxes) * kFullBox.size());
+  for (int i = 0; i < full; ++i) out += kFullBox;
+  if (half) out += kHalfBox;
+  for (int i = full + half; i < boxes; ++i) out += kEmptyBox;
   return out;
 }
 

@@ -37,7 +37,7 @@ TEST(Score, ValueAndScore) {
     int min, max;
     double score;
     const char* value;
-    const char* score_;
+    const char* shown;
   } cases[] = {
       {1, 10, 7.5, "7.5", "■■■■■■■◧□□ 7.5/10"},
       {1, 10, 8, "8.0", "■■■■■■■■□□ 8.0/10"},
@@ -51,7 +51,7 @@ TEST(Score, ValueAndScore) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Value(c.min, c.max, c.score), c.value) << c.min << ".." << c.max << " " << c.score;
-    EXPECT_EQ(Score(c.min, c.max, c.score), c.score_) << c.min << ".." << c.max << " " << c.score;
+    EXPECT_EQ(Score(c.min, c.max, c.score), c.shown) << c.min << ".." << c.max << " " << c.score;
   }
 }
 

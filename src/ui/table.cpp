@@ -11,7 +11,7 @@ namespace plovrin::ui {
 
 namespace {
 
-constexpr std::size_t padding = 2;
+constexpr std::size_t kPadding = 2;
 
 // Lays lines of cells out the way a tab-stop writer does: every cell but a line's last ends at
 // a tab stop, and a column's stop is shared by each run of consecutive lines that have a cell
@@ -40,7 +40,7 @@ class Layout {
       first = line;
       std::size_t width = 0;
       for (; line < end && column < aligned(line); ++line) {
-        width = std::max(width, charCount((*lines_[line])[column]) + padding);
+        width = std::max(width, charCount((*lines_[line])[column]) + kPadding);
       }
       widths_.push_back(width);
       arrange(first, line);

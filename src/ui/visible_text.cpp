@@ -8,7 +8,7 @@ namespace {
 
 // How a whole UTF-8 sequence (or a single byte) is shown; empty when it passes as it is.
 std::string shownAs(std::string_view sequence) {
-  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr char kHex[] = "0123456789ABCDEF";
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
   if (sequence.size() == 1) {
     unsigned char c = byte(0);
@@ -26,8 +26,8 @@ std::string shownAs(std::string_view sequence) {
     const bool isolate = byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;    // U+2066..U+2069
     if (embedding || isolate) {
       unsigned code = 0x2000u + ((byte(1) & 0x3Fu) << 6) + (byte(2) & 0x3Fu);
-      return std::string("<U+") + hex[(code >> 12) & 0xF] + hex[(code >> 8) & 0xF] + hex[(code >> 4) & 0xF] +
-             hex[code & 0xF] + ">";
+      return std::string("<U+") + kHex[(code >> 12) & 0xF] + kHex[(code >> 8) & 0xF] +
+             kHex[(code >> 4) & 0xF] + kHex[code & 0xF] + ">";
     }
   }
   return {};

@@ -9,7 +9,7 @@ namespace plovrin::update {
 
 Result<std::string> downloadRelease(const Context& ctx, api::Transport& transport, const std::string& address,
                                     std::function<void(std::size_t, std::size_t)> progress) {
-  api::HttpRequest request;
+  api::HTTPRequest request;
   request.method = "GET";
   request.url = address;
   request.maxBody = kMaxArchiveBytes;

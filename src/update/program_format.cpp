@@ -47,9 +47,9 @@ bool isConsolePeForAmd64(std::string_view bytes) {
 }  // namespace
 
 bool isProgramFor(std::string_view bytes, std::string_view platform) {
-  constexpr std::uint32_t kElfX86_64 = 62, kElfAArch64 = 183;
-  if (platform == "linux-amd64") return isElfFor(bytes, kElfX86_64);
-  if (platform == "linux-arm64") return isElfFor(bytes, kElfAArch64);
+  constexpr std::uint32_t kElfAmd64 = 62, kElfArm64 = 183;
+  if (platform == "linux-amd64") return isElfFor(bytes, kElfAmd64);
+  if (platform == "linux-arm64") return isElfFor(bytes, kElfArm64);
   if (platform == "windows-amd64") return isConsolePeForAmd64(bytes);
   return false;
 }

@@ -332,7 +332,7 @@ FakeReply FakeService::serve(RecordedRequest request) {
 }
 
 FakeService::FakeService()
-    : server_(std::make_unique<HttpServer>([this](RecordedRequest& request) {
+    : server_(std::make_unique<HTTPServer>([this](RecordedRequest& request) {
         request.query = parseForm(request.rawQuery);
         return serve(std::move(request));
       })) {

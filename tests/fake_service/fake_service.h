@@ -28,7 +28,7 @@
 
 namespace plovrin {
 
-class HttpServer;
+class HTTPServer;
 
 // One reply of a route.
 struct FakeReply {
@@ -139,7 +139,7 @@ class FakeService {
   std::vector<std::shared_ptr<Route>> routes_;
   std::vector<RecordedRequest> requests_;
   // Last, so that it stops first: its connections answer from the members above.
-  std::unique_ptr<HttpServer> server_;
+  std::unique_ptr<HTTPServer> server_;
 };
 
 }  // namespace plovrin

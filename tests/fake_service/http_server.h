@@ -14,18 +14,18 @@
 
 namespace plovrin {
 
-class HttpServer {
+class HTTPServer {
  public:
   // Fills everything of the request but `query` and `route`, which are FakeService's own.
   using Answer = std::function<FakeReply(RecordedRequest&)>;
 
   // Listens at once; port() is 0 when no port could be had.
-  explicit HttpServer(Answer answer);
+  explicit HTTPServer(Answer answer);
   // Stops listening and closes every connection, including those a client keeps open for more
   // requests, so that it never waits out a keep-alive time-out.
-  ~HttpServer();
-  HttpServer(const HttpServer&) = delete;
-  HttpServer& operator=(const HttpServer&) = delete;
+  ~HTTPServer();
+  HTTPServer(const HTTPServer&) = delete;
+  HTTPServer& operator=(const HTTPServer&) = delete;
 
   int port() const;
 

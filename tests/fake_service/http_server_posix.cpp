@@ -75,13 +75,13 @@ void shutDownConnections(int port) {
 
 }  // namespace
 
-struct HttpServer::Impl {
+struct HTTPServer::Impl {
   httplib::Server server;
   std::thread thread;
   int port = 0;
 };
 
-HttpServer::HttpServer(Answer answer) : impl_(std::make_unique<Impl>()) {
+HTTPServer::HTTPServer(Answer answer) : impl_(std::make_unique<Impl>()) {
   auto& server = impl_->server;
   // Enough workers for every connection a test keeps open at once (keep-alive holds one each).
   server.new_task_queue = [] { return new httplib::ThreadPool(64); };
@@ -140,13 +140,13 @@ HttpServer::HttpServer(Answer answer) : impl_(std::make_unique<Impl>()) {
   }
 }
 
-HttpServer::~HttpServer() {
+HTTPServer::~HTTPServer() {
   if (!impl_->thread.joinable()) return;
   impl_->server.stop();
   shutDownConnections(impl_->port);
   impl_->thread.join();
 }
 
-int HttpServer::port() const { return impl_->port; }
+int HTTPServer::port() const { return impl_->port; }
 
 }  // namespace plovrin

@@ -194,7 +194,7 @@ std::optional<std::string> readChunked(Reader& reader) {
 
 }  // namespace
 
-struct HttpServer::Impl {
+struct HTTPServer::Impl {
   Answer answer;
   bool started = false;  // Winsock, which each start must end
   SOCKET listener = INVALID_SOCKET;
@@ -281,7 +281,7 @@ struct HttpServer::Impl {
   }
 };
 
-HttpServer::HttpServer(Answer answer) : impl_(std::make_unique<Impl>()) {
+HTTPServer::HTTPServer(Answer answer) : impl_(std::make_unique<Impl>()) {
   impl_->answer = std::move(answer);
   WSADATA data;
   if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
@@ -303,7 +303,7 @@ HttpServer::HttpServer(Answer answer) : impl_(std::make_unique<Impl>()) {
   impl_->acceptor = std::thread([impl = impl_.get()] { impl->acceptAll(); });
 }
 
-HttpServer::~HttpServer() {
+HTTPServer::~HTTPServer() {
   if (impl_->listener != INVALID_SOCKET) {
     // Each thread sees it within a wait, the acceptor first; no connection thread starts after it.
     impl_->stopping = true;
@@ -314,6 +314,6 @@ HttpServer::~HttpServer() {
   if (impl_->started) ::WSACleanup();
 }
 
-int HttpServer::port() const { return impl_->port; }
+int HTTPServer::port() const { return impl_->port; }
 
 }  // namespace plovrin

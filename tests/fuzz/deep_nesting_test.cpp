@@ -1,7 +1,7 @@
 // JSON nested 100,000 levels deep, far beyond the inputs a fuzzer makes: the one depth limit
-// (maxJsonDepth) refuses it wherever it comes in, and nothing on the way recurses as deep. The
-// record codec decodes values that did not necessarily come through parseJson, so it refuses
-// them too: copying such a value into a Json or RawJson member, keeping it as text (a note's
+// (kMaxJSONDepth) refuses it wherever it comes in, and nothing on the way recurses as deep. The
+// record codec decodes values that did not necessarily come through parseJSON, so it refuses
+// them too: copying such a value into a JSON or RawJSON member, keeping it as text (a note's
 // event) or quoting it in an error would each recurse once per level.
 #include <gtest/gtest.h>
 
@@ -29,17 +29,17 @@ std::string nestedObjects(int depth) {
 }
 
 // The text parsed without the depth limit (the JSON library's parser needs no stack per level).
-Json parsedWithoutLimit(const std::string& text) { return Json::parse(text); }
+JSON parsedWithoutLimit(const std::string& text) { return JSON::parse(text); }
 
 // A reply whose "member" holds the value.
-Json replyWith(const std::string& member) { return parsedWithoutLimit("{\"member\":" + member + "}"); }
+JSON replyWith(const std::string& member) { return parsedWithoutLimit("{\"member\":" + member + "}"); }
 
 struct Holder {
-  Json any;
-  RawJson raw;
+  JSON any;
+  RawJSON raw;
   int number = 0;
   std::vector<int> list;
-  std::map<std::string, Json> form;
+  std::map<std::string, JSON> form;
 };
 PLOVRIN_DECLARE_RECORD(Holder);
 PLOVRIN_RECORD(Holder, field("any", &Holder::any), field("raw", &Holder::raw),
@@ -47,7 +47,7 @@ PLOVRIN_RECORD(Holder, field("any", &Holder::any), field("raw", &Holder::raw),
 
 TEST(DeepNesting, ParsingRefusesIt) {
   for (const auto& text : {nestedArrays(kDeep), nestedObjects(kDeep), "[" + nestedObjects(kDeep) + "]"}) {
-    auto parsed = parseJson(text);
+    auto parsed = parseJSON(text);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error().message(), kRefused);
   }
@@ -55,7 +55,7 @@ TEST(DeepNesting, ParsingRefusesIt) {
 
 TEST(DeepNesting, DecodingRefusesItInEveryKindOfMember) {
   // Each would recurse once per level: quoting the value in the error of a number, copying it
-  // into a Json, RawJson (a note's event is one) or map member.
+  // into a JSON, RawJSON (a note's event is one) or map member.
   const struct {
     const char* member;
     std::string value;
@@ -65,14 +65,14 @@ TEST(DeepNesting, DecodingRefusesItInEveryKindOfMember) {
   };
   for (const auto& [member, value] : cases) {
     SCOPED_TRACE(member);
-    auto decoded = fromJson<Holder>(parsedWithoutLimit(std::string("{\"") + member + "\":" + value + "}"));
+    auto decoded = fromJSON<Holder>(parsedWithoutLimit(std::string("{\"") + member + "\":" + value + "}"));
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.error().message(), kRefused);
   }
 }
 
 TEST(DeepNesting, DecodingRefusesItInListsOfRecords) {
-  auto notes = fromJson<std::vector<api::Note>>(
+  auto notes = fromJSON<std::vector<api::Note>>(
       parsedWithoutLimit("[{\"type\":\"event\",\"event\":" + nestedArrays(kDeep) + "}]"));
   ASSERT_FALSE(notes.ok());
   EXPECT_EQ(notes.error().message(), kRefused);
@@ -80,17 +80,17 @@ TEST(DeepNesting, DecodingRefusesItInListsOfRecords) {
 
 TEST(DeepNesting, TheLimitItselfIsAllowed) {
   // The reply's object is one level, the member 999 more.
-  const Json reply = replyWith(nestedArrays(maxJsonDepth - 1));
+  const JSON reply = replyWith(nestedArrays(kMaxJSONDepth - 1));
   EXPECT_FALSE(nestedTooDeep(reply));
   Holder holder;
-  auto decoded = fromJson(Json{{"any", reply["member"]}}, holder);
+  auto decoded = fromJSON(JSON{{"any", reply["member"]}}, holder);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message();
-  EXPECT_EQ(toJson(holder)["any"], reply["member"]);
-  auto text = parseJson(jsonForm(reply));
+  EXPECT_EQ(toJSON(holder)["any"], reply["member"]);
+  auto text = parseJSON(jsonForm(reply));
   ASSERT_TRUE(text.ok()) << text.error().message();
 
-  EXPECT_TRUE(nestedTooDeep(replyWith(nestedArrays(maxJsonDepth))));
-  EXPECT_FALSE(parseJson(jsonForm(replyWith(nestedArrays(maxJsonDepth)))).ok());
+  EXPECT_TRUE(nestedTooDeep(replyWith(nestedArrays(kMaxJSONDepth))));
+  EXPECT_FALSE(parseJSON(jsonForm(replyWith(nestedArrays(kMaxJSONDepth)))).ok());
 }
 
 }  // namespace

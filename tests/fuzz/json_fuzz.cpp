@@ -11,9 +11,9 @@
 
 namespace {
 
-using plovrin::Json;
+using plovrin::JSON;
 
-bool sameNumber(const Json& read, const Json& written) {
+bool sameNumber(const JSON& read, const JSON& written) {
   const double a = read.get<double>();
   if (!std::isfinite(a)) return written.is_null();
   return written.is_number() && written.get<double>() == a;
@@ -21,7 +21,7 @@ bool sameNumber(const Json& read, const Json& written) {
 
 // Whether `written` is what the writer should make of `read` (objects of `read` sorted by name
 // first when `sorted`).
-bool sameValue(const Json& read, const Json& written, bool sorted) {
+bool sameValue(const JSON& read, const JSON& written, bool sorted) {
   if (read.is_number()) return sameNumber(read, written);
   if (read.type() != written.type()) return false;
   if (read.is_array()) {
@@ -45,7 +45,7 @@ bool sameValue(const Json& read, const Json& written, bool sorted) {
   return read == written;
 }
 
-bool sortedAtEveryLevel(const Json& value) {
+bool sortedAtEveryLevel(const JSON& value) {
   if (value.is_array()) {
     for (const auto& item : value) {
       if (!sortedAtEveryLevel(item)) return false;
@@ -62,18 +62,18 @@ bool sortedAtEveryLevel(const Json& value) {
   return true;
 }
 
-void checkWrittenForm(const Json& value, plovrin::JsonOrder order) {
-  const bool sorted = order == plovrin::JsonOrder::sorted;
+void checkWrittenForm(const JSON& value, plovrin::JSONOrder order) {
+  const bool sorted = order == plovrin::JSONOrder::sorted;
   const std::string form = plovrin::jsonForm(value, order);
   FUZZ_CHECK(!form.empty() && form.back() == '\n');
-  auto again = plovrin::parseJson(form);
+  auto again = plovrin::parseJSON(form);
   FUZZ_CHECK(again.ok());
   FUZZ_CHECK(sameValue(value, *again, sorted));
   if (sorted) FUZZ_CHECK(sortedAtEveryLevel(*again));
   // Once through, the form is stable byte for byte. (Not before: -0.0 is written as -0, which
   // reads back as the integer 0.)
   const std::string second = plovrin::jsonForm(*again, order);
-  auto third = plovrin::parseJson(second);
+  auto third = plovrin::parseJSON(second);
   FUZZ_CHECK(third.ok());
   FUZZ_CHECK(plovrin::jsonForm(*third, order) == second);
 }
@@ -82,12 +82,12 @@ void checkWrittenForm(const Json& value, plovrin::JsonOrder order) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = plovrin::fuzz::textOf(data, size);
-  auto parsed = plovrin::parseJson(text);
+  auto parsed = plovrin::parseJSON(text);
   if (!parsed) {
     FUZZ_CHECK(!parsed.error().message().empty());
     return 0;
   }
-  checkWrittenForm(*parsed, plovrin::JsonOrder::asBuilt);
-  checkWrittenForm(*parsed, plovrin::JsonOrder::sorted);
+  checkWrittenForm(*parsed, plovrin::JSONOrder::asBuilt);
+  checkWrittenForm(*parsed, plovrin::JSONOrder::sorted);
   return 0;
 }

@@ -1,5 +1,5 @@
-// The JSON read as it arrives (support/json_stream.h) against the JSON read whole (parseJson): fed in
-// pieces of the size the input's first byte gives, the stream takes exactly the texts parseJson
+// The JSON read as it arrives (support/json_stream.h) against the JSON read whole (parseJSON): fed in
+// pieces of the size the input's first byte gives, the stream takes exactly the texts parseJSON
 // takes as objects, hands over the same members (the arrays of "data" and "topics" item by item),
 // and refuses the rest with a message.
 #include <nlohmann/json.hpp>
@@ -12,23 +12,23 @@
 
 namespace {
 
-using plovrin::Json;
+using plovrin::JSON;
 using plovrin::Status;
 
-struct Rebuilt : plovrin::JsonMemberHandler {
-  Json object = Json::object();
+struct Rebuilt : plovrin::JSONMemberHandler {
+  JSON object = JSON::object();
   std::string open;
   bool itemsOf(std::string_view name) override { return name == "data" || name == "topics"; }
-  Status member(const std::string& name, Json&& value) override {
+  Status member(const std::string& name, JSON&& value) override {
     object[name] = std::move(value);
     return plovrin::ok();
   }
   Status itemsStart(const std::string& name) override {
     open = name;
-    object[name] = Json::array();
+    object[name] = JSON::array();
     return plovrin::ok();
   }
-  Status item(Json&& value) override {
+  Status item(JSON&& value) override {
     object[open].push_back(std::move(value));
     return plovrin::ok();
   }
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t piece = 1 + data[0] % 17;
   const std::string_view text = plovrin::fuzz::textOf(data + 1, size - 1);
-  auto whole = plovrin::parseJson(text);
+  auto whole = plovrin::parseJSON(text);
   Rebuilt rebuilt;
-  plovrin::JsonObjectStream stream(rebuilt);
+  plovrin::JSONObjectStream stream(rebuilt);
   Status read = plovrin::ok();
   for (std::size_t at = 0; at < text.size() && read.ok(); at += piece)
     read = stream.feed(text.substr(at, piece));
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(read.ok());
   FUZZ_CHECK(rebuilt.object.dump() == whole->dump());
   // The stream's parser on its own reads the same.
-  auto alone = plovrin::parseJsonText(text);
+  auto alone = plovrin::parseJSONText(text);
   FUZZ_CHECK(alone.ok() && alone->dump() == whole->dump());
   return 0;
 }

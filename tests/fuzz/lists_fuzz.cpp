@@ -26,8 +26,8 @@ class ReplyTransport : public api::Transport {
  public:
   explicit ReplyTransport(std::string body) : body_(std::move(body)) {}
 
-  Result<api::HttpReply> send(const Context&, const api::HttpRequest&) override {
-    api::HttpReply reply;
+  Result<api::HTTPReply> send(const Context&, const api::HTTPRequest&) override {
+    api::HTTPReply reply;
     reply.status = 200;
     reply.header.add("Content-Type", "application/json");
     reply.body = body_;
@@ -48,14 +48,14 @@ void readNumbered(api::Client& client, std::vector<std::string> names) {
   auto page = api::list<T>(client, Context::background(), "things", {}, names);
   if (!page) return checkFailure(page.error());
   FUZZ_CHECK(page->Page.HasMore() == (page->Page.Current < page->Page.Last));
-  FUZZ_CHECK(toJson(page->Items).is_array());
+  FUZZ_CHECK(toJSON(page->Items).is_array());
 }
 
 template <class T>
 void readCursor(api::Client& client) {
   auto page = api::cursorList<T>(client, Context::background(), "things", {});
   if (!page) return checkFailure(page.error());
-  FUZZ_CHECK(toJson(page->Items).is_array());
+  FUZZ_CHECK(toJSON(page->Items).is_array());
 }
 
 // One record under the first present of two names, as reading a single topic does.

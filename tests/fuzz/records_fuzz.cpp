@@ -30,7 +30,7 @@ struct Part {
   std::optional<int> count;
 };
 PLOVRIN_DECLARE_RECORD(Part);
-PLOVRIN_RECORD(Part, field("name", &Part::name), field("count", &Part::count, omitEmpty))
+PLOVRIN_RECORD(Part, field("name", &Part::name), field("count", &Part::count, kOmitEmpty))
 
 struct Sample {
   std::string text;
@@ -46,29 +46,29 @@ struct Sample {
   std::vector<Part> parts;
   std::map<std::string, int> counts;
   std::map<std::string, std::vector<std::string>> groups;
-  RawJson raw;
-  Json any;
+  RawJSON raw;
+  JSON any;
   std::optional<Part> nested;
   Part plain;
   api::Number lenient;
   api::Tally tally;
 };
 PLOVRIN_DECLARE_RECORD(Sample);
-PLOVRIN_RECORD(Sample, field("text", &Sample::text, nullWhenEmpty), field("flag", &Sample::flag, omitEmpty),
-               field("number", &Sample::number), field("narrow", &Sample::narrow, omitEmpty),
+PLOVRIN_RECORD(Sample, field("text", &Sample::text, kNullWhenEmpty), field("flag", &Sample::flag, kOmitEmpty),
+               field("number", &Sample::number), field("narrow", &Sample::narrow, kOmitEmpty),
                field("byte", &Sample::byte), field("wide", &Sample::wide),
-               field("wideUnsigned", &Sample::wideUnsigned, nullWhenEmpty), field("ratio", &Sample::ratio),
-               field("maybe", &Sample::maybe, omitEmpty), field("score", &Sample::score, nullWhenEmpty),
-               field("parts", &Sample::parts), field("counts", &Sample::counts, omitEmpty),
-               field("groups", &Sample::groups), field("raw", &Sample::raw, omitEmpty),
-               field("any", &Sample::any), field("nested", &Sample::nested, nullWhenEmpty),
-               field("plain", &Sample::plain), field("lenient", &Sample::lenient, omitEmpty),
+               field("wideUnsigned", &Sample::wideUnsigned, kNullWhenEmpty), field("ratio", &Sample::ratio),
+               field("maybe", &Sample::maybe, kOmitEmpty), field("score", &Sample::score, kNullWhenEmpty),
+               field("parts", &Sample::parts), field("counts", &Sample::counts, kOmitEmpty),
+               field("groups", &Sample::groups), field("raw", &Sample::raw, kOmitEmpty),
+               field("any", &Sample::any), field("nested", &Sample::nested, kNullWhenEmpty),
+               field("plain", &Sample::plain), field("lenient", &Sample::lenient, kOmitEmpty),
                field("tally", &Sample::tally))
 
 namespace {
 
 void checkDecodeError(const Error& error) {
-  const auto* detail = errorAs<JsonDecodeError>(error);
+  const auto* detail = errorAs<JSONDecodeError>(error);
   FUZZ_CHECK(detail != nullptr);
   FUZZ_CHECK(!detail->problem.empty());
   FUZZ_CHECK(error.message() ==
@@ -78,38 +78,38 @@ void checkDecodeError(const Error& error) {
 // A decoded record written back decodes again to the same JSON, and its printed form reads back.
 template <class T>
 void checkWritten(const T& value) {
-  const Json written = toJson(value);
-  auto again = fromJson<T>(written);
+  const JSON written = toJSON(value);
+  auto again = fromJSON<T>(written);
   FUZZ_CHECK(again.ok());
-  FUZZ_CHECK(toJson(*again) == written);
+  FUZZ_CHECK(toJSON(*again) == written);
 
-  auto printed = parseJson(jsonForm(written));
+  auto printed = parseJSON(jsonForm(written));
   FUZZ_CHECK(printed.ok());
-  FUZZ_CHECK(fromJson<T>(*printed).ok());
+  FUZZ_CHECK(fromJSON<T>(*printed).ok());
 }
 
 template <class T>
-void checkRecord(const Json& reply) {
-  auto decoded = fromJson<T>(reply);
+void checkRecord(const JSON& reply) {
+  auto decoded = fromJSON<T>(reply);
   if (!decoded) return checkDecodeError(decoded.error());
   checkWritten(*decoded);
 }
 
 // The raw shapes stay inside the client: what users see is the folded topic.
 template <class Wire>
-void checkFolded(const Json& reply) {
-  auto decoded = fromJson<Wire>(reply);
+void checkFolded(const JSON& reply) {
+  auto decoded = fromJSON<Wire>(reply);
   if (!decoded) return checkDecodeError(decoded.error());
   checkWritten(std::move(*decoded).detail());
 }
 
-using Check = void (*)(const Json&);
+using Check = void (*)(const JSON&);
 
-constexpr Check checks[] = {
+constexpr Check kChecks[] = {
     checkRecord<Sample>,
-    checkRecord<Json>,
-    checkRecord<RawJson>,
-    checkRecord<std::map<std::string, Json>>,
+    checkRecord<JSON>,
+    checkRecord<RawJSON>,
+    checkRecord<std::map<std::string, JSON>>,
     checkRecord<api::Page>,
     checkRecord<api::Number>,
     checkRecord<api::Tally>,
@@ -147,8 +147,8 @@ constexpr Check checks[] = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace plovrin::fuzz;
   if (size == 0) return 0;
-  const Check check = checks[data[0] % std::size(checks)];
-  auto reply = plovrin::parseJson(textOf(data + 1, size - 1));
+  const Check check = kChecks[data[0] % std::size(kChecks)];
+  auto reply = plovrin::parseJSON(textOf(data + 1, size - 1));
   if (!reply) return 0;
   check(*reply);
   return 0;

@@ -16,10 +16,10 @@
 namespace plovrin::api {
 
 // The context of every call in these tests: never cancelled.
-inline const Context ctx = Context::background();
+inline const Context kCtx = Context::background();
 
 // A JSON text the test knows is valid.
-inline Json parsed(std::string_view text) { return parseJson(text).value(); }
+inline JSON parsed(std::string_view text) { return parseJSON(text).value(); }
 
 inline ClientOptions optionsFor(const FakeService& service, std::string token = "",
                                 std::string refreshToken = "") {
@@ -36,7 +36,7 @@ inline std::unique_ptr<Client> clientFor(const FakeService& service, std::string
 }
 
 // A JSON value on one line, for comparing request bodies.
-inline std::string compact(const Json& value) { return value.dump(); }
+inline std::string compact(const JSON& value) { return value.dump(); }
 
 // The status of a result, for tables of calls that return different record types.
 template <class T>

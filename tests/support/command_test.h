@@ -40,7 +40,7 @@ inline std::string bodyOf(const RecordedRequest& request) { return jsonText(requ
 inline const std::string kUsageHint = "Run `plovrin --help` or `plovrin <command> --help` for usage.\n";
 
 class CommandTest : public ::testing::Test {
- protected:
+ public:
   void TearDown() override {
     if (checkRoutesUsed) {
       for (const auto& label : service.unusedRoutes()) ADD_FAILURE() << "no request used the route " << label;

@@ -13,8 +13,8 @@ namespace plovrin {
 
 // The text in the program's JSON form, members sorted; a text that is not JSON stays as it is.
 inline std::string jsonText(std::string_view text) {
-  auto value = parseJson(text);
-  return value ? jsonForm(*value, JsonOrder::sorted) : "not JSON: " + std::string(text);
+  auto value = parseJSON(text);
+  return value ? jsonForm(*value, JSONOrder::sorted) : "not JSON: " + std::string(text);
 }
 
 }  // namespace plovrin

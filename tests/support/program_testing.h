@@ -47,7 +47,7 @@ struct Pe {
 };
 
 // A program of each platform release archives carry.
-inline const std::string elfProgram = Elf{}.bytes();
-inline const std::string peProgram = Pe{}.bytes();
+inline const std::string kElfProgram = Elf{}.bytes();
+inline const std::string kPeProgram = Pe{}.bytes();
 
 }  // namespace plovrin::update::testing

@@ -15,8 +15,8 @@
 namespace plovrin::update {
 namespace {
 
-using update::testing::elfProgram;
-using update::testing::peProgram;
+using update::testing::kElfProgram;
+using update::testing::kPeProgram;
 
 // The platform whose releases take the archive's form: ZIP for Windows, a tar for Linux.
 Result<std::string> unpack(const std::string& name, std::string_view bytes,
@@ -151,11 +151,11 @@ TEST(UnpackWindows, TakesTheProgramOfEachForm) {
     std::string bytes;
     std::string program;
   } cases[] = {
-      {"p.zip", makeZip({{"README.md", "read me"}, {"plovrin.exe", peProgram}}), peProgram},
-      {"p.zip", makeZip({{"plovrin.exe", peProgram, false}}), peProgram},
-      {"p.tar.gz", makeTarGz({{"README.md", "read me"}, {"plovrin", elfProgram}}), elfProgram},
+      {"p.zip", makeZip({{"README.md", "read me"}, {"plovrin.exe", kPeProgram}}), kPeProgram},
+      {"p.zip", makeZip({{"plovrin.exe", kPeProgram, false}}), kPeProgram},
+      {"p.tar.gz", makeTarGz({{"README.md", "read me"}, {"plovrin", kElfProgram}}), kElfProgram},
       // A pax header names the entry in place of its own name field.
-      {"p.tar.gz", makeTarGz({{"PaxName", elfProgram, '0', "plovrin"}}), elfProgram},
+      {"p.tar.gz", makeTarGz({{"PaxName", kElfProgram, '0', "plovrin"}}), kElfProgram},
   };
   for (const auto& c : cases) {
     auto got = unpack(c.name, c.bytes);
@@ -165,29 +165,29 @@ TEST(UnpackWindows, TakesTheProgramOfEachForm) {
 }
 
 TEST(UnpackWindows, RefusesWhatIsNotTheProgram) {
-  const std::string bigPe = peProgram + std::string(1 << 20, '\0');
+  const std::string bigPe = kPeProgram + std::string(1 << 20, '\0');
   const struct {
     std::string name;
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"p.zip", makeZip({{"bin/plovrin.exe", peProgram}}), "p.zip holds no plovrin.exe"},
-      {"p.zip", makeZip({{"../plovrin.exe", peProgram}}), "p.zip holds no plovrin.exe"},
+      {"p.zip", makeZip({{"bin/plovrin.exe", kPeProgram}}), "p.zip holds no plovrin.exe"},
+      {"p.zip", makeZip({{"../plovrin.exe", kPeProgram}}), "p.zip holds no plovrin.exe"},
       {"p.zip", makeZip({{"plovrin.exe", "C:\\evil.exe", true, 0120777}}),
        "p.zip holds a plovrin.exe that is not a program for this platform"},
       {"p.zip", makeZip({{"plovrin.exe", ""}}),
        "p.zip holds a plovrin.exe that is not a program for this platform"},
-      {"p.zip", makeZip({{"plovrin.exe", elfProgram}}),
+      {"p.zip", makeZip({{"plovrin.exe", kElfProgram}}),
        "p.zip holds a plovrin.exe that is not a program for this platform"},
-      {"p.tar.gz", makeTarGz({{"/plovrin", elfProgram}}), "p.tar.gz holds no plovrin binary"},
-      {"p.tar.gz", makeTarGz({{"../plovrin", elfProgram}}), "p.tar.gz holds no plovrin binary"},
+      {"p.tar.gz", makeTarGz({{"/plovrin", kElfProgram}}), "p.tar.gz holds no plovrin binary"},
+      {"p.tar.gz", makeTarGz({{"../plovrin", kElfProgram}}), "p.tar.gz holds no plovrin binary"},
       {"p.tar.gz", makeTarGz({{"plovrin", "", '2'}}),
        "p.tar.gz holds a plovrin that is not a program for this platform"},
       {"p.tar.gz", makeTarGz({{"plovrin", "#!/bin/sh\n"}}),
        "p.tar.gz holds a plovrin that is not a program for this platform"},
       {"p.zip", makeZip({{"plovrin.exe", std::string("MZ") + std::string(300, 'j')}}),
        "p.zip holds a plovrin.exe that is not a program for this platform"},
-      {"p.zip", makeZip({{"plovrin.exe", peProgram}, {"plovrin.exe", peProgram}}),
+      {"p.zip", makeZip({{"plovrin.exe", kPeProgram}, {"plovrin.exe", kPeProgram}}),
        "p.zip holds more than one plovrin.exe"},
   };
   for (const auto& c : cases) {
@@ -199,18 +199,18 @@ TEST(UnpackWindows, RefusesWhatIsNotTheProgram) {
 
 TEST(UnpackWindows, ABombIsRefusedBeforeItFillsTheMemory) {
   const std::size_t bound = 1 << 20;
-  const std::string huge = peProgram + std::string(bound, '\0');
+  const std::string huge = kPeProgram + std::string(bound, '\0');
   auto zip = unpack("bomb.zip", makeZip({{"plovrin.exe", huge}}), bound);
   ASSERT_FALSE(zip);
   EXPECT_EQ(zip.error().message(), "bomb.zip holds a plovrin.exe that is not a program for this platform");
-  auto tar = unpack("bomb.tar.gz", makeTarGz({{"plovrin", elfProgram + std::string(bound, '\0')}}), bound);
+  auto tar = unpack("bomb.tar.gz", makeTarGz({{"plovrin", kElfProgram + std::string(bound, '\0')}}), bound);
   ASSERT_FALSE(tar);
   EXPECT_EQ(tar.error().message(), "bomb.tar.gz holds a plovrin that is not a program for this platform");
 }
 
 TEST(UnpackWindows, DamagedArchivesSayWhichFile) {
-  const std::string zip = makeZip({{"plovrin.exe", peProgram}});
-  const std::string tar = makeTarGz({{"plovrin", elfProgram}});
+  const std::string zip = makeZip({{"plovrin.exe", kPeProgram}});
+  const std::string tar = makeTarGz({{"plovrin", kElfProgram}});
   std::string zipWithoutData = zip;
   zipWithoutData.erase(40, 20);  // the entry's data, while the directory still points past it
   const struct {
@@ -221,7 +221,7 @@ TEST(UnpackWindows, DamagedArchivesSayWhichFile) {
       {"x.zip", ""},
       {"x.zip", zip.substr(0, zip.size() - 10)},
       {"x.zip", zipWithoutData},
-      {"x.zip", makeZip({{"plovrin.exe", peProgram, true, 0100755, true}})},
+      {"x.zip", makeZip({{"plovrin.exe", kPeProgram, true, 0100755, true}})},
       {"x.tar.gz", "not an archive at all"},
       {"x.tar.gz", ""},
       {"x.tar.gz", tar.substr(0, 40)},

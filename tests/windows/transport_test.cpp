@@ -115,17 +115,17 @@ std::string okReply(std::string_view body, std::string_view extra = "") {
   return fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n{}\r\n{}", body.size(), extra, body);
 }
 
-TEST(WinHttpTransport, SendsTheRequestAsGivenAndReadsTheReply) {
+TEST(WinHTTPTransport, SendsTheRequestAsGivenAndReadsTheReply) {
   ScriptedServer server([](const std::string&) {
     return std::string("HTTP/1.1 201 Created\r\nX-Reply: yes\r\nContent-Length: 5\r\n\r\nmade!");
   });
-  HttpRequest request{.method = "POST", .url = server.url("/v1/a%2E%2E/../b?q=%C3%A9")};
+  HTTPRequest request{.method = "POST", .url = server.url("/v1/a%2E%2E/../b?q=%C3%A9")};
   request.header.add("X-Test", "été");
   request.header.add("Content-Type", "application/json");
   request.body = "{\"name\":\"x\"}";
   std::vector<std::size_t> progress;
   request.progress = [&](std::size_t received, std::size_t) { progress.push_back(received); };
-  auto reply = newWinHttpTransport()->send(Context::background(), request);
+  auto reply = newWinHTTPTransport()->send(Context::background(), request);
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->status, 201);
   EXPECT_EQ(reply->header.get("X-Reply"), "yes");
@@ -140,12 +140,12 @@ TEST(WinHttpTransport, SendsTheRequestAsGivenAndReadsTheReply) {
   EXPECT_TRUE(requests[0].ends_with("\r\n\r\n{\"name\":\"x\"}")) << requests[0];
 }
 
-TEST(WinHttpTransport, ARedirectComesBackUnfollowed) {
+TEST(WinHTTPTransport, ARedirectComesBackUnfollowed) {
   ScriptedServer server([](const std::string&) {
     return std::string("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
   });
   auto reply =
-      newWinHttpTransport()->send(Context::background(), {.method = "GET", .url = server.url("/v1/me")});
+      newWinHTTPTransport()->send(Context::background(), {.method = "GET", .url = server.url("/v1/me")});
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(reply->status, 302);
   EXPECT_EQ(reply->header.get("Location"), "/elsewhere");
@@ -154,13 +154,13 @@ TEST(WinHttpTransport, ARedirectComesBackUnfollowed) {
 
 // Sequential exchanges share one connection, and each reply tells whether its connection was new
 // (for the request trace); a server that closes each connection makes every one new.
-TEST(WinHttpTransport, SequentialExchangesShareOneConnectionAndSaySo) {
+TEST(WinHTTPTransport, SequentialExchangesShareOneConnectionAndSaySo) {
   for (const bool serverCloses : {false, true}) {
     SCOPED_TRACE(serverCloses ? "the server closes each connection" : "kept alive");
     ScriptedServer server([serverCloses](const std::string&) {
       return okReply("{}", serverCloses ? "Connection: close\r\n" : "");
     });
-    auto transport = newWinHttpTransport();
+    auto transport = newWinHTTPTransport();
     for (int i = 0; i < 3; ++i) {
       auto reply = transport->send(Context::background(), {.method = "GET", .url = server.url("/v1/me")});
       ASSERT_TRUE(reply) << reply.error().message();
@@ -171,16 +171,16 @@ TEST(WinHttpTransport, SequentialExchangesShareOneConnectionAndSaySo) {
   }
 }
 
-TEST(WinHttpTransport, ABodyOverTheLimitEndsTheExchange) {
+TEST(WinHTTPTransport, ABodyOverTheLimitEndsTheExchange) {
   ScriptedServer server([](const std::string&) { return okReply(std::string(100000, 'x')); });
-  auto reply = newWinHttpTransport()->send(Context::background(),
+  auto reply = newWinHTTPTransport()->send(Context::background(),
                                            {.method = "GET", .url = server.url("/big"), .maxBody = 1000});
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "the reply is larger than 1000 bytes");
   ASSERT_TRUE(errorAs<TooLargeError>(reply.error()));
 }
 
-TEST(WinHttpTransport, CancellingEndsAHangingExchangeAtOnce) {
+TEST(WinHTTPTransport, CancellingEndsAHangingExchangeAtOnce) {
   ScriptedServer server([](const std::string&) { return std::string(); });
   const auto ctx = Context::background();
   std::thread canceller([ctx] {
@@ -188,7 +188,7 @@ TEST(WinHttpTransport, CancellingEndsAHangingExchangeAtOnce) {
     ctx.cancel();
   });
   const auto started = std::chrono::steady_clock::now();
-  auto reply = newWinHttpTransport()->send(ctx, {.method = "GET", .url = server.url("/slow")});
+  auto reply = newWinHTTPTransport()->send(ctx, {.method = "GET", .url = server.url("/slow")});
   const auto took = std::chrono::steady_clock::now() - started;
   canceller.join();
   ASSERT_FALSE(reply);
@@ -196,10 +196,10 @@ TEST(WinHttpTransport, CancellingEndsAHangingExchangeAtOnce) {
   EXPECT_LT(took, 2s);
 }
 
-TEST(WinHttpTransport, TheDeadlineEndsAHangingExchange) {
+TEST(WinHTTPTransport, TheDeadlineEndsAHangingExchange) {
   ScriptedServer server([](const std::string&) { return std::string(); });
   const auto started = std::chrono::steady_clock::now();
-  auto reply = newWinHttpTransport()->send(
+  auto reply = newWinHTTPTransport()->send(
       Context::background(),
       {.method = "GET", .url = server.url("/slow"), .deadline = std::chrono::steady_clock::now() + 300ms});
   ASSERT_FALSE(reply);
@@ -207,19 +207,19 @@ TEST(WinHttpTransport, TheDeadlineEndsAHangingExchange) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
 }
 
-TEST(WinHttpTransport, NothingIsSentWithALineBreakInAHeader) {
+TEST(WinHTTPTransport, NothingIsSentWithALineBreakInAHeader) {
   ScriptedServer server([](const std::string&) { return okReply(""); });
-  HttpRequest request{.method = "GET", .url = server.url("/v1/me")};
+  HTTPRequest request{.method = "GET", .url = server.url("/v1/me")};
   request.header.add("Authorization", "Bearer x\r\nX-Injected: 1");
-  auto reply = newWinHttpTransport()->send(Context::background(), request);
+  auto reply = newWinHTTPTransport()->send(Context::background(), request);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "a request header holds a line break");
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(WinHttpTransport, AClosedPortFailsWithoutNamingTheAddress) {
+TEST(WinHTTPTransport, AClosedPortFailsWithoutNamingTheAddress) {
   auto reply =
-      newWinHttpTransport()->send(Context::background(), {.method = "GET", .url = "http://127.0.0.1:9/x"});
+      newWinHTTPTransport()->send(Context::background(), {.method = "GET", .url = "http://127.0.0.1:9/x"});
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().message(), "couldn't connect to server");
 }

@@ -46,7 +46,7 @@ Status setStatus(App& app, cli::Command& command, const cli::Args& args) {
   PLOVRIN_TRY(auto tracking,
               api::SetStatus(*app.Client, command.context(), ids.categoryID, ids.topicID, status));
   report.fallback = fmt::format("Status: {}.", status);
-  report.value = RawJson(toJson(tracking));
+  report.value = RawJSON(toJSON(tracking));
   return app.Output.done(report);
 }
 
@@ -87,7 +87,7 @@ Status setProgress(App& app, cli::Command& command, const cli::Args& args, const
   changeReport report;
   report.text = fmt::format("Progress saved:{}.", progressOf(tracking));
   report.kind = "tracking";
-  report.value = RawJson(toJson(tracking));
+  report.value = RawJSON(toJSON(tracking));
   return app.Output.done(report);
 }
 

@@ -57,7 +57,7 @@ Status listTopics(App& app, cli::Command& command, const cli::Args& args, const 
                                return api::EachTopic(*app.Client, c, categoryID, query, each);
                              },
                              [&](api::Topic& topic) {
-                               return printer.add([&] { return toJson(topic); }, topic.ID,
+                               return printer.add([&] { return toJSON(topic); }, topic.ID,
                                                   [&] { return topicRow(topic); });
                              },
                              [&] { return printer.pageDone(); }));
@@ -91,7 +91,7 @@ std::unique_ptr<cli::Command> newTopicsViewCommand(App& app) {
                  "  plovrin topics view films \"Past Lives\"", cli::exactArgs(2));
   command->run = [&app](cli::Command& self, const cli::Args& args) -> Status {
     PLOVRIN_TRY(auto opened, app.Names.openTopic(self, args[0], args[1]));
-    return app.Output.emit(toJson(opened.Topic), {}, [&] { return printTopic(app.Out, opened.Topic); });
+    return app.Output.emit(toJSON(opened.Topic), {}, [&] { return printTopic(app.Out, opened.Topic); });
   };
   return command;
 }
@@ -151,7 +151,7 @@ Status addTopic(App& app, cli::Command& command, const cli::Args& args, addOptio
   report.Outcome = added.Outcome;
   report.text = text + ".";
   report.kind = "topic";
-  report.value = RawJson(toJson(topic));
+  report.value = RawJSON(toJSON(topic));
   report.ids = {topic.ID};
   return app.Output.done(report);
 }
@@ -218,7 +218,7 @@ Status editTopic(App& app, cli::Command& command, const cli::Args& args, const e
   report.Outcome = saved.Outcome;
   report.fallback = "Topic saved.";
   report.kind = "topic";
-  report.value = RawJson(toJson(saved.Value));
+  report.value = RawJSON(toJSON(saved.Value));
   return app.Output.done(report);
 }
 
@@ -268,7 +268,7 @@ std::unique_ptr<cli::Command> newTopicsMoveCommand(App& app) {
     report.Outcome = moved.Outcome;
     report.fallback = "The topic is already in that category.";
     report.kind = "topic";
-    report.value = RawJson(toJson(moved.Value));
+    report.value = RawJSON(toJSON(moved.Value));
     return app.Output.done(report);
   };
   return command;

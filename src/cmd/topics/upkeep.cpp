@@ -52,7 +52,7 @@ changeReport topicReport(api::Changed<api::TopicDetail> changed, std::string fal
   report.Outcome = std::move(changed.Outcome);
   report.fallback = std::move(fallback);
   report.kind = "topic";
-  report.value = RawJson(toJson(changed.Value));
+  report.value = RawJSON(toJSON(changed.Value));
   return report;
 }
 
@@ -81,7 +81,7 @@ Status copyTopic(App& app, cli::Command& command, const cli::Args& args, const c
   report.Outcome = copied.Outcome;
   report.text = fmt::format("Copied {}: it is {} in category {}.", topic.Name, topic.ID, topic.CategoryID);
   report.kind = "topic";
-  report.value = RawJson(toJson(topic));
+  report.value = RawJSON(toJSON(topic));
   report.ids = {topic.ID};
   return app.Output.done(report);
 }
@@ -303,7 +303,7 @@ Status bulkChange(App& app, cli::Command& command, const cli::Args& args, const 
   report.Outcome = api::Outcome{outcome.Message, outcome.TrashItem};
   report.fallback = "Done.";
   report.kind = "skipped";
-  report.value = RawJson(Json(outcome.Error));
+  report.value = RawJSON(JSON(outcome.Error));
   // The topics left alone do not fail the command, but they must not pass unseen.
   report.after = [&app, skipped = outcome.Error]() -> Status {
     if (skipped.empty()) return ok();

@@ -26,8 +26,8 @@ std::optional<double> channelOf(std::string_view digits) {
   return static_cast<double>(value) / static_cast<double>(maximum);
 }
 
-constexpr std::string_view oscStart = "\x1b]11;";
-constexpr std::string_view attributesStart = "\x1b[?";
+constexpr std::string_view kOscStart = "\x1b]11;";
+constexpr std::string_view kAttributesStart = "\x1b[?";
 
 }  // namespace
 
@@ -64,8 +64,8 @@ TerminalReplies scanReplies(std::string_view bytes) {
   TerminalReplies replies;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (bytes.substr(at).starts_with(oscStart)) {
-      const std::size_t from = at + oscStart.size();
+    if (bytes.substr(at).starts_with(kOscStart)) {
+      const std::size_t from = at + kOscStart.size();
       const std::size_t bell = bytes.find('\a', from);
       const std::size_t st = bytes.find("\x1b\\", from);
       const std::size_t end = std::min(bell, st);
@@ -75,8 +75,8 @@ TerminalReplies scanReplies(std::string_view bytes) {
         continue;
       }
     }
-    if (bytes.substr(at).starts_with(attributesStart)) {
-      std::size_t end = at + attributesStart.size();
+    if (bytes.substr(at).starts_with(kAttributesStart)) {
+      std::size_t end = at + kAttributesStart.size();
       while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
       if (end < bytes.size() && bytes[end] == 'c') {
         replies.attributesSeen = true;

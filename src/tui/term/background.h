@@ -15,7 +15,7 @@
 namespace plovrin::tui::term {
 
 // What to write to ask both questions.
-inline constexpr std::string_view backgroundQuestion = "\x1b]11;?\x07\x1b[c";
+inline constexpr std::string_view kBackgroundQuestion = "\x1b]11;?\x07\x1b[c";
 
 struct TerminalReplies {
   std::optional<RgbLevels> background;

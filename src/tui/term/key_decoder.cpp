@@ -10,13 +10,13 @@ namespace plovrin::tui::term {
 
 namespace {
 
-constexpr char esc = '\x1b';
-constexpr std::string_view pasteStart = "\x1b[200~";
-constexpr std::string_view pasteEnd = "\x1b[201~";
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 // Longer than any key sequence a terminal sends: a "CSI" that runs on is typed text.
-constexpr std::size_t maxCsiBytes = 64;
+constexpr std::size_t kMaxCsiBytes = 64;
 // Longest terminal reply (OSC) waited for before its bytes count as typed text.
-constexpr std::size_t maxOscBytes = 4096;
+constexpr std::size_t kMaxOscBytes = 4096;
 
 // What reading at one position gave.
 struct Step {
@@ -217,8 +217,8 @@ std::optional<KeyMsg> csiKey(std::string_view parameters, char final) {
     return key;
   }
   if (final >= 'a' && final <= 'd') {  // rxvt: shift+arrows
-    static constexpr KeyType arrows[] = {KeyType::up, KeyType::down, KeyType::right, KeyType::left};
-    KeyMsg key = named(arrows[final - 'a']);
+    static constexpr KeyType kArrows[] = {KeyType::up, KeyType::down, KeyType::right, KeyType::left};
+    KeyMsg key = named(kArrows[final - 'a']);
     key.shift = true;
     return key;
   }
@@ -265,8 +265,8 @@ std::optional<KeyMsg> ss3Key(char final) {
       break;
   }
   if (final >= 'a' && final <= 'd') {  // rxvt: ctrl+arrows
-    static constexpr KeyType arrows[] = {KeyType::up, KeyType::down, KeyType::right, KeyType::left};
-    KeyMsg key = named(arrows[final - 'a']);
+    static constexpr KeyType kArrows[] = {KeyType::up, KeyType::down, KeyType::right, KeyType::left};
+    KeyMsg key = named(kArrows[final - 'a']);
     key.ctrl = true;
     return key;
   }
@@ -295,12 +295,12 @@ Step altOf(std::string_view text) {
 }
 
 Step pasteStep(std::string_view bytes, std::size_t at, bool flush) {
-  const std::size_t from = at + pasteStart.size();
-  const std::size_t end = bytes.find(pasteEnd, from);
+  const std::size_t from = at + kPasteStart.size();
+  const std::size_t end = bytes.find(kPasteEnd, from);
   if (end != std::string_view::npos) {
-    return {Step::event, end + pasteEnd.size() - at, PasteMsg{toValidUtf8(bytes.substr(from, end - from))}};
+    return {Step::event, end + kPasteEnd.size() - at, PasteMsg{toValidUtf8(bytes.substr(from, end - from))}};
   }
-  if (!flush && bytes.size() - from < maxPasteBytes) return needMoreStep();
+  if (!flush && bytes.size() - from < kMaxPasteBytes) return needMoreStep();
   return {Step::event, bytes.size() - at, PasteMsg{toValidUtf8(bytes.substr(from))}};
 }
 
@@ -315,12 +315,12 @@ Step csiStep(std::string_view bytes, std::size_t at, bool flush) {
     return altOf("[");
   }
   std::size_t i = start;
-  const std::size_t limit = std::min(bytes.size(), at + maxCsiBytes);
+  const std::size_t limit = std::min(bytes.size(), at + kMaxCsiBytes);
   while (i < limit && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   const std::string_view parameters = bytes.substr(start, i - start);
   const bool privateMarker = !parameters.empty() && parameters[0] >= 0x3C;
   while (i < limit && bytes[i] >= 0x20 && bytes[i] <= 0x2F && (privateMarker || bytes[i] != '$')) ++i;
-  if (i >= at + maxCsiBytes) return altOf("[");
+  if (i >= at + kMaxCsiBytes) return altOf("[");
   if (i >= bytes.size()) return flush ? altOf("[") : needMoreStep();
   const char final = bytes[i];
   const bool rxvtFinal = final == '$' && !privateMarker;
@@ -333,15 +333,15 @@ Step csiStep(std::string_view bytes, std::size_t at, bool flush) {
 
 // ESC ] at `at`: a reply to a query (the background colour), ended by BEL or ESC \.
 Step oscStep(std::string_view bytes, std::size_t at, bool flush) {
-  for (std::size_t i = at + 2; i < bytes.size() && i - at <= maxOscBytes; ++i) {
+  for (std::size_t i = at + 2; i < bytes.size() && i - at <= kMaxOscBytes; ++i) {
     if (bytes[i] == '\a') return droppedStep(i + 1 - at);
-    if (bytes[i] == esc) {
+    if (bytes[i] == kEsc) {
       if (i + 1 >= bytes.size()) return flush ? altOf("]") : needMoreStep();
       if (bytes[i + 1] == '\\') return droppedStep(i + 2 - at);
       return altOf("]");
     }
   }
-  if (bytes.size() - at > maxOscBytes || flush) return altOf("]");
+  if (bytes.size() - at > kMaxOscBytes || flush) return altOf("]");
   return needMoreStep();
 }
 
@@ -369,7 +369,7 @@ Step stepAt(std::string_view bytes, std::size_t at, bool flush);
 
 // ESC followed by something other than the start of a sequence: that key with alt held.
 Step altStep(std::string_view bytes, std::size_t at, bool flush) {
-  const bool sequenceFollows = bytes[at + 1] == esc;
+  const bool sequenceFollows = bytes[at + 1] == kEsc;
   Step next = stepAt(bytes, at + 1, flush);
   if (next.kind == Step::needMore) return next;
   auto* key = std::get_if<KeyMsg>(&next.value);
@@ -382,7 +382,7 @@ Step altStep(std::string_view bytes, std::size_t at, bool flush) {
 }
 
 Step stepAt(std::string_view bytes, std::size_t at, bool flush) {
-  if (bytes[at] != esc) return runeStep(bytes, at, flush);
+  if (bytes[at] != kEsc) return runeStep(bytes, at, flush);
   if (at + 1 >= bytes.size()) return flush ? keyStep(named(KeyType::esc), 1) : needMoreStep();
   switch (bytes[at + 1]) {
     case '[':

@@ -35,6 +35,6 @@ DecodedInput decodeInput(std::string_view bytes, bool flush);
 
 // A paste that has not ended after this many bytes is delivered as it is, so that a terminal
 // that never sends the end of a paste cannot make the input grow without bound.
-inline constexpr std::size_t maxPasteBytes = 1 << 20;
+inline constexpr std::size_t kMaxPasteBytes = 1 << 20;
 
 }  // namespace plovrin::tui::term

@@ -120,10 +120,10 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
 }
 
 TEST(KeyDecoder, AnUnendedPasteIsBoundedAndInvalidBytesAreReplaced) {
-  const std::string huge = "\x1b[200~" + std::string(maxPasteBytes, 'x');
+  const std::string huge = "\x1b[200~" + std::string(kMaxPasteBytes, 'x');
   const DecodedInput decoded = decodeInput(huge, false);
   ASSERT_EQ(decoded.events.size(), 1u);
-  EXPECT_EQ(std::get<PasteMsg>(decoded.events[0]).text.size(), maxPasteBytes);
+  EXPECT_EQ(std::get<PasteMsg>(decoded.events[0]).text.size(), kMaxPasteBytes);
   EXPECT_EQ(decoded.consumed, huge.size());
 
   const DecodedInput bad = decodeInput("\x1b[200~a\xffz\x1b[201~", false);

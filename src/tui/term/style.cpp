@@ -17,12 +17,12 @@ int hexDigit(char c) {
   return -1;
 }
 
-constexpr std::array<int, 6> cubeLevels = {0, 95, 135, 175, 215, 255};
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
 int nearestCubeIndex(int value) {
   int best = 0;
   for (int i = 1; i < 6; ++i) {
-    if (std::abs(cubeLevels[i] - value) < std::abs(cubeLevels[best] - value)) best = i;
+    if (std::abs(kCubeLevels[i] - value) < std::abs(kCubeLevels[best] - value)) best = i;
   }
   return best;
 }
@@ -96,7 +96,7 @@ std::optional<Rgb> parseHexColor(std::string_view text) {
 int nearestAnsi256(Rgb color) {
   const int r = color.red, g = color.green, b = color.blue;
   const int ri = nearestCubeIndex(r), gi = nearestCubeIndex(g), bi = nearestCubeIndex(b);
-  const int cubeDistance = distance(r, g, b, cubeLevels[ri], cubeLevels[gi], cubeLevels[bi]);
+  const int cubeDistance = distance(r, g, b, kCubeLevels[ri], kCubeLevels[gi], kCubeLevels[bi]);
   // The grey ramp runs 8, 18, ..., 238 at 232..255.
   const int average = (r + g + b) / 3;
   const int greyIndex = std::clamp((average - 8 + 5) / 10, 0, 23);

@@ -19,15 +19,15 @@ platform::Environment environment(std::map<std::string, std::string> values) {
   };
 }
 
-const Style accent{.bold = true, .foreground = AdaptiveColor{"#cc6246", "#e07a5f"}};
+const Style kAccent{.bold = true, .foreground = AdaptiveColor{"#cc6246", "#e07a5f"}};
 
 TEST(Style, ColourByDepthAndBackground) {
-  EXPECT_EQ(accent.render("hi", {ColorDepth::trueColor, true}), "\x1b[1;38;2;224;122;95mhi\x1b[0m");
-  EXPECT_EQ(accent.render("hi", {ColorDepth::trueColor, false}), "\x1b[1;38;2;204;98;70mhi\x1b[0m");
-  EXPECT_EQ(accent.render("hi", {ColorDepth::ansi256, true}), "\x1b[1;38;5;173mhi\x1b[0m") << "#d7875f";
-  EXPECT_EQ(accent.render("hi", {ColorDepth::none, true}), "\x1b[1mhi\x1b[0m") << "attributes stay";
-  EXPECT_EQ(Style{.foreground = accent.foreground}.render("hi", {ColorDepth::none, true}), "hi");
-  EXPECT_EQ(accent.render("a\n\nb", {ColorDepth::none, true}), "\x1b[1ma\x1b[0m\n\n\x1b[1mb\x1b[0m")
+  EXPECT_EQ(kAccent.render("hi", {ColorDepth::trueColor, true}), "\x1b[1;38;2;224;122;95mhi\x1b[0m");
+  EXPECT_EQ(kAccent.render("hi", {ColorDepth::trueColor, false}), "\x1b[1;38;2;204;98;70mhi\x1b[0m");
+  EXPECT_EQ(kAccent.render("hi", {ColorDepth::ansi256, true}), "\x1b[1;38;5;173mhi\x1b[0m") << "#d7875f";
+  EXPECT_EQ(kAccent.render("hi", {ColorDepth::none, true}), "\x1b[1mhi\x1b[0m") << "attributes stay";
+  EXPECT_EQ(Style{.foreground = kAccent.foreground}.render("hi", {ColorDepth::none, true}), "hi");
+  EXPECT_EQ(kAccent.render("a\n\nb", {ColorDepth::none, true}), "\x1b[1ma\x1b[0m\n\n\x1b[1mb\x1b[0m")
       << "each line on its own";
 }
 

@@ -20,17 +20,17 @@ namespace plovrin::tui::term {
 
 namespace {
 
-constexpr std::string_view enterSequence = "\x1b[?1049h\x1b[?25l\x1b[?2004h";
+constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?2004h";
 // Paste off, cursor shown, main screen back: the reverse order of entering.
-constexpr std::string_view leaveSequence = "\x1b[?2004l\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveSequence = "\x1b[?2004l\x1b[?25h\x1b[?1049l";
 
-constexpr std::array<int, 6> eventSignals = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+constexpr std::array<int, 6> kEventSignals = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 // Every other signal whose default action ends the process: a crash, or a signal nobody here
 // handles (SIGQUIT, a timer, a limit). Each gives the terminal back, then ends the process as it
 // would have. One the program ignores stays ignored.
-constexpr std::array<int, 15> crashSignals = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,
-                                              SIGQUIT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2,
-                                              SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+constexpr std::array<int, 15> kCrashSignals = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,
+                                               SIGQUIT, SIGTRAP, SIGSYS,  SIGUSR1,   SIGUSR2,
+                                               SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 // What the signal handlers reach. Set before the handlers are installed, cleared after they are
 // removed; only async-signal-safe calls use them.
@@ -38,7 +38,7 @@ volatile int signalPipe = -1;
 volatile int crashInput = -1;
 volatile int crashOutput = -1;
 termios crashTermios;
-std::array<struct sigaction, crashSignals.size()> previousCrashActions;
+std::array<struct sigaction, kCrashSignals.size()> previousCrashActions;
 std::atomic<bool> terminalTaken{false};
 
 extern "C" void onEventSignal(int signal) {
@@ -51,11 +51,11 @@ extern "C" void onEventSignal(int signal) {
 
 extern "C" void onCrashSignal(int signal) {
   if (crashOutput >= 0) {
-    [[maybe_unused]] auto written = ::write(crashOutput, leaveSequence.data(), leaveSequence.size());
+    [[maybe_unused]] auto written = ::write(crashOutput, kLeaveSequence.data(), kLeaveSequence.size());
     ::tcsetattr(crashInput, TCSANOW, &crashTermios);
   }
-  for (std::size_t i = 0; i < crashSignals.size(); ++i) {
-    if (crashSignals[i] != signal) continue;
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    if (kCrashSignals[i] != signal) continue;
     ::sigaction(signal, &previousCrashActions[i], nullptr);
     // With the default action back, the signal raised again (now pending, as it is blocked in
     // here) ends the process on return; another handler (a sanitizer's) gets the fault when it
@@ -108,12 +108,12 @@ class PosixTerminal final : public Terminal {
     // Entering again (after SIGCONT) sets raw mode anew: the shell may have changed it meanwhile.
     const termios raw = rawModeOf(original_);
     if (::tcsetattr(input_, TCSANOW, &raw) != 0) return systemError("set the terminal's mode", errno);
-    return write(enterSequence);
+    return write(kEnterSequence);
   }
 
   void leave() override {
     if (!entered_) return;
-    [[maybe_unused]] auto written = write(leaveSequence);
+    [[maybe_unused]] auto written = write(kLeaveSequence);
     ::tcsetattr(input_, TCSANOW, &original_);
     removeHandlers();
     entered_ = false;
@@ -191,7 +191,7 @@ class PosixTerminal final : public Terminal {
     if (!entered_ && ::tcsetattr(input_, TCSANOW, &raw) != 0) return std::nullopt;
     std::string read;
     TerminalReplies replies;
-    if (write(backgroundQuestion)) {
+    if (write(kBackgroundQuestion)) {
       const auto deadline = std::chrono::steady_clock::now() + timeout;
       for (;;) {
         replies = scanReplies(read);
@@ -240,28 +240,28 @@ class PosixTerminal final : public Terminal {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     action.sa_handler = onEventSignal;
-    for (std::size_t i = 0; i < eventSignals.size(); ++i)
-      ::sigaction(eventSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < kEventSignals.size(); ++i)
+      ::sigaction(kEventSignals[i], &action, &previous_[i]);
     action.sa_handler = onCrashSignal;
-    for (std::size_t i = 0; i < crashSignals.size(); ++i) {
-      ::sigaction(crashSignals[i], &action, &previousCrashActions[i]);
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+      ::sigaction(kCrashSignals[i], &action, &previousCrashActions[i]);
       if (previousCrashActions[i].sa_handler == SIG_IGN)
-        ::sigaction(crashSignals[i], &previousCrashActions[i], nullptr);
+        ::sigaction(kCrashSignals[i], &previousCrashActions[i], nullptr);
     }
     // The program may have blocked some of them for a watcher thread of its own (SIGINT, for
     // cancelling a request): while the terminal is ours they come here, so that it is restored.
     sigset_t events;
     sigemptyset(&events);
-    for (const int signal : eventSignals) sigaddset(&events, signal);
+    for (const int signal : kEventSignals) sigaddset(&events, signal);
     ::pthread_sigmask(SIG_UNBLOCK, &events, &previousMask_);
   }
 
   void removeHandlers() {
     ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
-    for (std::size_t i = 0; i < eventSignals.size(); ++i)
-      ::sigaction(eventSignals[i], &previous_[i], nullptr);
-    for (std::size_t i = 0; i < crashSignals.size(); ++i)
-      ::sigaction(crashSignals[i], &previousCrashActions[i], nullptr);
+    for (std::size_t i = 0; i < kEventSignals.size(); ++i)
+      ::sigaction(kEventSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
+      ::sigaction(kCrashSignals[i], &previousCrashActions[i], nullptr);
     crashOutput = -1;
     signalPipe = -1;
   }
@@ -322,7 +322,7 @@ class PosixTerminal final : public Terminal {
   int pipeWrite_ = -1;
   termios original_{};
   bool entered_ = false;
-  std::array<struct sigaction, eventSignals.size()> previous_{};
+  std::array<struct sigaction, kEventSignals.size()> previous_{};
   sigset_t previousMask_{};
   std::string typedAhead_;
   bool woken_ = false, resized_ = false, suspend_ = false, resumed_ = false, closed_ = false;

@@ -160,7 +160,7 @@ class WindowsTerminal final : public Terminal {
     if (!entered_ && !SetConsoleMode(input_, rawInputMode)) return std::nullopt;
     std::string read;
     TerminalReplies replies;
-    if (write(backgroundQuestion)) {
+    if (write(kBackgroundQuestion)) {
       const auto deadline = std::chrono::steady_clock::now() + timeout;
       for (;;) {
         read += std::exchange(typedAhead_, {});
@@ -211,13 +211,13 @@ class WindowsTerminal final : public Terminal {
   // A character beyond the first plane comes as two records, one surrogate each.
   void appendUnit(char16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (highSurrogate_) appendRune(typedAhead_, replacementChar);
+      if (highSurrogate_) appendRune(typedAhead_, kReplacementChar);
       highSurrogate_ = unit;
       return;
     }
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
       if (!highSurrogate_) {
-        appendRune(typedAhead_, replacementChar);
+        appendRune(typedAhead_, kReplacementChar);
         return;
       }
       const char32_t value =
@@ -227,7 +227,7 @@ class WindowsTerminal final : public Terminal {
       return;
     }
     if (highSurrogate_) {
-      appendRune(typedAhead_, replacementChar);
+      appendRune(typedAhead_, kReplacementChar);
       highSurrogate_ = 0;
     }
     appendRune(typedAhead_, unit);

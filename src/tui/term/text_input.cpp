@@ -27,10 +27,10 @@ std::string utf8Of(std::u32string_view runes) {
   return text;
 }
 
-constexpr char reverseOn[] = "\x1b[7m";
-constexpr char reverseOff[] = "\x1b[27m";
-constexpr char faintOn[] = "\x1b[2m";
-constexpr char faintOff[] = "\x1b[22m";
+constexpr char kReverseOn[] = "\x1b[7m";
+constexpr char kReverseOff[] = "\x1b[27m";
+constexpr char kFaintOn[] = "\x1b[2m";
+constexpr char kFaintOff[] = "\x1b[22m";
 
 }  // namespace
 
@@ -117,18 +117,18 @@ bool TextInput::update(const Msg& msg) {
 
 std::string TextInput::view() const {
   if (text_.empty()) {
-    if (placeholder_.empty()) return focused_ ? std::string(reverseOn) + " " + reverseOff : std::string();
-    if (!focused_) return faintOn + placeholder_ + faintOff;
+    if (placeholder_.empty()) return focused_ ? std::string(kReverseOn) + " " + kReverseOff : std::string();
+    if (!focused_) return kFaintOn + placeholder_ + kFaintOff;
     const std::string_view first = firstChars(placeholder_, 1);
-    return reverseOn + std::string(first) + reverseOff + faintOn + placeholder_.substr(first.size()) +
-           faintOff;
+    return kReverseOn + std::string(first) + kReverseOff + kFaintOn + placeholder_.substr(first.size()) +
+           kFaintOff;
   }
   if (!focused_) return utf8Of(text_);
   const std::u32string_view text = text_;
   std::string out = utf8Of(text.substr(0, cursor_));
-  out += reverseOn;
+  out += kReverseOn;
   out += cursor_ < text.size() ? utf8Of(text.substr(cursor_, 1)) : std::string(" ");
-  out += reverseOff;
+  out += kReverseOff;
   if (cursor_ < text.size()) out += utf8Of(text.substr(cursor_ + 1));
   return out;
 }

@@ -19,9 +19,9 @@ namespace plovrin::tui::term {
 
 class TextInput {
  public:
-  static constexpr std::size_t defaultCharLimit = 255;
+  static constexpr std::size_t kDefaultCharLimit = 255;
 
-  explicit TextInput(std::string placeholder = {}, std::size_t charLimit = defaultCharLimit);
+  explicit TextInput(std::string placeholder = {}, std::size_t charLimit = kDefaultCharLimit);
 
   void focus() { focused_ = true; }
   void blur() { focused_ = false; }

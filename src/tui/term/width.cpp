@@ -9,7 +9,7 @@ namespace plovrin::tui::term {
 namespace {
 
 constexpr char kEscape = '\x1b';
-constexpr std::size_t tabStop = 8;
+constexpr std::size_t kTabStop = 8;
 
 // One piece of a line.
 struct Token {
@@ -75,11 +75,11 @@ std::size_t lengthAt(std::string_view text, std::size_t at, const Token& token) 
 }
 
 // Styling carried between lines stays small whatever a line holds: the oldest sequences go first.
-constexpr std::size_t maxSgrState = 256;
+constexpr std::size_t kMaxSgrState = 256;
 
 void keepLatest(std::string& sgrState) {
-  if (sgrState.size() <= maxSgrState) return;
-  const std::size_t from = sgrState.find(kEscape, sgrState.size() - maxSgrState);
+  if (sgrState.size() <= kMaxSgrState) return;
+  const std::size_t from = sgrState.find(kEscape, sgrState.size() - kMaxSgrState);
   sgrState.erase(0, from == std::string::npos ? sgrState.size() : from);
 }
 
@@ -108,7 +108,7 @@ LaidOutLine layoutLine(std::string_view line, std::size_t width, std::string& sg
         break;
       case Token::tab: {
         if (cut) break;
-        const std::size_t next = (out.width / tabStop + 1) * tabStop;
+        const std::size_t next = (out.width / kTabStop + 1) * kTabStop;
         const std::size_t to = std::min(next, width);
         out.bytes.append(to - out.width, ' ');
         out.width = to;
