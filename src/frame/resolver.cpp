@@ -16,8 +16,8 @@ Result<std::string> Resolver::categoryID(const Context& ctx, const std::string& 
                                          const std::string& space) {
   api::Client& client = this->client();
   if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceID, spaceID(ctx, space));
-    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, spaceID)));
+    PLOVRIN_TRY(auto inSpace, spaceID(ctx, space));
+    return lookup(ctx, "category", given, searcherOf(api::SpaceCategorySearcher(client, inSpace)));
   }
   return orInSpaces(ctx, "category", given, searcherOf(api::CategorySearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -34,8 +34,8 @@ Result<std::string> Resolver::collectionID(const Context& ctx, const std::string
                                            const std::string& space) {
   api::Client& client = this->client();
   if (!space.empty()) {
-    PLOVRIN_TRY(auto spaceID, spaceID(ctx, space));
-    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, spaceID)));
+    PLOVRIN_TRY(auto inSpace, spaceID(ctx, space));
+    return lookup(ctx, "collection", given, searcherOf(api::SpaceCollectionSearcher(client, inSpace)));
   }
   return orInSpaces(ctx, "collection", given, searcherOf(api::CollectionSearcher(client)),
                     searcherOf(api::SpaceSearcher(client)), [&client](const std::string& id) {
@@ -49,9 +49,9 @@ Result<std::string> Resolver::spaceID(const Context& ctx, const std::string& giv
 
 Result<topicIDs> Resolver::topicRef(const Context& ctx, const std::string& category,
                                     const std::string& topic) {
-  PLOVRIN_TRY(auto categoryID, categoryID(ctx, category));
-  PLOVRIN_TRY(auto topicID, topicID(ctx, categoryID, topic));
-  return topicIDs{std::move(categoryID), std::move(topicID)};
+  PLOVRIN_TRY(auto foundCategory, categoryID(ctx, category));
+  PLOVRIN_TRY(auto foundTopic, topicID(ctx, foundCategory, topic));
+  return topicIDs{std::move(foundCategory), std::move(foundTopic)};
 }
 
 Result<topicIDs> Resolver::resolveTopic(const cli::Command& command, const std::string& category,
